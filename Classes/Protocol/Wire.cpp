@@ -1,0 +1,1 @@
+// Protocol helpers live beside the schema files.

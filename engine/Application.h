@@ -1,0 +1,53 @@
+#pragma once
+// The application delegate and the desktop main loop that drives it.
+#include <string>
+
+#include "engine/Types.h"
+
+namespace eng {
+
+struct GLContextAttrs {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual void initGLContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+// The view: title and frame size. Created by the delegate if the host has none.
+class GLView {
+public:
+    static GLView* getInstance();  // null until created
+    static GLView* create(const std::string& title, const Size& frame);
+    const std::string& getTitle() const { return title_; }
+    const Size& getFrameSize() const { return frame_; }
+    void setFrameSize(const Size& s) { frame_ = s; }
+    static void destroy();
+
+private:
+    std::string title_;
+    Size frame_;
+};
+
+struct RunOptions {
+    Size frame{1136, 640};
+    bool headless = false;
+    int frames = -1;            // headless: frames to run (-1: until end())
+    std::string screenshot;     // headless: PNG written after the last frame
+    std::string title = "My Game";
+};
+
+class Application {
+public:
+    static GLContextAttrs& contextAttrs();
+    // Opens the backend, calls the delegate's launch, runs frames until end() (or the frame
+    // budget headless), forwarding window focus changes to the background / foreground calls.
+    static int run(ApplicationDelegate& d, const RunOptions& o);
+};
+
+}  // namespace eng

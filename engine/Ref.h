@@ -1,0 +1,75 @@
+#pragma once
+// Reference counting. Factories build an object, run an init that may fail (then null),
+// and autorelease it; parents and engine containers retain. The pool drains at frame end,
+// so an object released during a frame stays valid until the frame is over.
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class Ref {
+public:
+    virtual ~Ref();
+    void retain() { ++refs_; }
+    void release();
+    Ref* autorelease();
+    unsigned getReferenceCount() const { return refs_; }
+
+protected:
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+
+private:
+    unsigned refs_ = 1;
+};
+
+class AutoreleasePool {
+public:
+    static AutoreleasePool& instance();
+    void add(Ref* r) { objects_.push_back(r); }
+    // Releases every object added so far (objects added while draining wait for the next drain).
+    void drain();
+    bool contains(const Ref* r) const;
+    size_t size() const { return objects_.size(); }
+
+private:
+    std::vector<Ref*> objects_;
+};
+
+// create() helper: new T, T::init(args...) must return true, then autorelease.
+template <class T, class... A>
+T* makeRef(A&&... args) {
+    T* p = new (std::nothrow) T();
+    if (p && p->init(std::forward<A>(args)...)) {
+        p->autorelease();
+        return p;
+    }
+    delete p;
+    return nullptr;
+}
+
+// Owning smart handle for engine objects held outside the scene graph.
+template <class T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }
+    RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
+    RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    RefPtr& operator=(RefPtr o) { std::swap(p_, o.p_); return *this; }
+    ~RefPtr() { if (p_) p_->release(); }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    void reset(T* p = nullptr) { RefPtr(p).swap(*this); }
+    void swap(RefPtr& o) noexcept { std::swap(p_, o.p_); }
+
+private:
+    T* p_ = nullptr;
+};
+
+}  // namespace eng
