@@ -102,10 +102,6 @@ int Application::run(ApplicationDelegate& d, const RunOptions& o) {
             backend->pollEvents(*dir->getEventDispatcher());
             dir->drawScene(Director::kFrameDt);
         }
-        if (!o.screenshot.empty() && !dir->saveScreenshot(o.screenshot)) {
-            SDL_Log("engine: cannot write the screenshot %s", o.screenshot.c_str());
-            rc = 1;
-        }
     } else {
         // Frames at the director's interval of wall time, each stepping the fixed dt.
         const Uint64 freq = SDL_GetPerformanceFrequency();
@@ -122,6 +118,10 @@ int Application::run(ApplicationDelegate& d, const RunOptions& o) {
             next += Uint64(dir->getAnimationInterval() * double(freq));
             if (now > next + freq / 4) next = now;  // after a stall, do not race to catch up
         }
+    }
+    if (rc == 0 && !o.screenshot.empty() && !dir->saveScreenshot(o.screenshot)) {
+        SDL_Log("engine: cannot write the screenshot %s", o.screenshot.c_str());
+        rc = 1;
     }
 
     backend->onFocusChanged = nullptr;

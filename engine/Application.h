@@ -43,7 +43,7 @@ struct RunOptions {
     Size frame{1136, 640};
     bool headless = false;
     int frames = -1;            // headless: frames to run (-1: until end())
-    std::string screenshot;     // headless: PNG written after the last frame
+    std::string screenshot;     // PNG written after the last frame (either backend)
     std::string title = "My Game";
 };
 
