@@ -3,6 +3,7 @@
 #include "engine/Actions.h"
 #include "engine/Backend.h"
 #include "engine/Input.h"
+#include "engine/Sprite.h"
 #include "scene_fixture.h"
 
 namespace eng::test {
@@ -129,6 +130,25 @@ TEST_F(DirectorTest, ResetDropsSceneAndPendingObjects) {
     EXPECT_EQ(AutoreleasePool::instance().size(), 0u);
     std::sort(log.begin(), log.end());
     EXPECT_EQ(log, (std::vector<std::string>{"~kept by scene", "~only in pool"}));
+}
+
+TEST_F(DirectorTest, PurgeDropsUnusedFramesThenTheirTextures) {
+    auto* textures = TextureCache::getInstance();
+    auto* frames_ = SpriteFrameCache::getInstance();
+    uint32_t px[4] = {~0u, ~0u, ~0u, ~0u};
+    Texture2D* shown = Texture2D::createWithRGBA(px, 2, 2, "purge-shown");
+    Texture2D* framed = Texture2D::createWithRGBA(px, 2, 2, "purge-framed");
+    ASSERT_TRUE(shown && framed);
+    scene->addChild(Sprite::createWithTexture(shown));
+    frames_->addSpriteFrame(SpriteFrame::create(framed, Rect(0, 0, 2, 2)), "purge-frame");
+    frames(1);  // nothing but the caches and the scene hold them now
+    director()->purgeCachedData();
+    EXPECT_NE(textures->getTextureForKey("purge-shown"), nullptr);
+    EXPECT_EQ(frames_->getSpriteFrameByName("purge-frame"), nullptr);
+    EXPECT_EQ(textures->getTextureForKey("purge-framed"), nullptr);
+    director()->reset();
+    director()->purgeCachedData();
+    EXPECT_EQ(textures->getTextureForKey("purge-shown"), nullptr);
 }
 
 }  // namespace

@@ -108,6 +108,14 @@ TEST_F(InputTest, OneTouchAtATimePerListener) {
     EXPECT_EQ(log, (std::vector<std::string>{"began a", "ended a", "began a"}));
 }
 
+TEST_F(InputTest, SecondBeginForATouchStillDownCancelsTheFirst) {
+    listen(scene, 0, "a", true, false);
+    d().touchBegan(1, {0, 0});
+    d().touchBegan(1, {5, 0});  // the end of the first was lost
+    d().touchEnded(1, {5, 0});
+    EXPECT_EQ(log, (std::vector<std::string>{"began a", "cancelled a", "began a", "ended a"}));
+}
+
 TEST_F(InputTest, ClaimerRemovingItsNodeStaysSafe) {
     Node* n = Node::create();
     scene->addChild(n);
