@@ -54,6 +54,14 @@ ControlWord unpackControlWord(int32_t word) {
     return {bitsAt(word, 28, 4), bitsAt(word, 24, 4), bitsAt(word, 12, 12), bitsAt(word, 0, 12)};
 }
 
+ControlWord scaledForReceiver(ControlWord w, float uiScale) {
+    if (carriesPixels(w.type)) {
+        w.x = static_cast<int32_t>(static_cast<float>(w.x) * uiScale);
+        w.y = static_cast<int32_t>(static_cast<float>(w.y) * uiScale);
+    }
+    return w;
+}
+
 int32_t packFireType(int32_t roomId, int32_t value) { return packHalves(value, roomId); }
 
 int32_t packSpeedWord(int32_t subValue, int32_t facing, int32_t eventNumber) {

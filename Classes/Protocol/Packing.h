@@ -86,6 +86,10 @@ int32_t packControlWord(const ControlWord& w);
 ControlWord unpackControlWord(int32_t word);
 // Types 1 to 12 carry unscaled pixels that the receiver scales; the others carry plain values.
 constexpr bool carriesPixels(int32_t type) { return type >= 1 && type <= 12; }
+// Receivers drop a word of 0 and one whose seat is above 7.
+constexpr bool namesSeat(int32_t word) { return word != 0 && ((static_cast<uint32_t>(word) >> 24) & 15u) <= kMaxSeat; }
+// x and y times the receiver's UI scale, cut to whole numbers, for the types that carry pixels.
+ControlWord scaledForReceiver(ControlWord w, float uiScale);
 
 // One control event as ProtocolUserCtrlEvent_1039 and ProtocolUserCtrlEventAck_1040 carry it.
 struct ControlEvent {

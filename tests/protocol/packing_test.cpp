@@ -50,8 +50,27 @@ TEST(ControlWord, OutOfRangePartsStayInTheirBits) {
     }
 }
 
-TEST(ControlWord, OnlyPlayerTypesCarryPixels) {
-    for (int t = 0; t <= 15; ++t) EXPECT_EQ(wire::carriesPixels(t), t >= 1 && t <= 12) << t;
+TEST(ControlWord, ReceiverScalesOnlyPixelTypes) {
+    struct Case {
+        wire::ControlWord in;
+        float scale;
+        wire::ControlWord out;
+    } const cases[] = {
+        {{wire::kCtrlStop, 1, 300, 201}, 1.5f, {wire::kCtrlStop, 1, 450, 301}},  // cut, not rounded
+        {{wire::kCtrlItem3, 1, 100, 100}, 0.75f, {wire::kCtrlItem3, 1, 75, 75}},
+        {{12, 0, 10, 10}, 2.0f, {12, 0, 20, 20}},
+        {{wire::kCtrlDestroyed, 2, 25, 3}, 1.5f, {wire::kCtrlDestroyed, 2, 25, 3}},  // a block's cell
+        {{wire::kCtrlStateChange, 2, 7, 9}, 2.0f, {wire::kCtrlStateChange, 2, 7, 9}},
+        {{0, 0, 10, 10}, 2.0f, {0, 0, 10, 10}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wire::scaledForReceiver(c.in, c.scale), c.out) << c.in.type;
+}
+
+TEST(ControlWord, ReceiversNeedAWordNamingSeatZeroToSeven) {
+    const std::pair<uint32_t, bool> cases[] = {
+        {0u, false}, {0x07000000u, true}, {0x08000000u, false}, {0x2312C0C8u, true},
+        {0xF7FFFFFFu, true}, {0xF8000000u, false}, {0x00000001u, true}};
+    for (auto [word, ok] : cases) EXPECT_EQ(wire::namesSeat(w32(word)), ok) << std::hex << word;
 }
 
 TEST(ControlEvent, FireTypeAndSpeedWords) {
