@@ -141,7 +141,7 @@ const Golden kGolden[] = {
          });
      },
      "08 07 10 03"},
-    {"a control event: move right from (300, 200), seat 3, event 64999, extras -1 and (3, 7)",
+    {"a control event: move left from (300, 200), seat 3, event 64999, extras -1 and (3, 7)",
      [] {
          return body<game::ProtocolUserCtrlEvent_1039>([](auto& m) {
              wire::ControlEvent e;
