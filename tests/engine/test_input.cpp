@@ -98,6 +98,27 @@ TEST_F(InputTest, MovedAndEndedGoOnlyToTheClaimer) {
                                              "moved claimer 20>35", "cancelled claimer"}));
 }
 
+TEST_F(InputTest, ClaimersShareOneTouchForItsWholeLife) {
+    std::vector<Touch*> seen;
+    for (int i = 0; i < 2; ++i) {
+        auto* l = TouchListener::create();
+        l->onTouchBegan = [&](Touch* t) { seen.push_back(t); return true; };
+        l->onTouchMoved = [&](Touch* t) { seen.push_back(t); };
+        l->onTouchEnded = [&](Touch* t) {
+            seen.push_back(t);
+            EXPECT_EQ(t->getStartLocation(), (Vec2{1, 1}));
+            EXPECT_EQ(t->getPreviousLocation(), (Vec2{2, 2}));
+            EXPECT_EQ(t->getDelta(), (Vec2{1, 1}));
+        };
+        scene->addEventListener(l);
+    }
+    d().touchBegan(7, {1, 1});
+    d().touchMoved(7, {2, 2});
+    d().touchEnded(7, {3, 3});
+    ASSERT_EQ(seen.size(), 6u);
+    for (Touch* t : seen) EXPECT_EQ(t, seen[0]);
+}
+
 TEST_F(InputTest, OneTouchAtATimePerListener) {
     listen(scene, 0, "a", true, false);
     d().touchBegan(1, {0, 0});
