@@ -296,13 +296,13 @@ TEST(PhysicsInFrames, CallbacksMayRemoveNodesStartActionsAndChangeScenes) {
     l->onContactSeparate = [&](PhysicsContact&) { ++separates; };
     world->addContactListener(l);
     layer->schedule([world](float) { world->step(1.0f); }, 0, "physics");
+    RefPtr<Node> keep(hero);  // looked at after the frame, when its removal has been drained
     d->runWithScene(scene);
     d->stepFrames(1);
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(separates, 1);
     EXPECT_EQ(hero->getParent(), nullptr);
-    EXPECT_EQ(d->getRunningScene(), next);
-    world->removeAllContactListeners();
+    EXPECT_EQ(d->getRunningScene(), next);  // the old scene and its world are gone
     d->reset();
 }
 
