@@ -7,6 +7,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "physics_fixture.h"
+#include "scene_fixture.h"
 
 namespace eng::test {
 namespace {
@@ -242,19 +243,26 @@ TEST_F(PhysicsFixture, ListenerRemovedByItsOwnCallbackHearsNothingMore) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(PhysicsDebugDraw, OffByDefault) {
+TEST_F(PhysicsFixture, DebugDrawingIsADeveloperToggleOffByDefault) {
     EXPECT_FALSE(PhysicsWorld::isDebugDrawEnabled());
-    Scene* s = Scene::create();
-    s->retain();
-    PhysicsWorld* w = PhysicsWorld::create(s);
-    w->setDebugDrawMask(~0);
-    EXPECT_EQ(s->getChildrenCount(), 0u);  // no drawing node unless a developer asks
+    world->setDebugDrawMask(~0);
+    box(Size(76, 76), kWall);
+    const size_t children = scene->getChildrenCount();
+    auto drawn = [&] {
+        RecordingRenderer r;
+        scene->visit(r, Affine{});
+        size_t n = 0;
+        for (const auto& c : r.calls) n += c.v.size();
+        return n;
+    };
+    EXPECT_EQ(drawn(), 0u);
     PhysicsWorld::setDebugDrawEnabled(true);
-    EXPECT_EQ(s->getChildrenCount(), 1u);
+    EXPECT_EQ(scene->getChildrenCount(), children + 1);
+    EXPECT_EQ(drawn(), 6u);  // the box as two triangles
+    world->setDebugDrawMask(0);
+    EXPECT_EQ(drawn(), 0u);
     PhysicsWorld::setDebugDrawEnabled(false);
-    EXPECT_EQ(s->getChildrenCount(), 0u);
-    s->release();
-    AutoreleasePool::instance().drain();
+    EXPECT_EQ(scene->getChildrenCount(), children);
 }
 
 }  // namespace
