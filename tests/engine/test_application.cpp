@@ -84,9 +84,8 @@ TEST_F(ApplicationTest, FocusChangesReachTheDelegate) {
     app.onLaunch = [] {
         Backend* b = Director::getInstance()->getBackend();
         ASSERT_TRUE(b->onFocusChanged);
-        b->onFocusChanged(false);
-        b->onFocusChanged(true);
-        b->onFocusChanged(false);
+        // The first focus of a new window and repeated reports are not transitions.
+        for (bool focused : {true, false, false, true, true, false}) b->onFocusChanged(focused);
     };
     EXPECT_EQ(Application::run(app, headless(1)), 0);
     EXPECT_EQ(app.backgrounds, 2);
