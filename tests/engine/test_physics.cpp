@@ -256,6 +256,25 @@ TEST_F(PhysicsFixture, BodiesJoinOnEnterAndLeaveOnExit) {
     EXPECT_EQ(PhysicsWorld::of(n), world);
 }
 
+TEST_F(PhysicsFixture, ABodyMovedToAnotherScenesLayerChangesWorlds) {
+    Scene* other = Scene::create();
+    other->retain();
+    PhysicsWorld* otherWorld = PhysicsWorld::create(other);
+    Layer* otherLayer = Layer::create();
+    other->addChild(otherLayer);
+    other->onEnter();
+    Node* n = circle(10, Vec2(50, 50));
+    n->retain();
+    n->removeFromParent();
+    otherLayer->addChild(n);
+    EXPECT_EQ(n->getPhysicsBody()->getWorld(), otherWorld);
+    EXPECT_EQ(world->bodyCount(), 0u);
+    EXPECT_EQ(otherWorld->bodyCount(), 1u);
+    n->release();
+    other->onExit();
+    other->release();
+}
+
 // The greeting of a debug Chipmunk is printed once per process, so it is looked for in a fresh
 // run of this test program that makes its first world.
 TEST(PhysicsStdout, NoSpaceGreetingOnStdout) {
