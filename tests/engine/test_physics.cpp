@@ -57,33 +57,19 @@ INSTANTIATE_TEST_SUITE_P(Speeds, WallWalk,
 // The same walk through real frames: a move action in the action step, the world stepped by
 // its owner's per-frame update afterwards.
 TEST(PhysicsWithActions, AMoveActionIntoAWallStopsAtIt) {
-    Director* d = Director::getInstance();
-    d->reset();
-    Scene* scene = Scene::create();
-    PhysicsWorld* world = PhysicsWorld::create(scene);
-    Layer* layer = Layer::create();
-    scene->addChild(layer, 2, 1);
+    FramedWorld f;
     const Vec2 wall(500, 400);
-    Node* block = Node::create();
-    block->setPosition(wall);
-    block->setPhysicsBody(PhysicsBody::createBox(Size(76, 76)));
-    block->getPhysicsBody()->setDynamic(false);
-    layer->addChild(block);
-    Node* hero = Node::create();
-    hero->setPosition(Vec2(200, 400));
-    hero->setPhysicsBody(PhysicsBody::createCircle(kRadius));
-    layer->addChild(hero);
-    layer->schedule([world](float) { world->step(1.0f); }, 0, "physics");
-    d->runWithScene(scene);
+    f.add(PhysicsBody::createBox(Size(76, 76)), wall, false, 11);
+    Node* hero = f.add(PhysicsBody::createCircle(kRadius), Vec2(200, 400), true);
+    f.run();
     hero->runAction(MoveBy::create(2.0f, Vec2(480, 0)));  // 4 px a frame
     const float touching = wall.x - kBoxHalf - kRadius;
     for (int frame = 0; frame < 130; ++frame) {
-        d->stepFrames(1);
+        Director::getInstance()->stepFrames(1);
         ASSERT_LE(hero->getPositionX(), touching + 4 + 1) << "frame " << frame;
     }
     EXPECT_GE(hero->getPositionX(), touching - 0.5f);
     EXPECT_FLOAT_EQ(hero->getPositionY(), 400);
-    d->reset();
 }
 
 TEST_F(PhysicsFixture, CircleSlidesRoundABoxCorner) {
