@@ -113,6 +113,10 @@ struct TableLoadStep {
 extern const std::vector<TableLoadStep> kLoadOrder;
 
 class TablesManager {
+    // Declared first: every Table member registers into it as it is built.
+    std::vector<TableBase*> m_tables;
+    std::map<std::string, std::function<int()>> m_loaders;
+
 public:
     TablesManager();
     ~TablesManager();
@@ -195,10 +199,6 @@ private:
     int loadKeyValue(const std::string& path, std::map<std::string, std::string>& into);
     std::string settingsPath() const;
     std::string payInfoPath() const;
-
-    // Declared first: the tables below register into it as they are built.
-    std::vector<TableBase*> m_tables;
-    std::map<std::string, std::function<int()>> m_loaders;
 
     std::string m_strDownloadUrl;
     Table<_serverInfo> m_server{this, kServerTable};
