@@ -126,7 +126,14 @@ private:
     struct Fixed { EventListener* l; int priority; };
     std::vector<Fixed> fixed_;
     std::vector<InputEvent> queued_;
-    struct Claim { int touchId; EventListener* listener; Touch touch; };
+    struct Claim { int touchId; EventListener* listener; Touch touch; bool onNode; };
+    struct Target { EventListener* l; bool onNode; };
+    std::vector<Target> collect(EventListener::Type type) const;
+    static bool reachable(const Target& t);
+    std::vector<Claim> takeClaims(int id, Vec2 p, bool end);
+    using TouchFn = std::function<void(Touch*)>;
+    void deliver(int id, Vec2 p, bool end, TouchFn TouchListener::*fn);
+    struct Hold;
     std::vector<Claim> claims_;
     friend struct EventDispatcherAccess;
 };
