@@ -4,10 +4,9 @@
 #include "startflow/ScreenId.h"
 #include "startflow/TransitionLoadingLayer.h"
 
-GameSetup InstallGame(const DesktopHostSettings& settings, bool useSecretService) {
-    GameSetup g;
-    g.activity = std::make_unique<DesktopHostActivity>(settings);
-    SetHostActivity(g.activity.get());
+HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretService)
+    : activity_(std::make_unique<DesktopHostActivity>(settings)) {
+    SetHostActivity(activity_.get());
 
     StartupHooks& hooks = GetStartupHooks();
     hooks.firstScene = [] { return NetowrkSelectLayer::scene(); };
@@ -16,14 +15,11 @@ GameSetup InstallGame(const DesktopHostSettings& settings, bool useSecretService
 
     AppDelegate::StoreFactory store;
     if (useSecretService) store = [] { return CreateSecretServiceStore(); };
-    g.delegate = std::make_unique<AppDelegate>(store);
-    return g;
+    delegate_ = std::make_unique<AppDelegate>(store);
 }
 
-void UninstallGame(GameSetup& g) {
+HostedGame::~HostedGame() {
     SetHostActivity(nullptr);
     GetStartupHooks() = {};
     TransitionLoadingLayer::ClearScenes();
-    g.delegate.reset();
-    g.activity.reset();
 }
