@@ -1,5 +1,6 @@
 #include "foundation/StaticDataLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/FileUtils.h"
@@ -63,6 +64,7 @@ void CStaticDataLoader::parseLine(std::string line) {
     if (!IsNumber(key)) return;
     // Field by field as GetNextSection walks a row, scanning instead of erasing the consumed text.
     std::vector<std::string> fields;
+    fields.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ',')));
     size_t pos = comma == std::string::npos ? line.size() : comma + 1;
     for (;;) {
         size_t end = line.find(',', pos);
