@@ -23,15 +23,15 @@ std::string generatedRow(int key, int width) {
 }
 
 template <class R>
-std::vector<R> fill(const TableSpec<R>& spec, const std::string& text) {
+std::vector<R> fill(const TableSpec<R>& layout, const std::string& text) {
     CStaticDataLoader rows;
     rows.LoadStaticText(text);
-    Table<R> table(spec);
+    Table<R> table(layout);
     table.Fill(rows);
     std::vector<R> out;
     // By id, so that map-only tables come out too; the order is the same as the list's.
     for (const auto& [id, r] : table.Map()) out.push_back(*r);
-    if (!spec.inMap)
+    if (!layout.inMap)
         for (R* r : table.List()) out.push_back(*r);
     return out;
 }
@@ -39,31 +39,31 @@ std::vector<R> fill(const TableSpec<R>& spec, const std::string& text) {
 // Every column from 1 to width - 1 is mapped exactly once (except the ones the table leaves unread),
 // and nothing is mapped beyond the width.
 template <class R>
-void expectEveryColumnOnce(const TableSpec<R>& spec, int width, std::set<int> unread = {}) {
+void expectEveryColumnOnce(const TableSpec<R>& layout, int width, std::set<int> unread = {}) {
     std::map<int, int> seen;
-    for (const Column<R>& c : spec.columns) ++seen[c.col];
+    for (const Column<R>& c : layout.columns) ++seen[c.col];
     for (int c = 1; c < width; ++c) {
         int expected = unread.count(c) ? 0 : 1;
-        EXPECT_EQ(seen[c], expected) << spec.file << " column " << c;
+        EXPECT_EQ(seen[c], expected) << layout.file << " column " << c;
     }
-    EXPECT_EQ(seen.rbegin()->first, width - 1) << spec.file << " maps a column beyond its last";
+    EXPECT_EQ(seen.rbegin()->first, width - 1) << layout.file << " maps a column beyond its last";
 }
 
 template <class R>
 using Field = std::variant<int R::*, std::string R::*>;
 
 template <class R>
-void expectFields(const TableSpec<R>& spec, int width, const std::vector<std::pair<int, Field<R>>>& fields) {
-    std::vector<R> recs = fill(spec, "header,row,\n" + generatedRow(7, width));
-    ASSERT_EQ(recs.size(), 1u) << spec.file;
+void expectFields(const TableSpec<R>& layout, int width, const std::vector<std::pair<int, Field<R>>>& fields) {
+    std::vector<R> recs = fill(layout, "header,row,\n" + generatedRow(7, width));
+    ASSERT_EQ(recs.size(), 1u) << layout.file;
     const R& r = recs[0];
     EXPECT_EQ(r.nID, 7);
     for (const auto& [col, f] : fields) {
         if (std::holds_alternative<int R::*>(f))
-            EXPECT_EQ(r.*std::get<int R::*>(f), cellValue(col)) << spec.file << " column " << col;
+            EXPECT_EQ(r.*std::get<int R::*>(f), cellValue(col)) << layout.file << " column " << col;
         else
             EXPECT_EQ(r.*std::get<std::string R::*>(f), std::to_string(cellValue(col)))
-                << spec.file << " column " << col;
+                << layout.file << " column " << col;
     }
     // Raw columns stay addressable by number whatever field they fill.
     EXPECT_EQ(r.ColInt(width - 1), cellValue(width - 1));
@@ -261,15 +261,15 @@ TEST(ColumnMaps, ClearZeroesIntsAndKeepsTexts) {
 namespace {
 
 template <class R>
-void expectGroupsAt(const TableSpec<R>& spec, int width, int first) {
-    auto recs = fill(spec, generatedRow(2, width));
-    ASSERT_EQ(recs.size(), 1u) << spec.file;
+void expectGroupsAt(const TableSpec<R>& layout, int width, int first) {
+    auto recs = fill(layout, generatedRow(2, width));
+    ASSERT_EQ(recs.size(), 1u) << layout.file;
     for (int g = 0; g < kSpawnGroups; ++g) {
         for (int m = 0; m < _monster_data_Info::kFileMembers; ++m)
             EXPECT_EQ(recs[0].monster[g].Member(m), cellValue(SpawnGroupColumn(first, g) + m))
-                << spec.file << " group " << g << " member " << m;
+                << layout.file << " group " << g << " member " << m;
         for (int m = _monster_data_Info::kFileMembers; m < _monster_data_Info::kMembers; ++m)
-            EXPECT_EQ(recs[0].monster[g].Member(m), 0) << spec.file << " battle member " << m;
+            EXPECT_EQ(recs[0].monster[g].Member(m), 0) << layout.file << " battle member " << m;
     }
 }
 

@@ -308,12 +308,12 @@ TEST(TableRules, AtlasesOfAScene) {
         int scene;
         const char* name;
         int flag;
-    } spec[4] = {{1, "a", 1}, {1, "b", 0}, {2, "c", 1}, {1, "d", 2}};
+    } given[4] = {{1, "a", 1}, {1, "b", 0}, {2, "c", 1}, {1, "d", 2}};
     std::vector<_Game_Resource_Data*> list;
     for (int i = 0; i < 4; ++i) {
-        rows[i].nSceneID = spec[i].scene;
-        rows[i].strResName = spec[i].name;
-        rows[i].nLoadFlag = spec[i].flag;
+        rows[i].nSceneID = given[i].scene;
+        rows[i].strResName = given[i].name;
+        rows[i].nLoadFlag = given[i].flag;
         list.push_back(&rows[i]);
     }
     auto packaged = SceneAtlases(list, 1, false, "/w/");
