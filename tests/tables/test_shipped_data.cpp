@@ -207,6 +207,8 @@ TEST_F(ShippedData, UnitReferencesResolve) {
             for (int i = 0; i < h->nWalkFrames; ++i)
                 EXPECT_TRUE(art(base + "foot_" + std::to_string(i) + ".png")) << where << " walk " << i;
         }
+        if (h->nHeroType >= 2)
+            EXPECT_TRUE(art("comm/bossblood/" + h->BossHeadName() + ".png")) << where << " boss head";
         std::string up = "data/hero/" + k + "/" + k + (isHero ? "backhead.png" : "_up_head.png");
         EXPECT_TRUE(art(up)) << where << " " << up;
     }
