@@ -102,6 +102,8 @@ protected:
             const _monster_data_Info& m = groups[g];
             if (m.nHeroID == 0) continue;
             EXPECT_TRUE(hero(m.nHeroID)) << where << " group " << g << " hero " << m.nHeroID;
+            // Every unit's hp is capped at the attribute scale's maximum.
+            EXPECT_LE(m.nHp, tm_->GetMapHeroAttrInfo(1)->nMaxHp) << where << " group " << g;
             EXPECT_GT(m.nMember3, 0) << where << " group " << g << " spawns nothing";
             for (int s : {m.nSkillID1, m.nSkillID2, m.nSkillID3, m.nSkillID4, m.nSkillID5})
                 EXPECT_TRUE(s == 0 || skill(s)) << where << " skill " << s;
@@ -194,6 +196,8 @@ TEST_F(ShippedData, UnitReferencesResolve) {
     for (auto* h : all<_heroInfo>(&TablesManager::GetVecHeroInfo)) {
         std::string where = "hero " + std::to_string(h->nID);
         EXPECT_TRUE(weapon(h->nWeaponID)) << where;
+        EXPECT_LE(h->nHp, tm_->GetMapHeroAttrInfo(1)->nMaxHp) << where;
+        EXPECT_LE(h->nAttack, tm_->GetMapHeroAttrInfo(1)->nMaxAttack) << where;
         EXPECT_TRUE(art("comm/hero_head/" + h->strHeadPicture + ".png")) << where;
         EXPECT_TRUE(art("data/res/gameEffect/" + h->strPicture + ".png")) << where;
         EXPECT_TRUE(art("data/res/icon/" + h->strIconPicture + ".png")) << where;
