@@ -603,6 +603,7 @@ void ActionManager::removeSlot(Element& e, size_t i, bool stop) {
     if (!a) return;
     e.slots[i].a = nullptr;
     --e.live;
+    dirty_ = true;
     if (stop) a->stop();
     else a->forgetTarget();
     a->release();
@@ -644,6 +645,7 @@ void ActionManager::dropTarget(Node* target) {
     for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, false);
     byTarget_.erase(target);
     e->target = nullptr;
+    dirty_ = true;
     compact();
 }
 
@@ -687,7 +689,8 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::compact() {
-    if (depth_ > 0) return;
+    if (depth_ > 0 || !dirty_) return;
+    dirty_ = false;
     for (auto& e : order_) {
         if (e->live == 0) {
             if (e->target) byTarget_.erase(e->target);

@@ -407,6 +407,7 @@ private:
     std::unordered_map<const Node*, Element*> byTarget_;
     uint64_t pass_ = 0;
     int depth_ = 0;
+    bool dirty_ = false;  // a slot was emptied since the last compaction
 };
 
 }  // namespace eng

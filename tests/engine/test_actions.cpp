@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Actions.h"
+#include "engine/Sprite.h"
 #include "scene_fixture.h"
 
 namespace eng::test {
@@ -227,6 +228,50 @@ TEST_F(ActionsTest, ActionsOffTheSceneWait) {
     scene->addChild(n.get());
     frames(30);
     EXPECT_EQ(n->getPositionX(), 30);
+}
+
+TEST_F(ActionsTest, AnimateShowsEachFrameForItsDelay) {
+    std::vector<uint32_t> pixels(12 * 4, 0xffffffffu);
+    Texture2D* tex = Texture2D::createWithRGBA(pixels.data(), 12, 4, "");
+    ASSERT_NE(tex, nullptr);
+    std::vector<SpriteFrame*> fs;
+    for (int i = 0; i < 3; ++i) fs.push_back(SpriteFrame::create(tex, Rect(4.0f * i, 0, 4, 4)));
+    Sprite* s = Sprite::createWithSpriteFrame(fs[0]);
+    ASSERT_NE(s, nullptr);
+    scene->addChild(s);
+    Animation* anim = Animation::createWithSpriteFrames(fs, 0.1f);
+    anim->setRestoreOriginalFrame(true);
+    s->runAction(Animate::create(anim));
+    std::vector<int> shown;
+    for (int f = 0; f < 20; ++f) {
+        frames(1);
+        auto it = std::find(fs.begin(), fs.end(), s->getSpriteFrame());
+        shown.push_back(int(it - fs.begin()));
+    }
+    // 6 frames each, then back to the first when it ends.
+    std::vector<int> expected = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 0, 0, 0};
+    EXPECT_EQ(shown, expected);
+
+    // An empty animation, or one on a node that is no sprite, changes nothing and ends.
+    s->setSpriteFrame(fs[1]);
+    s->runAction(Animate::create(Animation::create()));
+    Node* plain = node();
+    plain->runAction(Animate::create(anim));
+    frames(30);
+    EXPECT_EQ(s->getSpriteFrame(), fs[1]);
+    EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionsTest, FlipXSetsTheSpriteFlip) {
+    Sprite* s = Sprite::create();
+    ASSERT_NE(s, nullptr);
+    scene->addChild(s);
+    s->runAction(Sequence::create(FlipX::create(true), DelayTime::create(0.1f), FlipX::create(false)));
+    frames(1);
+    EXPECT_TRUE(s->isFlippedX());
+    frames(6);
+    EXPECT_FALSE(s->isFlippedX());
 }
 
 }  // namespace
