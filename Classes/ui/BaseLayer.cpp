@@ -38,11 +38,11 @@ DialogLayer::~DialogLayer() {
 
 // Elements added without an explicit z stack in the order they are added.
 void DialogLayer::SetDialogBackground(const char* name, bool fromFrameCache) {
-    ui::addPicture(this, name, fromFrameCache, Vec2(m_size.width / 2, m_size.height / 2), m_nZOrder++);
+    if (ui::addPicture(this, name, fromFrameCache, Vec2(m_size.width / 2, m_size.height / 2), m_nZOrder)) ++m_nZOrder;
 }
 
 void DialogLayer::AddDialogPhoto(const char* name, bool fromFrameCache, const Vec2& pos, int tag) {
-    ui::addPicture(this, name, fromFrameCache, pos, m_nZOrder++, tag);
+    if (ui::addPicture(this, name, fromFrameCache, pos, m_nZOrder, tag)) ++m_nZOrder;
 }
 
 void DialogLayer::AddMenuButton(MenuItem* item, const Vec2& pos) {

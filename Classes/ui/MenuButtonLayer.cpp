@@ -32,11 +32,11 @@ void MenuButtonLayer::SetBackground(const char* file) {
 }
 
 void MenuButtonLayer::SetDialogBackground(const char* name, bool fromFrameCache) {
-    ui::addPicture(this, name, fromFrameCache, Vec2(m_size.width / 2, m_size.height / 2), m_nZOrder++);
+    if (ui::addPicture(this, name, fromFrameCache, Vec2(m_size.width / 2, m_size.height / 2), m_nZOrder)) ++m_nZOrder;
 }
 
 void MenuButtonLayer::AddDialogPhoto(const char* name, bool fromFrameCache, const Vec2& pos, int tag) {
-    ui::addPicture(this, name, fromFrameCache, pos, m_nZOrder++, tag);
+    if (ui::addPicture(this, name, fromFrameCache, pos, m_nZOrder, tag)) ++m_nZOrder;
 }
 
 void MenuButtonLayer::AddEditBox(Node* box, const Vec2& pos, int tag) {

@@ -20,11 +20,12 @@ eng::Sprite* picture(const char* name, bool fromFrameCache) {
     return fromFrameCache ? eng::Sprite::createWithSpriteFrameName(name) : eng::Sprite::create(name);
 }
 
-void addPicture(eng::Node* layer, const char* name, bool fromFrameCache, const eng::Vec2& pos, int z, int tag) {
+bool addPicture(eng::Node* layer, const char* name, bool fromFrameCache, const eng::Vec2& pos, int z, int tag) {
     eng::Sprite* s = picture(name, fromFrameCache);
-    if (!s) return;
+    if (!s) return false;
     s->setPosition(pos);
     layer->addChild(s, z, tag);
+    return true;
 }
 
 void takeWindow(eng::Node* widget, const eng::Size& contentSize, eng::Size& winSize, eng::Vec2& origin) {

@@ -15,8 +15,8 @@ eng::TouchListener* bindTouches(eng::Node* node, std::function<bool(eng::Touch*)
 // A picture from the frame cache or from a file; null when it is missing.
 eng::Sprite* picture(const char* name, bool fromFrameCache);
 
-// Adds a picture to a layer at z; placed at pos. Nothing when the picture is missing.
-void addPicture(eng::Node* layer, const char* name, bool fromFrameCache, const eng::Vec2& pos, int z, int tag = -1);
+// Adds a picture to a layer at z, placed at pos; false (nothing added) when it is missing.
+bool addPicture(eng::Node* layer, const char* name, bool fromFrameCache, const eng::Vec2& pos, int z, int tag = -1);
 
 // Takes the window size and visible origin and gives the widget its content size.
 void takeWindow(eng::Node* widget, const eng::Size& contentSize, eng::Size& winSize, eng::Vec2& origin);
