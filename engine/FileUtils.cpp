@@ -1,0 +1,116 @@
+#include "engine/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+namespace {
+
+std::string withSlash(const std::string& dir) {
+    if (dir.empty() || dir.back() == '/') return dir;
+    return dir + "/";
+}
+
+bool isAbsolute(const std::string& p) { return !p.empty() && p.front() == '/'; }
+
+// Opens for reading and checks that what opened is a regular file: a directory opens on Linux
+// but cannot be read.
+bool readable(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    struct stat st {};
+    bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+void FileUtils::setDataRoot(const std::string& dir) { root_ = withSlash(dir); }
+
+void FileUtils::setWritablePath(const std::string& dir) { writable_ = withSlash(dir); }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { search_ = paths; }
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    if (front)
+        search_.insert(search_.begin(), path);
+    else
+        search_.push_back(path);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty() || isAbsolute(name)) return name;
+    // Search paths keep the form they were given in, so a later data root still applies to them.
+    for (const std::string& sp : search_) {
+        std::string dir = isAbsolute(sp) ? withSlash(sp) : root_ + withSlash(sp);
+        if (readable(dir + name)) return dir + name;
+    }
+    // The data root answers last, so a search path naming a folder the package does not have
+    // (the game's own resource folder name) still finds the packaged files.
+    if (readable(root_ + name)) return root_ + name;
+    return name;
+}
+
+bool FileUtils::isFileExist(const std::string& path) const {
+    if (path.empty()) return false;
+    return readable(fullPathForFilename(path));
+}
+
+bool FileUtils::getContents(const std::string& path, std::string& out) const {
+    if (path.empty()) return false;
+    std::string full = fullPathForFilename(path);
+    if (!readable(full)) return false;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    out = ss.str();
+    return true;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& path) const {
+    std::string s;
+    getContents(path, s);
+    return s;
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
+    if (fullPath.empty()) return false;
+    // Written beside the target and renamed over it, so a failed write never leaves half a file.
+    std::string tmp = fullPath + ".tmp";
+    {
+        std::ofstream outFile(tmp, std::ios::binary | std::ios::trunc);
+        if (!outFile) return false;
+        outFile.write(data.data(), std::streamsize(data.size()));
+        outFile.flush();
+        if (!outFile) {
+            outFile.close();
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), fullPath.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void FileUtils::reset() {
+    root_.clear();
+    writable_.clear();
+    search_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/FileUtils.h"
+
+namespace fs = std::filesystem;
+using eng::FileUtils;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tb_files_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "root" / "a");
+        fs::create_directories(dir_ / "root" / "b");
+        fs::create_directories(dir_ / "abs");
+        fu()->reset();
+        fu()->setDataRoot((dir_ / "root").string());
+    }
+    void TearDown() override {
+        fu()->reset();
+        fs::remove_all(dir_);
+    }
+    static FileUtils* fu() { return FileUtils::getInstance(); }
+    void put(const fs::path& rel, const std::string& body) {
+        std::ofstream(dir_ / rel, std::ios::binary) << body;
+    }
+    std::string p(const fs::path& rel) const { return (dir_ / rel).string(); }
+    fs::path dir_;
+};
+
+TEST_F(FilesTest, DirectoriesAlwaysEndWithSlash) {
+    fu()->setWritablePath("/tmp/x");
+    EXPECT_EQ(fu()->getWritablePath(), "/tmp/x/");
+    fu()->setWritablePath("/tmp/y/");
+    EXPECT_EQ(fu()->getWritablePath(), "/tmp/y/");
+    EXPECT_EQ(fu()->getDataRoot(), p("root") + "/");
+}
+
+TEST_F(FilesTest, LookupFollowsSearchPathOrderThenRoot) {
+    put("root/a/x.txt", "A");
+    put("root/b/x.txt", "B");
+    put("root/b/only_b.txt", "b");
+    put("root/top.txt", "T");
+    put("abs/abs.txt", "abs");
+    fu()->setSearchPaths({"a", "b", p("abs")});
+    struct Case { const char* name; std::string expected; };
+    const Case cases[] = {
+        {"x.txt", p("root/a/x.txt")},          // first search path wins
+        {"only_b.txt", p("root/b/only_b.txt")},
+        {"abs.txt", p("abs/abs.txt")},          // absolute search path used as given
+        {"top.txt", p("root/top.txt")},         // the data root answers last
+        {"missing.txt", "missing.txt"},         // found nowhere: unchanged
+    };
+    for (const Case& c : cases) EXPECT_EQ(fu()->fullPathForFilename(c.name), c.expected) << c.name;
+
+    fu()->addSearchPath("b", true);
+    EXPECT_EQ(fu()->fullPathForFilename("x.txt"), p("root/b/x.txt"));
+    EXPECT_EQ(fu()->getSearchPaths().front(), "b");
+}
+
+TEST_F(FilesTest, AbsolutePathsComeBackUnchanged) {
+    fu()->setSearchPaths({"a"});
+    EXPECT_EQ(fu()->fullPathForFilename("/no/such/file"), "/no/such/file");
+    EXPECT_EQ(fu()->fullPathForFilename(""), "");
+}
+
+TEST_F(FilesTest, SearchPathWithoutFolderStillFindsPackagedFiles) {
+    put("root/a/t.csv", "1,2");
+    fu()->setSearchPaths({"resfolder"});
+    EXPECT_EQ(fu()->fullPathForFilename("a/t.csv"), p("root/a/t.csv"));
+    EXPECT_EQ(fu()->getStringFromFile("a/t.csv"), "1,2");
+}
+
+TEST_F(FilesTest, ExistenceNeedsAReadableRegularFile) {
+    put("root/f.bin", "x");
+    EXPECT_TRUE(fu()->isFileExist("f.bin"));
+    EXPECT_TRUE(fu()->isFileExist(p("root/f.bin")));
+    EXPECT_FALSE(fu()->isFileExist("a"));  // a directory is not a file
+    EXPECT_FALSE(fu()->isFileExist("nope.bin"));
+    EXPECT_FALSE(fu()->isFileExist(""));
+    std::string out = "keep";
+    EXPECT_FALSE(fu()->getContents("a", out));
+    EXPECT_FALSE(fu()->getContents("nope.bin", out));
+    EXPECT_EQ(out, "keep");
+    EXPECT_EQ(fu()->getStringFromFile("nope.bin"), "");
+}
+
+TEST_F(FilesTest, ReadsWholeBinaryFiles) {
+    std::string body("a\0b\r\nc\xff", 7);
+    put("root/bin.dat", body);
+    std::string out;
+    ASSERT_TRUE(fu()->getContents("bin.dat", out));
+    EXPECT_EQ(out, body);
+    put("root/empty.dat", "");
+    ASSERT_TRUE(fu()->getContents("empty.dat", out));
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(FilesTest, WriteReplacesWholeFileAndLeavesNoTemporary) {
+    std::string target = p("abs/user.dat");
+    ASSERT_TRUE(fu()->writeStringToFile("first version, long", target));
+    ASSERT_TRUE(fu()->writeStringToFile(std::string("2\0nd", 4), target));
+    std::string out;
+    ASSERT_TRUE(fu()->getContents(target, out));
+    EXPECT_EQ(out, std::string("2\0nd", 4));
+    EXPECT_FALSE(fs::exists(target + ".tmp"));
+    EXPECT_FALSE(fu()->writeStringToFile("x", p("no/such/dir/f.dat")));
+    EXPECT_FALSE(fu()->writeStringToFile("x", ""));
+}
+
+}  // namespace
