@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "net/NetGlobals.h"
+#include "net/NetHooks.h"
 
 size_t FuncCallBack(void* data, size_t size, size_t count, void* context) {
     if (!data || !context) return 0;
@@ -45,10 +46,6 @@ int curl_post_data(const std::string& body, const std::string& url, char* reply)
     return 0;
 }
 
-static PayProductLookup gPayLookup;
-
-void SetPayProductLookup(PayProductLookup lookup) { gPayLookup = std::move(lookup); }
-
 std::string VipPayBody(const std::string& receipt, const std::string& productCode, int orderId, int serverId,
                        int packageId) {
     return "recipt=" + receipt + "productID=" + productCode + "orderID=" + std::to_string(orderId) +
@@ -57,7 +54,7 @@ std::string VipPayBody(const std::string& receipt, const std::string& productCod
 
 int vip_pay_request(int payId, const std::string& receipt, int orderId, int serverId, int packageId) {
     std::string code;
-    if (!gPayLookup || !gPayLookup(payId, code)) return -1;
+    if (!NetHooks().payProductCode || !NetHooks().payProductCode(payId, code)) return -1;
     CURL* curl = curl_easy_init();
     if (!curl) return -1;
     std::string body = VipPayBody(receipt, code, orderId, serverId, packageId);

@@ -1,7 +1,6 @@
 #pragma once
 // HTTP POST through libcurl, the payment gateway report, and the spare one-shot socket classes.
 #include <cstddef>
-#include <functional>
 #include <string>
 
 struct PostReply {
@@ -17,10 +16,6 @@ size_t writehtml(void* data, size_t size, size_t count, void* context);
 // Posts the body to the URL; the reply (at most 8,191 bytes) goes to reply when it is given.
 // -1 without a handle, else 0.
 int curl_post_data(const std::string& body, const std::string& url, char* reply);
-
-// The recharge record's channel product code for a pay id; false when the table has no record.
-using PayProductLookup = std::function<bool(int payId, std::string& productCode)>;
-void SetPayProductLookup(PayProductLookup lookup);
 
 // The gateway body: the five pairs with no separator between them.
 std::string VipPayBody(const std::string& receipt, const std::string& productCode, int orderId, int serverId,
