@@ -125,6 +125,13 @@ int NetMsgEvent::SetSocketWrite(int fd, const std::string& frameBytes) {
     return -1;
 }
 
+namespace {
+long SystemReceive(int fd, void* buffer, unsigned long length, int flags) { return recv(fd, buffer, length, flags); }
+NetMsgEvent::ReceiveFunction gReceive = SystemReceive;
+}  // namespace
+
+void NetMsgEvent::SetReceiveFunction(ReceiveFunction fn) { gReceive = fn ? fn : SystemReceive; }
+
 static bool FatalErrno(int e) { return e == ECONNRESET || e == ENOTCONN; }
 
 int NetMsgEvent::netRead(socket_info* s) {
@@ -132,7 +139,7 @@ int NetMsgEvent::netRead(socket_info* s) {
     if (s->phase == socket_info::kReady) return 1;
     errno = 0;
     if (s->phase == socket_info::kHeader) {
-        ssize_t n = recv(s->descriptor, s->header + s->headerCount, frame::kHeaderSize - s->headerCount, 0);
+        ssize_t n = gReceive(s->descriptor, s->header + s->headerCount, frame::kHeaderSize - s->headerCount, 0);
         if (n == 0) return -1;
         if (n < 0) return FatalErrno(errno) ? -1 : 0;
         s->headerCount += static_cast<int>(n);
@@ -158,14 +165,14 @@ int NetMsgEvent::netRead(socket_info* s) {
     }
     if (s->phase == socket_info::kSkip) {
         size_t want = std::min<size_t>(s->bodyLength - s->bodyPosition, sizeof scratch_);
-        ssize_t n = recv(s->descriptor, scratch_, want, 0);
+        ssize_t n = gReceive(s->descriptor, scratch_, want, 0);
         if (n == 0) return -1;
         if (n < 0) return FatalErrno(errno) ? -1 : 0;
         s->bodyPosition += static_cast<uint32_t>(n);
         if (s->bodyPosition >= s->bodyLength) ResetSocketReadData(s);
         return 0;
     }
-    ssize_t n = recv(s->descriptor, s->bodyBuffer.data + s->bodyPosition, s->bodyLength - s->bodyPosition, 0);
+    ssize_t n = gReceive(s->descriptor, s->bodyBuffer.data + s->bodyPosition, s->bodyLength - s->bodyPosition, 0);
     if (n == 0) return -1;
     if (n < 0) return FatalErrno(errno) ? -1 : 0;
     s->bodyPosition += static_cast<uint32_t>(n);

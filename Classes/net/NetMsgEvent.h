@@ -70,6 +70,10 @@ public:
 
     int registeredCount();
 
+    // The stream read the frame reader uses; ::recv unless replaced (the frame fuzzer feeds bytes).
+    using ReceiveFunction = long (*)(int fd, void* buffer, unsigned long length, int flags);
+    static void SetReceiveFunction(ReceiveFunction fn);
+
 private:
     NetMsgEvent() = default;
     void freeSlot(socket_info& s);
