@@ -6,6 +6,11 @@
 
 namespace eng {
 
+// SDL start-up in one place, safe to call again: pictures and text (no window, no audio device),
+// and the video, controller and event subsystems for a window. False when SDL refuses.
+bool initEngineHeadless();
+bool initEngineVideo();
+
 struct GLContextAttrs {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
 };
@@ -38,7 +43,7 @@ struct RunOptions {
     Size frame{1136, 640};
     bool headless = false;
     int frames = -1;            // headless: frames to run (-1: until end())
-    std::string screenshot;     // headless: PNG written after the last frame
+    std::string screenshot;     // PNG written after the last frame (either backend)
     std::string title = "My Game";
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the frame driver needs of a backend (SDL window, or headless). Game code never sees it.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Types.h"
@@ -23,6 +24,17 @@ public:
     virtual void present(const std::function<void(Renderer&)>& draw) = 0;
     // Renders into an offscreen surface and writes a PNG.
     virtual bool capture(const std::function<void(Renderer&)>& draw, const std::string& pngPath) = 0;
+
+    // Called from pollEvents when the window loses (false) or regains (true) the focus.
+    std::function<void(bool focused)> onFocusChanged;
 };
+
+// The SDL window backend and the headless one (no window, no audio device).
+std::unique_ptr<Backend> createWindowBackend();
+std::unique_ptr<Backend> createHeadlessBackend();
+
+// Draws into an offscreen RGBA surface of the given size with SDL's software renderer (black,
+// opaque background) and writes it as a PNG. False when any step fails.
+bool renderToPng(const std::function<void(Renderer&)>& draw, const Size& size, const std::string& pngPath);
 
 }  // namespace eng

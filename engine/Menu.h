@@ -21,7 +21,7 @@ public:
     virtual void selected();
     virtual void unselected();
     bool isSelected() const { return selected_; }
-    void setEnabled(bool e) { enabled_ = e; }
+    virtual void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     void setCallback(const Callback& cb) { cb_ = cb; }
     Rect rect() const;  // in the parent's space
@@ -39,14 +39,17 @@ public:
     bool initWithNodes(Node* normal, Node* selected, Node* disabled, const Callback& cb);
     void selected() override;
     void unselected() override;
+    void setEnabled(bool e) override;
     Node* getNormalImage() const { return normal_; }
     Node* getSelectedImage() const { return selectedImg_; }
     Node* getDisabledImage() const { return disabled_; }
     void setNormalImage(Node* n);
     void setSelectedImage(Node* n);
+    void setDisabledImage(Node* n);
 
 protected:
     void updateImages();
+    void swapImage(Node*& slot, Node* n);
     Node* normal_ = nullptr;
     Node* selectedImg_ = nullptr;
     Node* disabled_ = nullptr;
@@ -65,6 +68,7 @@ public:
     static Menu* create();
     static Menu* createWithItems(const std::vector<MenuItem*>& items);
     bool init() override;
+    ~Menu() override;
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     void alignItemsHorizontallyWithPadding(float padding);
@@ -73,7 +77,11 @@ public:
     MenuItem* getSelectedItem() const { return selectedItem_; }
 
 private:
-    MenuItem* itemForTouch(const Vec2& world) const;
+    MenuItem* itemForTouch(const Vec2& world);
+    bool onBegan(Touch* t);
+    void onMoved(Touch* t);
+    void onEnded(Touch* t, bool cancelled);
+    void setSelectedItem(MenuItem* item);
     bool enabled_ = true;
     MenuItem* selectedItem_ = nullptr;
     TouchListener* listener_ = nullptr;

@@ -14,6 +14,7 @@ namespace eng {
 
 class Action;
 class EventListener;
+class Node;
 class PhysicsBody;
 class Renderer;
 class Scene;
@@ -152,6 +153,8 @@ public:
 
 protected:
     Node();
+    template <class T, class... A>
+    friend T* makeRef(A&&... args);
     void setRunningRecursive(bool running);
     void detachChild(Node* child, size_t index, bool cleanup);
 

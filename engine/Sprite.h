@@ -17,11 +17,15 @@ public:
     Size getContentSize() const { return Size(float(w_), float(h_)); }
     const std::string& getPath() const { return path_; }
     void* backendHandle() const { return surface_; }  // the backend's own picture (opaque)
-    // Builds a texture from 32-bit RGBA pixels, rows top first (generated pictures, masks).
+    // Builds a texture from pixels packed 0xRRGGBBAA, rows top first (generated pictures, masks).
+    // A non-empty key also puts it in the texture cache under that key. Null for a bad size.
     static Texture2D* createWithRGBA(const uint32_t* pixels, int w, int h, const std::string& key);
+    // The pixel at (x, y), top row 0, packed 0xRRGGBBAA; 0 outside the picture.
+    uint32_t getPixel(int x, int y) const;
 
 private:
     friend class TextureCache;
+    friend struct TextureFactory;
     Texture2D() = default;
     int w_ = 0, h_ = 0;
     std::string path_;
@@ -33,6 +37,7 @@ public:
     static TextureCache* getInstance();
     Texture2D* addImage(const std::string& path);  // resolved through FileUtils; null when missing
     Texture2D* getTextureForKey(const std::string& path) const;
+    void addTexture(Texture2D* t, const std::string& key);  // retains; replaces an older one
     void removeUnusedTextures();
     void removeAllTextures();
     size_t size() const { return textures_.size(); }

@@ -1,0 +1,714 @@
+#include "engine/Actions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Sprite.h"
+
+namespace eng {
+
+namespace {
+// Sums of float frame times drift: an end this close counts as reached.
+constexpr double kEps = 1e-6;
+
+uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
+    return uint8_t(std::lround(float(a) + (float(b) - float(a)) * t));
+}
+
+uint8_t clampByte(float v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+
+double endEps(double duration) { return std::max(kEps, duration * 1e-6); }
+}  // namespace
+
+// ---------------------------------------------------------------- base
+
+bool ActionInterval::initWithDuration(float d) {
+    duration_ = std::max(0.0f, d);
+    return true;
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    elapsed_ = 0;
+}
+
+void ActionInterval::step(float dt) {
+    elapsed_ += dt;
+    float t = 1;
+    if (duration_ > 0 && elapsed_ < duration_ - endEps(duration_))
+        t = float(std::clamp(elapsed_ / duration_, 0.0, 1.0));
+    update(t);
+}
+
+bool ActionInterval::isDone() const { return elapsed_ >= duration_ - endEps(duration_); }
+
+void ActionInstant::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    done_ = false;
+}
+
+void ActionInstant::step(float) {
+    done_ = true;
+    update(1);
+}
+
+// ---------------------------------------------------------------- composition
+
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+    return makeRef<Sequence>(actions);
+}
+
+bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
+    double t = 0;
+    for (FiniteTimeAction* a : actions) {
+        if (!a) continue;  // tolerate a trailing null, as callers of list factories often pass
+        a->retain();
+        actions_.push_back(a);
+        t += a->getDuration();
+        ends_.push_back(t);
+    }
+    if (actions_.empty()) return false;
+    return initWithDuration(float(t));
+}
+
+Sequence::~Sequence() {
+    for (auto* a : actions_) a->release();
+}
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    current_ = 0;
+    started_ = false;
+}
+
+void Sequence::stop() {
+    if (started_ && current_ < actions_.size()) actions_[current_]->stop();
+    started_ = false;
+    ActionInterval::stop();
+}
+
+void Sequence::update(float t) {
+    // Children run in order; every child whose end has passed is finished, in order, even when
+    // one update jumps over several of them.
+    const double now = double(t) * duration_;
+    const double eps = endEps(duration_);
+    while (target_ && current_ < actions_.size()) {
+        FiniteTimeAction* a = actions_[current_];
+        if (!started_) {
+            a->startWithTarget(target_);
+            started_ = true;
+        }
+        const double end = ends_[current_];
+        const double begin = end - a->getDuration();
+        if (t >= 1 || now >= end - eps) {
+            a->update(1);
+            if (!target_) return;  // a callback stopped this sequence
+            a->stop();
+            started_ = false;
+            ++current_;
+            continue;
+        }
+        if (now >= begin) a->update(float((now - begin) / a->getDuration()));
+        return;
+    }
+}
+
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return makeRef<Spawn>(actions); }
+
+bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+    float d = 0;
+    for (FiniteTimeAction* a : actions) {
+        if (!a) continue;
+        a->retain();
+        actions_.push_back(a);
+        d = std::max(d, a->getDuration());
+    }
+    if (actions_.empty()) return false;
+    return initWithDuration(d);
+}
+
+Spawn::~Spawn() {
+    for (auto* a : actions_) a->release();
+}
+
+void Spawn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    finished_.assign(actions_.size(), false);
+    for (auto* a : actions_) a->startWithTarget(target);
+}
+
+void Spawn::stop() {
+    for (size_t i = 0; i < actions_.size(); ++i)
+        if (!finished_[i]) actions_[i]->stop();
+    ActionInterval::stop();
+}
+
+void Spawn::update(float t) {
+    const double now = double(t) * duration_;
+    for (size_t i = 0; i < actions_.size() && target_; ++i) {
+        if (finished_[i]) continue;
+        FiniteTimeAction* a = actions_[i];
+        double d = a->getDuration();
+        bool end = t >= 1 || now >= d - endEps(d);
+        a->update(end ? 1.0f : float(now / d));
+        if (end && target_) {
+            finished_[i] = true;
+            a->stop();
+        }
+    }
+}
+
+Repeat* Repeat::create(FiniteTimeAction* inner, unsigned times) { return makeRef<Repeat>(inner, times); }
+
+bool Repeat::init(FiniteTimeAction* inner, unsigned times) {
+    if (!inner) return false;
+    inner_ = inner;
+    inner_->retain();
+    times_ = times;
+    return initWithDuration(inner->getDuration() * float(times));
+}
+
+Repeat::~Repeat() {
+    if (inner_) inner_->release();
+}
+
+void Repeat::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    done_ = 0;
+    if (times_) inner_->startWithTarget(target);
+}
+
+void Repeat::stop() {
+    if (done_ < times_) inner_->stop();
+    ActionInterval::stop();
+}
+
+void Repeat::update(float t) {
+    const double loops = double(t) * times_;
+    while (target_ && done_ < times_ && (t >= 1 || loops >= done_ + 1 - kEps * 10)) {
+        inner_->update(1);
+        if (!target_) return;
+        inner_->stop();
+        ++done_;
+        if (done_ < times_) inner_->startWithTarget(target_);
+    }
+    if (target_ && done_ < times_) inner_->update(float(std::max(0.0, loops - done_)));
+}
+
+RepeatForever* RepeatForever::create(ActionInterval* inner) { return makeRef<RepeatForever>(inner); }
+
+bool RepeatForever::init(ActionInterval* inner) {
+    if (!inner) return false;
+    inner_ = inner;
+    inner_->retain();
+    return true;
+}
+
+RepeatForever::~RepeatForever() {
+    if (inner_) inner_->release();
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    inner_->startWithTarget(target);
+}
+
+void RepeatForever::stop() {
+    inner_->stop();
+    Action::stop();
+}
+
+void RepeatForever::step(float dt) {
+    inner_->step(dt);
+    if (!target_ || !inner_->isDone()) return;
+    // Restart with what is left of this frame; one restart per frame keeps a zero-length
+    // inner action from spinning.
+    double over = std::max(0.0, double(inner_->getElapsed()) - inner_->getDuration());
+    inner_->stop();
+    inner_->startWithTarget(target_);
+    if (over > 0) inner_->step(float(over));
+}
+
+// ---------------------------------------------------------------- eases
+
+bool ActionEase::init(ActionInterval* inner, float rate) {
+    if (!inner) return false;
+    inner_ = inner;
+    inner_->retain();
+    rate_ = rate;
+    return initWithDuration(inner->getDuration());
+}
+
+ActionEase::~ActionEase() {
+    if (inner_) inner_->release();
+}
+
+void ActionEase::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    inner_->startWithTarget(target);
+}
+
+void ActionEase::stop() {
+    inner_->stop();
+    ActionInterval::stop();
+}
+
+void ActionEase::update(float t) { inner_->update(t >= 1 ? 1.0f : ease(t)); }
+
+EaseIn* EaseIn::create(ActionInterval* inner, float rate) { return makeRef<EaseIn>(inner, rate); }
+float EaseIn::ease(float t) const { return std::pow(t, rate_); }
+
+EaseOut* EaseOut::create(ActionInterval* inner, float rate) { return makeRef<EaseOut>(inner, rate); }
+float EaseOut::ease(float t) const { return std::pow(t, 1.0f / rate_); }
+
+EaseInOut* EaseInOut::create(ActionInterval* inner, float rate) { return makeRef<EaseInOut>(inner, rate); }
+float EaseInOut::ease(float t) const {
+    t *= 2;
+    if (t < 1) return 0.5f * std::pow(t, rate_);
+    return 1.0f - 0.5f * std::pow(2 - t, rate_);
+}
+
+// ---------------------------------------------------------------- interval actions
+
+MoveBy* MoveBy::create(float duration, const Vec2& delta) { return makeRef<MoveBy>(duration, delta); }
+
+bool MoveBy::init(float duration, const Vec2& delta) {
+    delta_ = delta;
+    return initWithDuration(duration);
+}
+
+void MoveBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = previous_ = initialStart_ = target->getPosition();
+}
+
+void MoveBy::update(float t) {
+    if (!target_) return;
+    // Keep whatever moved the node since our last update.
+    start_ += target_->getPosition() - previous_;
+    Vec2 p = start_ + delta_ * t;
+    target_->setPosition(p);
+    previous_ = p;
+}
+
+MoveTo* MoveTo::create(float duration, const Vec2& to) { return makeRef<MoveTo>(duration, to); }
+
+bool MoveTo::init(float duration, const Vec2& to) {
+    end_ = to;
+    return initWithDuration(duration);
+}
+
+void MoveTo::startWithTarget(Node* target) {
+    MoveBy::startWithTarget(target);
+    delta_ = end_ - target->getPosition();
+}
+
+void MoveTo::update(float t) {
+    MoveBy::update(t);
+    // start + (end - start) can miss the end by a rounding step: land on it exactly.
+    if (target_ && t >= 1 && start_ == initialStart_) {
+        target_->setPosition(end_);
+        previous_ = end_;
+    }
+}
+
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return makeRef<ScaleTo>(duration, sx, sy); }
+
+bool ScaleTo::init(float duration, float sx, float sy) {
+    endX_ = sx;
+    endY_ = sy;
+    return initWithDuration(duration);
+}
+
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    startX_ = target->getScaleX();
+    startY_ = target->getScaleY();
+}
+
+void ScaleTo::update(float t) {
+    if (!target_) return;
+    if (t >= 1) {
+        target_->setScaleX(endX_);
+        target_->setScaleY(endY_);
+        return;
+    }
+    target_->setScaleX(startX_ + (endX_ - startX_) * t);
+    target_->setScaleY(startY_ + (endY_ - startY_) * t);
+}
+
+ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
+    ScaleBy* a = makeRef<ScaleBy>(duration, sx, sy);
+    if (a) {
+        a->byX_ = sx;
+        a->byY_ = sy;
+    }
+    return a;
+}
+
+void ScaleBy::startWithTarget(Node* target) {
+    ScaleTo::startWithTarget(target);
+    endX_ = startX_ * byX_;
+    endY_ = startY_ * byY_;
+}
+
+RotateTo* RotateTo::create(float duration, float degrees) { return makeRef<RotateTo>(duration, degrees); }
+
+bool RotateTo::init(float duration, float degrees) {
+    end_ = degrees;
+    return initWithDuration(duration);
+}
+
+void RotateTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getRotation();
+    // The short way round.
+    diff_ = std::fmod(end_ - start_, 360.0f);
+    if (diff_ > 180) diff_ -= 360;
+    if (diff_ < -180) diff_ += 360;
+}
+
+void RotateTo::update(float t) {
+    if (!target_) return;
+    target_->setRotation(t >= 1 ? end_ : start_ + diff_ * t);
+}
+
+RotateBy* RotateBy::create(float duration, float degrees) { return makeRef<RotateBy>(duration, degrees); }
+
+bool RotateBy::init(float duration, float degrees) {
+    delta_ = degrees;
+    return initWithDuration(duration);
+}
+
+void RotateBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getRotation();
+}
+
+void RotateBy::update(float t) {
+    if (target_) target_->setRotation(start_ + delta_ * t);
+}
+
+FadeTo* FadeTo::create(float duration, uint8_t opacity) { return makeRef<FadeTo>(duration, opacity); }
+
+bool FadeTo::init(float duration, uint8_t opacity) {
+    to_ = opacity;
+    return initWithDuration(duration);
+}
+
+void FadeTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    from_ = target->getOpacity();
+}
+
+void FadeTo::update(float t) {
+    if (target_) target_->setOpacity(lerpByte(from_, to_, t));
+}
+
+FadeIn* FadeIn::create(float duration) {
+    auto* a = new FadeIn();
+    a->init(duration, 255);
+    a->autorelease();
+    return a;
+}
+
+FadeOut* FadeOut::create(float duration) {
+    auto* a = new FadeOut();
+    a->init(duration, 0);
+    a->autorelease();
+    return a;
+}
+
+TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+    return makeRef<TintTo>(duration, r, g, b);
+}
+
+bool TintTo::init(float duration, uint8_t r, uint8_t g, uint8_t b) {
+    to_ = {r, g, b};
+    return initWithDuration(duration);
+}
+
+void TintTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    from_ = target->getColor();
+}
+
+void TintTo::update(float t) {
+    if (!target_) return;
+    target_->setColor({lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)});
+}
+
+TintBy* TintBy::create(float duration, int16_t dr, int16_t dg, int16_t db) {
+    return makeRef<TintBy>(duration, dr, dg, db);
+}
+
+bool TintBy::init(float duration, int16_t dr, int16_t dg, int16_t db) {
+    dr_ = dr;
+    dg_ = dg;
+    db_ = db;
+    return initWithDuration(duration);
+}
+
+void TintBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    from_ = target->getColor();
+}
+
+void TintBy::update(float t) {
+    if (!target_) return;
+    target_->setColor({clampByte(from_.r + dr_ * t), clampByte(from_.g + dg_ * t), clampByte(from_.b + db_ * t)});
+}
+
+Blink* Blink::create(float duration, unsigned count) { return makeRef<Blink>(duration, count); }
+
+bool Blink::init(float duration, unsigned count) {
+    count_ = std::max(1u, count);
+    return initWithDuration(duration);
+}
+
+void Blink::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    wasVisible_ = target->isVisible();
+}
+
+void Blink::stop() {
+    if (target_) target_->setVisible(wasVisible_);
+    ActionInterval::stop();
+}
+
+void Blink::update(float t) {
+    if (!target_) return;
+    if (t >= 1) {
+        target_->setVisible(wasVisible_);
+        return;
+    }
+    float slice = 1.0f / float(count_);
+    float m = std::fmod(t, slice);
+    target_->setVisible(m > slice / 2);
+}
+
+DelayTime* DelayTime::create(float duration) { return makeRef<DelayTime>(duration); }
+
+Animate* Animate::create(Animation* a) { return makeRef<Animate>(a); }
+
+bool Animate::init(Animation* a) {
+    if (!a) return false;
+    anim_ = a;
+    anim_->retain();
+    return initWithDuration(a->getDuration() * float(std::max(1u, a->getLoops())));
+}
+
+Animate::~Animate() {
+    if (original_) original_->release();
+    if (anim_) anim_->release();
+}
+
+void Animate::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    shown_ = -1;
+    if (original_) original_->release();
+    original_ = nullptr;
+    if (auto* s = dynamic_cast<Sprite*>(target); s && anim_->getRestoreOriginalFrame()) {
+        original_ = s->getSpriteFrame();
+        if (original_) original_->retain();
+    }
+}
+
+void Animate::stop() {
+    if (auto* s = dynamic_cast<Sprite*>(target_); s && anim_->getRestoreOriginalFrame() && original_)
+        s->setSpriteFrame(original_);
+    ActionInterval::stop();
+}
+
+void Animate::update(float t) {
+    auto* s = dynamic_cast<Sprite*>(target_);
+    const auto& frames = anim_->getFrames();
+    if (!s || frames.empty()) return;
+    const long n = long(frames.size());
+    const long total = n * long(std::max(1u, anim_->getLoops()));
+    long i = std::min(total - 1, long(std::floor(double(t) * double(total))));
+    if (i == shown_) return;
+    shown_ = i;
+    s->setSpriteFrame(frames[size_t(i % n)]);
+}
+
+// ---------------------------------------------------------------- instant actions
+
+CallFunc* CallFunc::create(std::function<void()> fn) { return makeRef<CallFunc>(std::move(fn)); }
+
+bool CallFunc::init(std::function<void()> fn) {
+    fn_ = std::move(fn);
+    return true;
+}
+
+void CallFunc::update(float) {
+    if (fn_) fn_();
+}
+
+CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return makeRef<CallFuncN>(std::move(fn)); }
+
+bool CallFuncN::init(std::function<void(Node*)> fn) {
+    fn_ = std::move(fn);
+    return true;
+}
+
+void CallFuncN::update(float) {
+    if (fn_ && target_) fn_(target_);
+}
+
+Show* Show::create() { return makeRef<Show>(); }
+void Show::update(float) {
+    if (target_) target_->setVisible(true);
+}
+
+Hide* Hide::create() { return makeRef<Hide>(); }
+void Hide::update(float) {
+    if (target_) target_->setVisible(false);
+}
+
+FlipX* FlipX::create(bool flipped) { return makeRef<FlipX>(flipped); }
+void FlipX::update(float) {
+    if (auto* s = dynamic_cast<Sprite*>(target_)) s->setFlippedX(flipped_);
+}
+
+RemoveSelf* RemoveSelf::create() { return makeRef<RemoveSelf>(); }
+void RemoveSelf::update(float) {
+    if (target_) target_->removeFromParentAndCleanup(true);
+}
+
+// ---------------------------------------------------------------- manager
+
+ActionManager::Element* ActionManager::find(const Node* target) const {
+    auto it = byTarget_.find(target);
+    return it == byTarget_.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* a, Node* target) {
+    if (!a || !target) return;
+    Element* e = find(target);
+    if (!e) {
+        order_.push_back(std::make_unique<Element>());
+        e = order_.back().get();
+        e->target = target;
+        byTarget_[target] = e;
+    }
+    a->retain();
+    e->slots.push_back({a, pass_});  // first step in the next pass
+    ++e->live;
+    a->startWithTarget(target);
+}
+
+void ActionManager::removeSlot(Element& e, size_t i, bool stop) {
+    Action* a = e.slots[i].a;
+    if (!a) return;
+    e.slots[i].a = nullptr;
+    --e.live;
+    dirty_ = true;
+    if (stop) a->stop();
+    else a->forgetTarget();
+    a->release();
+}
+
+void ActionManager::removeAction(Action* a, Node* target) {
+    Element* e = find(target);
+    if (!e || !a) return;
+    for (size_t i = 0; i < e->slots.size(); ++i)
+        if (e->slots[i].a == a) {
+            removeSlot(*e, i, true);
+            break;
+        }
+    compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->slots.size(); ++i)
+        if (e->slots[i].a && e->slots[i].a->getTag() == tag) {
+            removeSlot(*e, i, true);
+            break;
+        }
+    compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    // Stopping may run code that adds actions to this target again: take them one by one.
+    for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, true);
+    compact();
+}
+
+void ActionManager::dropTarget(Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, false);
+    byTarget_.erase(target);
+    e->target = nullptr;
+    dirty_ = true;
+    compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    Element* e = find(target);
+    if (!e) return nullptr;
+    for (auto& s : e->slots)
+        if (s.a && s.a->getTag() == tag) return s.a;
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    Element* e = find(target);
+    return e ? e->live : 0;
+}
+
+size_t ActionManager::getNumberOfRunningActions() const {
+    size_t n = 0;
+    for (auto& e : order_) n += e->live;
+    return n;
+}
+
+void ActionManager::update(float dt) {
+    const uint64_t pass = ++pass_;
+    ++depth_;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        Element* e = order_[i].get();
+        if (e->live == 0 || !e->target || !e->target->isRunning()) continue;
+        RefPtr<Node> keepTarget(e->target);
+        for (size_t j = 0; j < e->slots.size(); ++j) {
+            Action* a = e->slots[j].a;
+            if (!a || e->slots[j].pass == pass) continue;
+            if (!e->target || !e->target->isRunning()) break;  // a callback took it off the scene
+            RefPtr<Action> keep(a);
+            a->step(dt);
+            if (e->slots[j].a == a && a->isDone()) removeSlot(*e, j, true);
+        }
+    }
+    --depth_;
+    compact();
+}
+
+void ActionManager::compact() {
+    if (depth_ > 0 || !dirty_) return;
+    dirty_ = false;
+    for (auto& e : order_) {
+        if (e->live == 0) {
+            if (e->target) byTarget_.erase(e->target);
+            e->target = nullptr;
+        } else {
+            std::erase_if(e->slots, [](const Slot& s) { return s.a == nullptr; });
+        }
+    }
+    std::erase_if(order_, [](const std::unique_ptr<Element>& e) { return e->target == nullptr; });
+}
+
+void ActionManager::reset() {
+    ++depth_;
+    for (auto& e : order_)
+        for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, false);
+    --depth_;
+    byTarget_.clear();
+    order_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,413 @@
+#pragma once
+// Actions: timed changes to a node, run by the ActionManager in frame step 2.
+// An interval action maps its progress t (0..1) to the node in update(t); composites drive their
+// children through update(t) too, so eases, sequences and repeats nest freely. New interval
+// actions (progress bars and the like) subclass ActionInterval: initWithDuration() in their init,
+// startWithTarget() to read the start state, update(t) to apply it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Node.h"
+
+namespace eng {
+
+class Animation;
+class SpriteFrame;
+
+class Action : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+    virtual void startWithTarget(Node* target) { target_ = target; }
+    virtual void stop() { target_ = nullptr; }
+    virtual void step(float dt) = 0;
+    virtual void update(float t) { (void)t; }
+    virtual bool isDone() const { return true; }
+    Node* getTarget() const { return target_; }
+    int getTag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+    // The target died without stopping the action: forget it without touching it.
+    void forgetTarget() { target_ = nullptr; }
+
+protected:
+    Action() = default;
+    Node* target_ = nullptr;
+    int tag_ = kInvalidTag;
+};
+
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return duration_; }
+
+protected:
+    float duration_ = 0;
+};
+
+class ActionInterval : public FiniteTimeAction {
+public:
+    bool initWithDuration(float d);
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    float getElapsed() const { return float(elapsed_); }
+
+protected:
+    double elapsed_ = 0;
+};
+
+class ActionInstant : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return done_; }
+
+private:
+    bool done_ = false;
+};
+
+// --- composition ---
+
+class Sequence : public ActionInterval {
+public:
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    template <class... A>
+    static Sequence* create(FiniteTimeAction* first, A... rest) { return create({first, rest...}); }
+    bool init(const std::vector<FiniteTimeAction*>& actions);
+    ~Sequence() override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    std::vector<FiniteTimeAction*> actions_;
+    std::vector<double> ends_;  // end time of each child
+    size_t current_ = 0;
+    bool started_ = false;
+};
+
+class Spawn : public ActionInterval {
+public:
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    template <class... A>
+    static Spawn* create(FiniteTimeAction* first, A... rest) { return create({first, rest...}); }
+    bool init(const std::vector<FiniteTimeAction*>& actions);
+    ~Spawn() override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    std::vector<FiniteTimeAction*> actions_;
+    std::vector<bool> finished_;
+};
+
+class Repeat : public ActionInterval {
+public:
+    static Repeat* create(FiniteTimeAction* inner, unsigned times);
+    bool init(FiniteTimeAction* inner, unsigned times);
+    ~Repeat() override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    FiniteTimeAction* inner_ = nullptr;
+    unsigned times_ = 0, done_ = 0;
+};
+
+class RepeatForever : public Action {
+public:
+    static RepeatForever* create(ActionInterval* inner);
+    bool init(ActionInterval* inner);
+    ~RepeatForever() override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+
+private:
+    ActionInterval* inner_ = nullptr;
+};
+
+// --- eases: wrap an interval action and bend its time ---
+
+class ActionEase : public ActionInterval {
+public:
+    bool init(ActionInterval* inner, float rate);
+    ~ActionEase() override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+protected:
+    virtual float ease(float t) const = 0;
+    ActionInterval* inner_ = nullptr;
+    float rate_ = 1;
+};
+
+class EaseIn : public ActionEase {
+public:
+    static EaseIn* create(ActionInterval* inner, float rate);
+protected:
+    float ease(float t) const override;
+};
+
+class EaseOut : public ActionEase {
+public:
+    static EaseOut* create(ActionInterval* inner, float rate);
+protected:
+    float ease(float t) const override;
+};
+
+class EaseInOut : public ActionEase {
+public:
+    static EaseInOut* create(ActionInterval* inner, float rate);
+protected:
+    float ease(float t) const override;
+};
+
+// --- interval actions ---
+
+// Relative: each update adds the change since the previous update to the node's current
+// position, so a displacement from outside (a physics push-out) is kept.
+class MoveBy : public ActionInterval {
+public:
+    static MoveBy* create(float duration, const Vec2& delta);
+    bool init(float duration, const Vec2& delta);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 delta_, start_, previous_, initialStart_;
+};
+
+class MoveTo : public MoveBy {
+public:
+    static MoveTo* create(float duration, const Vec2& to);
+    bool init(float duration, const Vec2& to);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    Vec2 end_;
+};
+
+class ScaleTo : public ActionInterval {
+public:
+    static ScaleTo* create(float duration, float s) { return create(duration, s, s); }
+    static ScaleTo* create(float duration, float sx, float sy);
+    bool init(float duration, float sx, float sy);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1;
+};
+
+class ScaleBy : public ScaleTo {
+public:
+    static ScaleBy* create(float duration, float s) { return create(duration, s, s); }
+    static ScaleBy* create(float duration, float sx, float sy);
+    void startWithTarget(Node* target) override;
+
+private:
+    float byX_ = 1, byY_ = 1;
+};
+
+class RotateTo : public ActionInterval {
+public:
+    static RotateTo* create(float duration, float degrees);
+    bool init(float duration, float degrees);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float start_ = 0, end_ = 0, diff_ = 0;
+};
+
+class RotateBy : public ActionInterval {
+public:
+    static RotateBy* create(float duration, float degrees);
+    bool init(float duration, float degrees);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float start_ = 0, delta_ = 0;
+};
+
+class FadeTo : public ActionInterval {
+public:
+    static FadeTo* create(float duration, uint8_t opacity);
+    bool init(float duration, uint8_t opacity);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    uint8_t from_ = 255, to_ = 255;
+};
+
+class FadeIn : public FadeTo {
+public:
+    static FadeIn* create(float duration);
+};
+
+class FadeOut : public FadeTo {
+public:
+    static FadeOut* create(float duration);
+};
+
+class TintTo : public ActionInterval {
+public:
+    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
+    bool init(float duration, uint8_t r, uint8_t g, uint8_t b);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    Color3B from_, to_;
+};
+
+class TintBy : public ActionInterval {
+public:
+    static TintBy* create(float duration, int16_t dr, int16_t dg, int16_t db);
+    bool init(float duration, int16_t dr, int16_t dg, int16_t db);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    Color3B from_;
+    int16_t dr_ = 0, dg_ = 0, db_ = 0;
+};
+
+// Toggles visibility `count` times; the node's visibility is restored when it ends.
+class Blink : public ActionInterval {
+public:
+    static Blink* create(float duration, unsigned count);
+    bool init(float duration, unsigned count);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    unsigned count_ = 1;
+    bool wasVisible_ = true;
+};
+
+class DelayTime : public ActionInterval {
+public:
+    static DelayTime* create(float duration);
+    bool init(float duration) { return initWithDuration(duration); }
+};
+
+// Plays an animation's frames on a sprite (does nothing on other nodes or for no frames).
+class Animate : public ActionInterval {
+public:
+    static Animate* create(Animation* a);
+    bool init(Animation* a);
+    ~Animate() override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    Animation* getAnimation() const { return anim_; }
+
+private:
+    Animation* anim_ = nullptr;
+    SpriteFrame* original_ = nullptr;
+    long shown_ = -1;
+};
+
+// --- instant actions ---
+
+class CallFunc : public ActionInstant {
+public:
+    static CallFunc* create(std::function<void()> fn);
+    bool init(std::function<void()> fn);
+    void update(float t) override;
+
+private:
+    std::function<void()> fn_;
+};
+
+class CallFuncN : public ActionInstant {
+public:
+    static CallFuncN* create(std::function<void(Node*)> fn);
+    bool init(std::function<void(Node*)> fn);
+    void update(float t) override;
+
+private:
+    std::function<void(Node*)> fn_;
+};
+
+class Show : public ActionInstant {
+public:
+    static Show* create();
+    bool init() { return true; }
+    void update(float t) override;
+};
+
+class Hide : public ActionInstant {
+public:
+    static Hide* create();
+    bool init() { return true; }
+    void update(float t) override;
+};
+
+class FlipX : public ActionInstant {
+public:
+    static FlipX* create(bool flipped);
+    bool init(bool flipped) { flipped_ = flipped; return true; }
+    void update(float t) override;
+
+private:
+    bool flipped_ = false;
+};
+
+// Removes its node from the parent with cleanup.
+class RemoveSelf : public ActionInstant {
+public:
+    static RemoveSelf* create();
+    bool init() { return true; }
+    void update(float t) override;
+};
+
+// --- the manager ---
+
+// Actions of a target step only while the target is running. Actions started during a step
+// take their first step in the next frame. Every action and its target is retained while it
+// steps, so callbacks may remove nodes and stop or start any action.
+class ActionManager {
+public:
+    ActionManager() = default;
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    void addAction(Action* a, Node* target);
+    void removeAction(Action* a, Node* target);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    // The target is being destroyed: release its actions without stopping them.
+    void dropTarget(Node* target);
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getNumberOfRunningActions() const;
+    void update(float dt);
+    void reset();
+
+private:
+    struct Slot { Action* a; uint64_t pass; };
+    struct Element { Node* target; std::vector<Slot> slots; size_t live = 0; };
+    Element* find(const Node* target) const;
+    void removeSlot(Element& e, size_t i, bool stop);
+    void compact();
+
+    std::vector<std::unique_ptr<Element>> order_;  // targets in order of their first action
+    std::unordered_map<const Node*, Element*> byTarget_;
+    uint64_t pass_ = 0;
+    int depth_ = 0;
+    bool dirty_ = false;  // a slot was emptied since the last compaction
+};
+
+}  // namespace eng

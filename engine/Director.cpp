@@ -1,0 +1,119 @@
+#include "engine/Director.h"
+
+#include "engine/Actions.h"
+#include "engine/Backend.h"
+#include "engine/Input.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/Sprite.h"
+
+namespace eng {
+
+namespace {
+// Never destroyed: nodes released during static destruction still unregister from them.
+Scheduler* g_scheduler = new Scheduler();
+ActionManager* g_actions = new ActionManager();
+EventDispatcher* g_dispatcher = new EventDispatcher();
+}  // namespace
+
+Director* Director::getInstance() {
+    static Director* d = new Director();
+    return d;
+}
+
+Scheduler* Director::getScheduler() { return g_scheduler; }
+ActionManager* Director::getActionManager() { return g_actions; }
+EventDispatcher* Director::getEventDispatcher() { return g_dispatcher; }
+
+void Director::runWithScene(Scene* s) {
+    if (!s) return;
+    if (running_) {
+        replaceScene(s);
+        return;
+    }
+    s->retain();
+    running_ = s;
+    s->onEnter();
+}
+
+void Director::replaceScene(Scene* s) {
+    if (!s) return;
+    if (!running_) {
+        runWithScene(s);
+        return;
+    }
+    s->retain();
+    if (next_) next_->release();
+    next_ = s;
+}
+
+void Director::setNextScene() {
+    Scene* old = running_;
+    Scene* next = next_;
+    next_ = nullptr;
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    running_ = next;
+    // Whoever still holds a pointer to the old scene from this frame may use it until the pool drains.
+    if (old) old->autorelease();
+    if (running_) running_->onEnter();
+}
+
+void Director::purgeCachedData() {
+    // Frames hold their textures: drop unused frames first so their textures count as unused.
+    SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+    TextureCache::getInstance()->removeUnusedTextures();
+}
+
+void Director::drawScene(float dt) {
+    if (!animating_) return;
+    g_dispatcher->dispatchQueued();
+    g_actions->update(dt);
+    g_scheduler->updateNodes(dt);
+    g_scheduler->updateTimers(dt);
+    if (next_) setNextScene();
+    if (backend_ && !backend_->isHeadless() && running_) {
+        RefPtr<Scene> scene(running_);
+        backend_->present([&](Renderer& r) { scene->visit(r, Affine{}); });
+    }
+    AutoreleasePool::instance().drain();
+    ++frames_;
+}
+
+void Director::stepFrames(int n) {
+    for (int i = 0; i < n; ++i) drawScene(kFrameDt);
+}
+
+bool Director::saveScreenshot(const std::string& path) {
+    if (!backend_) return false;
+    RefPtr<Scene> scene(running_);
+    return backend_->capture([&](Renderer& r) {
+        if (scene) scene->visit(r, Affine{});
+    }, path);
+}
+
+void Director::reset() {
+    if (next_) {
+        next_->release();
+        next_ = nullptr;
+    }
+    if (Scene* s = running_) {
+        running_ = nullptr;
+        s->onExit();
+        s->cleanup();
+        s->release();
+    }
+    g_dispatcher->reset();
+    g_actions->reset();
+    g_scheduler->reset();
+    // Releasing one batch can autorelease more (removed children): drain until quiet.
+    for (int i = 0; i < 64 && AutoreleasePool::instance().size() > 0; ++i) AutoreleasePool::instance().drain();
+    frames_ = 0;
+    animating_ = true;
+    ending_ = false;
+}
+
+}  // namespace eng

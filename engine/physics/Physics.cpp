@@ -1,0 +1,724 @@
+#include "engine/physics/Physics.h"
+
+#include <chipmunk/chipmunk.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kMinMass = 1e-4f;
+
+cpVect cv(Vec2 v) { return cpv(v.x, v.y); }
+Vec2 ev(cpVect v) { return {float(v.x), float(v.y)}; }
+
+Node* rootOf(const Node* n) {
+    auto* r = const_cast<Node*>(n);
+    while (r && r->getParent()) r = r->getParent();
+    return r;
+}
+
+// Debian's Chipmunk is a debug build that greets every new space on stdout; stdout belongs to
+// the program, so the greeting goes to /dev/null.
+cpSpace* newQuietSpace() {
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, STDOUT_FILENO);
+    cpSpace* s = cpSpaceNew();
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    return s;
+}
+
+bool gDebugDraw = false;
+std::set<PhysicsWorld*>& allWorlds() {
+    static std::set<PhysicsWorld*> w;
+    return w;
+}
+
+// Draws the world's shapes above everything else in its scene while debug drawing is on.
+class DebugNode : public Node {
+public:
+    explicit DebugNode(PhysicsWorld* w) : world_(w) {}
+    void draw(Renderer& r, const Affine&) override { world_->debugDraw(r); }
+    void detachWorld() { world_ = nullptr; }
+    void visit(Renderer& r, const Affine& t) override {
+        if (world_) Node::visit(r, t);
+    }
+
+private:
+    PhysicsWorld* world_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- PhysicsBody
+
+PhysicsBody::PhysicsBody() { body_ = cpBodyNew(1.0, INFINITY); cpBodySetUserData(body_, this); }
+
+PhysicsBody::~PhysicsBody() {
+    freeShapes();
+    if (body_) cpBodyFree(body_);
+}
+
+PhysicsBody* PhysicsBody::make(const ShapeDef& d) {
+    auto* b = new PhysicsBody();
+    b->defs_.push_back(d);
+    b->applyMass();
+    b->autorelease();
+    return b;
+}
+
+PhysicsBody* PhysicsBody::createCircle(float radius, const PhysicsMaterial& m, const Vec2& offset) {
+    ShapeDef d{Kind::Circle, offset, {}, std::fabs(radius), {}, m};
+    return make(d);
+}
+
+PhysicsBody* PhysicsBody::createBox(const Size& size, const PhysicsMaterial& m, const Vec2& offset) {
+    ShapeDef d{Kind::Box, offset, {}, 0, Size(std::fabs(size.width), std::fabs(size.height)), m};
+    return make(d);
+}
+
+PhysicsBody* PhysicsBody::createEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& m,
+                                            float border) {
+    ShapeDef d{Kind::Segment, a, b, std::fabs(border) / 2, {}, m};
+    return make(d);
+}
+
+int PhysicsBody::getTag() const {
+    if (tagSet_) return tag_;
+    return node_ ? node_->getTag() : 0;
+}
+
+float PhysicsBody::naturalMass() const {
+    float sx = std::fabs(builtScaleX_), sy = std::fabs(builtScaleY_);
+    float m = 0;
+    for (const auto& d : defs_) {
+        if (d.kind == Kind::Circle) m += d.material.density * kPi * d.radius * d.radius * sx * sy;
+        if (d.kind == Kind::Box) m += d.material.density * d.size.width * d.size.height * sx * sy;
+    }
+    return m > kMinMass ? m : 1.0f;
+}
+
+void PhysicsBody::applyMass() {
+    if (!bodyDynamic_) return;
+    float m = mass_ > 0 ? mass_ : naturalMass();
+    cpBodySetMass(body_, std::max(m, kMinMass));
+    // Bodies turn only with their nodes, never from contacts.
+    cpBodySetMoment(body_, INFINITY);
+}
+
+void PhysicsBody::setMass(float m) {
+    mass_ = m > kMinMass ? m : kMinMass;
+    applyMass();
+}
+
+float PhysicsBody::getMass() const {
+    if (mass_ > 0) return mass_;
+    return naturalMass();
+}
+
+void PhysicsBody::setVelocity(const Vec2& v) {
+    if (bodyDynamic_) cpBodySetVelocity(body_, cv(v));
+}
+
+Vec2 PhysicsBody::getVelocity() const { return ev(cpBodyGetVelocity(body_)); }
+
+void PhysicsBody::setCategoryBitmask(uint32_t m) { category_ = m; applyFilter(); }
+void PhysicsBody::setCollisionBitmask(uint32_t m) { collision_ = m; applyFilter(); }
+void PhysicsBody::setContactTestBitmask(uint32_t m) { contactTest_ = m; applyFilter(); }
+
+void PhysicsBody::applyFilter() {
+    // Chipmunk's filter lets through pairs that collide or are reported; the begin callback
+    // tells the two apart.
+    cpShapeFilter f = cpShapeFilterNew(CP_NO_GROUP, category_, collision_ | contactTest_);
+    for (cpShape* s : shapes_) cpShapeSetFilter(s, f);
+}
+
+void PhysicsBody::setDynamic(bool d) {
+    if (d == dynamic_) return;
+    dynamic_ = d;
+    if (world_ && inSpace_) {
+        world_->enqueue(this);
+        return;
+    }
+    cpBodySetType(body_, d ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
+    bodyDynamic_ = d;
+    applyMass();
+}
+
+Vec2 PhysicsBody::getPosition() const { return ev(cpBodyGetPosition(body_)); }
+
+float PhysicsBody::getRotation() const { return float(-cpBodyGetAngle(body_) * 180.0 / kPi); }
+
+Rect PhysicsBody::getShapesBoundingBox() const {
+    if (shapes_.empty()) return {};
+    cpBB bb = cpShapeCacheBB(shapes_[0]);
+    for (size_t i = 1; i < shapes_.size(); ++i) bb = cpBBMerge(bb, cpShapeCacheBB(shapes_[i]));
+    return Rect(float(bb.l), float(bb.b), float(bb.r - bb.l), float(bb.t - bb.b));
+}
+
+void PhysicsBody::freeShapes() {
+    for (cpShape* s : shapes_) cpShapeFree(s);
+    shapes_.clear();
+}
+
+void PhysicsBody::buildShapes() {
+    freeShapes();
+    float sx = node_ ? node_->getScaleX() : 1, sy = node_ ? node_->getScaleY() : 1;
+    builtScaleX_ = sx;
+    builtScaleY_ = sy;
+    float asx = std::fabs(sx), asy = std::fabs(sy);
+    for (const auto& d : defs_) {
+        cpShape* s = nullptr;
+        Vec2 off(d.a.x * sx, d.a.y * sy);
+        switch (d.kind) {
+        case Kind::Circle:
+            s = cpCircleShapeNew(body_, d.radius * (asx + asy) / 2, cv(off));
+            break;
+        case Kind::Box: {
+            float hw = d.size.width * asx / 2, hh = d.size.height * asy / 2;
+            s = cpBoxShapeNew2(body_, cpBBNew(off.x - hw, off.y - hh, off.x + hw, off.y + hh), 0);
+            break;
+        }
+        case Kind::Segment:
+            s = cpSegmentShapeNew(body_, cv(off), cpv(d.b.x * sx, d.b.y * sy), d.radius);
+            break;
+        }
+        cpShapeSetElasticity(s, d.material.restitution);
+        cpShapeSetFriction(s, d.material.friction);
+        cpShapeSetUserData(s, this);
+        shapes_.push_back(s);
+    }
+    applyFilter();
+    applyMass();
+}
+
+void PhysicsBody::attach(Node* n) {
+    node_ = n;
+    // A node carrying a body is placed by its centre, where the body is.
+    if (!(n->getAnchorPoint() == Vec2(0.5f, 0.5f))) n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    buildShapes();
+    pushTransform();
+}
+
+void PhysicsBody::pushTransform() {
+    if (!node_) return;
+    cpBodySetPosition(body_, cv(node_->getPosition()));
+    cpBodySetAngle(body_, -node_->getRotation() * kPi / 180.0f);
+    if (inSpace_ && !bodyDynamic_) {
+        if (cpSpaceIsLocked(world_->space_)) {
+            reindex_ = true;
+            world_->enqueue(this);
+        } else {
+            cpSpaceReindexShapesForBody(world_->space_, body_);
+        }
+    }
+}
+
+void PhysicsBody::pullTransform() {
+    if (!node_) return;
+    Vec2 p = ev(cpBodyGetPosition(body_));
+    if (p == node_->getPosition()) return;
+    writingBack_ = true;
+    node_->setPosition(p);
+    writingBack_ = false;
+}
+
+void PhysicsBody::onNodeTransformChanged(Node* n) {
+    if (writingBack_ || n != node_) return;
+    if (!(n->getAnchorPoint() == Vec2(0.5f, 0.5f))) n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    if (n->getScaleX() != builtScaleX_ || n->getScaleY() != builtScaleY_) {
+        if (world_ && inSpace_) {
+            shapesDirty_ = true;
+            world_->enqueue(this);
+        } else {
+            buildShapes();
+        }
+    }
+    pushTransform();
+}
+
+void PhysicsBody::onNodeEnter(Node* n) {
+    if (n != node_) return;
+    PhysicsWorld* w = PhysicsWorld::of(n);
+    if (!w) return;
+    if (world_ && world_ != w) {
+        // Moving between worlds happens at a scene boundary, never inside a step.
+        wanted_ = false;
+        world_->enqueue(this);
+    }
+    if (!world_) {
+        world_ = w;
+        retain();  // the world holds the bodies that are in it or about to be
+        w->bodies_.push_back(this);
+    }
+    wanted_ = true;
+    w->enqueue(this);
+}
+
+void PhysicsBody::onNodeExit(Node* n) {
+    if (n != node_ || !world_ || !wanted_) return;
+    wanted_ = false;
+    if ((world_->stepping_ || world_->flushing_) && inSpace_ && !heldNode_) {
+        // Stays valid for the separate reports its removal causes at the step's end.
+        heldNode_ = n;
+        n->retain();
+    }
+    world_->enqueue(this);
+}
+
+void PhysicsBody::onNodeDetached(Node* n) {
+    if (n != node_) return;
+    if (world_) {
+        wanted_ = false;
+        world_->enqueue(this);
+    }
+    node_ = nullptr;
+}
+
+// ---------------------------------------------------------------- Node hooks
+
+PhysicsBody* Node::getPhysicsBody() const { return dynamic_cast<PhysicsBody*>(attachment_); }
+
+void Node::setPhysicsBody(PhysicsBody* b) {
+    if (b == getPhysicsBody()) return;
+    if (!b && !getPhysicsBody()) return;  // the slot holds something else (a scene's world)
+    if (b) {
+        b->retain();
+        if (b->node_) b->node_->setPhysicsBody(nullptr);
+    }
+    setAttachment(b);
+    if (b) {
+        b->attach(this);
+        if (running_) b->onNodeEnter(this);
+        b->release();
+    }
+}
+
+// ---------------------------------------------------------------- listener
+
+PhysicsContactListener* PhysicsContactListener::create() { return makeRef<PhysicsContactListener>(); }
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld* PhysicsWorld::create(Scene* scene) {
+    if (!scene) return nullptr;
+    auto* w = new PhysicsWorld();
+    if (!w->init(scene)) {
+        delete w;
+        return nullptr;
+    }
+    w->autorelease();
+    return w;
+}
+
+bool PhysicsWorld::init(Scene* scene) {
+    space_ = newQuietSpace();
+    if (!space_) return false;
+    cpSpaceSetGravity(space_, cpvzero);
+    cpCollisionHandler* h = cpSpaceAddDefaultCollisionHandler(space_);
+    h->beginFunc = &PhysicsWorld::onBegin;
+    h->preSolveFunc = &PhysicsWorld::onPreSolve;
+    h->postSolveFunc = &PhysicsWorld::onPostSolve;
+    h->separateFunc = &PhysicsWorld::onSeparate;
+    h->userData = this;
+    scene_ = scene;
+    scene->setAttachment(this);
+    allWorlds().insert(this);
+    if (gDebugDraw) ensureDebugNode();
+    return true;
+}
+
+PhysicsWorld* PhysicsWorld::of(const Node* n) {
+    Node* root = rootOf(n);
+    return root ? dynamic_cast<PhysicsWorld*>(root->getAttachment()) : nullptr;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    teardown();
+    allWorlds().erase(this);
+}
+
+void PhysicsWorld::onNodeDetached(Node* n) {
+    if (n == scene_) teardown();
+}
+
+void PhysicsWorld::teardown() {
+    if (!space_) return;
+    removeAllContactListeners();
+    if (debugNode_) {
+        static_cast<DebugNode*>(debugNode_)->detachWorld();
+        debugNode_->release();
+        debugNode_ = nullptr;
+    }
+    std::vector<PhysicsBody*> bodies;
+    bodies.swap(bodies_);
+    for (PhysicsBody* b : bodies) {
+        if (b->inSpace_) {
+            for (cpShape* s : b->shapes_) cpSpaceRemoveShape(space_, s);
+            cpSpaceRemoveBody(space_, b->body_);
+        }
+        b->inSpace_ = b->wanted_ = false;
+        b->world_ = nullptr;
+    }
+    std::vector<PhysicsBody*> pending;
+    pending.swap(pending_);
+    cpSpaceFree(space_);
+    space_ = nullptr;
+    scene_ = nullptr;
+    pairs_.clear();
+    for (PhysicsBody* b : pending) {
+        b->queued_ = false;
+        b->release();
+    }
+    for (PhysicsBody* b : bodies) {
+        if (b->heldNode_) {
+            Node* held = b->heldNode_;
+            b->heldNode_ = nullptr;
+            held->release();
+        }
+        b->release();
+    }
+}
+
+void PhysicsWorld::setGravity(const Vec2& g) {
+    if (space_) cpSpaceSetGravity(space_, cv(g));
+}
+
+Vec2 PhysicsWorld::getGravity() const { return space_ ? ev(cpSpaceGetGravity(space_)) : Vec2(); }
+
+void PhysicsWorld::step(float dt) {
+    if (!space_ || stepping_) return;
+    retain();  // a callback may drop the scene
+    stepping_ = true;
+    ++steps_;
+    cpSpaceStep(space_, dt);
+    flush();
+    if (space_) {
+        std::vector<PhysicsBody*> dyn;
+        for (PhysicsBody* b : bodies_)
+            if (b->inSpace_ && b->wanted_ && b->bodyDynamic_) dyn.push_back(b);
+        for (PhysicsBody* b : dyn) b->retain();
+        for (PhysicsBody* b : dyn) b->pullTransform();
+        for (PhysicsBody* b : dyn) b->release();
+    }
+    stepping_ = false;
+    flush();  // anything the write-back queued
+    release();
+}
+
+void PhysicsWorld::enqueue(PhysicsBody* b) {
+    if (!space_) return;
+    if (!b->queued_) {
+        b->queued_ = true;
+        b->retain();
+        pending_.push_back(b);
+    }
+    if (flushing_) return;
+    if (cpSpaceIsLocked(space_)) {
+        if (!postStepQueued_) {
+            postStepQueued_ = true;
+            cpSpaceAddPostStepCallback(space_, &PhysicsWorld::onPostStep, this, this);
+        }
+        return;
+    }
+    flush();
+}
+
+void PhysicsWorld::onPostStep(cpSpace*, void*, void* data) {
+    auto* w = static_cast<PhysicsWorld*>(data);
+    w->postStepQueued_ = false;
+    w->flush();
+}
+
+void PhysicsWorld::flush() {
+    if (flushing_ || !space_) return;
+    flushing_ = true;
+    std::vector<Ref*> toRelease;
+    // Removals may report separations whose callbacks queue more changes: run until quiet.
+    for (size_t i = 0; i < pending_.size() && space_; ++i) {
+        PhysicsBody* b = pending_[i];
+        b->queued_ = false;
+        reconcile(b);
+        if (b->heldNode_) {
+            // Valid until the frame's pool drains, whoever else let it go.
+            b->heldNode_->autorelease();
+            b->heldNode_ = nullptr;
+        }
+        toRelease.push_back(b);
+    }
+    pending_.clear();
+    flushing_ = false;
+    for (Ref* r : toRelease) r->release();
+}
+
+void PhysicsWorld::reconcile(PhysicsBody* b) {
+    if (b->world_ != this) return;
+    if (!b->wanted_) {
+        if (b->inSpace_) {
+            b->inSpace_ = false;  // shapes leaving now are no longer muted
+            b->wanted_ = false;
+            for (cpShape* s : b->shapes_) cpSpaceRemoveShape(space_, s);
+            cpSpaceRemoveBody(space_, b->body_);
+        }
+        if (b->wanted_) return;  // re-entered from a separate callback
+        b->world_ = nullptr;
+        auto it = std::find(bodies_.begin(), bodies_.end(), b);
+        if (it != bodies_.end()) {
+            bodies_.erase(it);
+            b->release();  // the world's reference; the queue's keeps it alive until flush ends
+        }
+        return;
+    }
+    if (b->shapesDirty_) {
+        b->shapesDirty_ = false;
+        if (b->inSpace_)
+            for (cpShape* s : b->shapes_) cpSpaceRemoveShape(space_, s);
+        b->buildShapes();
+        if (b->inSpace_)
+            for (cpShape* s : b->shapes_) cpSpaceAddShape(space_, s);
+    }
+    if (b->bodyDynamic_ != b->dynamic_) {
+        cpBodySetType(b->body_, b->dynamic_ ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
+        b->bodyDynamic_ = b->dynamic_;
+        b->applyMass();
+    }
+    if (!b->inSpace_) {
+        cpSpaceAddBody(space_, b->body_);
+        for (cpShape* s : b->shapes_) cpSpaceAddShape(space_, s);
+        b->inSpace_ = true;
+    }
+    b->reindex_ = false;
+    b->pushTransform();
+}
+
+void PhysicsWorld::addContactListener(PhysicsContactListener* l) {
+    if (!l || std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) return;
+    l->retain();
+    listeners_.push_back(l);
+}
+
+void PhysicsWorld::removeContactListener(PhysicsContactListener* l) {
+    auto it = std::find(listeners_.begin(), listeners_.end(), l);
+    if (it == listeners_.end()) return;
+    listeners_.erase(it);
+    l->autorelease();  // it may be the one running
+}
+
+void PhysicsWorld::removeAllContactListeners() {
+    for (auto* l : listeners_) l->autorelease();
+    listeners_.clear();
+}
+
+// ---------------------------------------------------------------- contact dispatch
+
+namespace {
+
+PhysicsBody* bodyOf(cpShape* s) { return static_cast<PhysicsBody*>(cpShapeGetUserData(s)); }
+
+bool live(PhysicsBody* b) { return b && b->getNode() && !b->isPendingRemoval(); }
+
+bool colliding(PhysicsBody* a, PhysicsBody* b) {
+    return (a->getCategoryBitmask() & b->getCollisionBitmask()) &&
+           (b->getCategoryBitmask() & a->getCollisionBitmask());
+}
+
+bool reportable(PhysicsBody* a, PhysicsBody* b) {
+    return (a->getCategoryBitmask() & b->getContactTestBitmask()) &&
+           (b->getCategoryBitmask() & a->getContactTestBitmask());
+}
+
+Vec2 toWorld(PhysicsBody* b, Vec2 p) {
+    Node* parent = b && b->getNode() ? b->getNode()->getParent() : nullptr;
+    return parent ? parent->convertToWorldSpace(p) : p;
+}
+
+// Listeners may be removed while one runs: call a snapshot.
+std::vector<RefPtr<PhysicsContactListener>> snapshot(const std::vector<PhysicsContactListener*>& ls) {
+    return {ls.begin(), ls.end()};
+}
+
+}  // namespace
+
+bool PhysicsWorld::fill(cpArbiter* arb, PhysicsContact& c, const PairState* st) const {
+    cpShape *sa, *sb;
+    cpArbiterGetShapes(arb, &sa, &sb);
+    c.bodyA = bodyOf(sa);
+    c.bodyB = bodyOf(sb);
+    if (!c.bodyA || !c.bodyB) return false;
+    cpContactPointSet set = cpArbiterGetContactPointSet(arb);
+    c.pointCount = std::min(set.count, PhysicsContact::kMaxPoints);
+    for (int i = 0; i < c.pointCount; ++i) {
+        Vec2 mid = (ev(set.points[i].pointA) + ev(set.points[i].pointB)) * 0.5f;
+        c.points[i] = toWorld(c.bodyA, mid);
+    }
+    c.normal = ev(set.normal);
+    if (st) {
+        // What an earlier step saw: the same step's earlier report does not count.
+        bool thisStep = st->step == steps_;
+        c.previousCount = thisStep ? st->prevCount : st->curCount;
+        for (int i = 0; i < c.previousCount; ++i) c.previousPoints[i] = thisStep ? st->prev[i] : st->cur[i];
+    }
+    return true;
+}
+
+void PhysicsWorld::remember(const PhysicsContact& c, PairState& st) const {
+    if (st.step != steps_) {
+        st.prevCount = st.curCount;
+        for (int i = 0; i < st.curCount; ++i) st.prev[i] = st.cur[i];
+        st.step = steps_;
+    }
+    st.curCount = c.pointCount;
+    for (int i = 0; i < c.pointCount; ++i) st.cur[i] = c.points[i];
+}
+
+unsigned char PhysicsWorld::onBegin(cpArbiter* arb, cpSpace*, void* data) {
+    auto* w = static_cast<PhysicsWorld*>(data);
+    cpBody *ba, *bb;
+    cpArbiterGetBodies(arb, &ba, &bb);
+    if (cpBodyGetType(ba) == CP_BODY_TYPE_STATIC && cpBodyGetType(bb) == CP_BODY_TYPE_STATIC) return cpFalse;
+    PhysicsContact c;
+    if (!w->fill(arb, c, nullptr)) return cpTrue;
+    // A departing body neither collides nor reports any more.
+    if (!live(c.bodyA) || !live(c.bodyB)) return cpFalse;
+    bool collides = colliding(c.bodyA, c.bodyB);
+    if (!reportable(c.bodyA, c.bodyB)) return collides ? cpTrue : cpFalse;
+    PairState& st = w->pairs_[arb];
+    st = PairState{};
+    st.reported = true;
+    st.collides = collides;
+    bool keep = true;
+    for (auto& l : snapshot(w->listeners_)) {
+        if (!live(c.bodyA) || !live(c.bodyB)) break;
+        if (l->onContactBegin && !l->onContactBegin(c)) keep = false;
+    }
+    auto it = w->pairs_.find(arb);
+    if (it != w->pairs_.end()) w->remember(c, it->second);
+    return keep ? cpTrue : cpFalse;
+}
+
+unsigned char PhysicsWorld::onPreSolve(cpArbiter* arb, cpSpace*, void* data) {
+    auto* w = static_cast<PhysicsWorld*>(data);
+    auto it = w->pairs_.find(arb);
+    if (it == w->pairs_.end()) return cpTrue;
+    PhysicsContact c;
+    if (!w->fill(arb, c, &it->second)) return cpTrue;
+    if (!live(c.bodyA) || !live(c.bodyB)) return cpFalse;
+    bool keep = true;
+    for (auto& l : snapshot(w->listeners_)) {
+        if (!live(c.bodyA) || !live(c.bodyB)) break;
+        if (l->onContactPreSolve && !l->onContactPreSolve(c)) keep = false;
+    }
+    it = w->pairs_.find(arb);
+    if (it == w->pairs_.end()) return cpFalse;
+    w->remember(c, it->second);
+    // A pair that is only reported, not collided, never gets a response.
+    return keep && it->second.collides ? cpTrue : cpFalse;
+}
+
+void PhysicsWorld::onPostSolve(cpArbiter* arb, cpSpace*, void* data) {
+    auto* w = static_cast<PhysicsWorld*>(data);
+    auto it = w->pairs_.find(arb);
+    if (it == w->pairs_.end()) return;
+    PhysicsContact c;
+    if (!w->fill(arb, c, &it->second) || !live(c.bodyA) || !live(c.bodyB)) return;
+    for (auto& l : snapshot(w->listeners_)) {
+        if (!live(c.bodyA) || !live(c.bodyB)) break;
+        if (l->onContactPostSolve) l->onContactPostSolve(c);
+    }
+}
+
+void PhysicsWorld::onSeparate(cpArbiter* arb, cpSpace*, void* data) {
+    auto* w = static_cast<PhysicsWorld*>(data);
+    auto it = w->pairs_.find(arb);
+    if (it == w->pairs_.end()) return;
+    PairState st = it->second;
+    w->pairs_.erase(it);
+    PhysicsContact c;
+    // Balances a reported begin, also when one side is being removed.
+    if (!w->fill(arb, c, &st) || !c.nodeA() || !c.nodeB()) return;
+    for (auto& l : snapshot(w->listeners_))
+        if (l->onContactSeparate) l->onContactSeparate(c);
+}
+
+// ---------------------------------------------------------------- debug drawing
+
+void PhysicsWorld::setDebugDrawEnabled(bool on) {
+    gDebugDraw = on;
+    for (PhysicsWorld* w : allWorlds()) {
+        if (on) {
+            w->ensureDebugNode();
+        } else if (w->debugNode_) {
+            static_cast<DebugNode*>(w->debugNode_)->detachWorld();
+            w->debugNode_->removeFromParent();
+            w->debugNode_->release();
+            w->debugNode_ = nullptr;
+        }
+    }
+}
+
+bool PhysicsWorld::isDebugDrawEnabled() { return gDebugDraw; }
+
+void PhysicsWorld::ensureDebugNode() {
+    if (debugNode_ || !scene_) return;
+    debugNode_ = new DebugNode(this);
+    debugNode_->init();
+    scene_->addChild(debugNode_, 1 << 30);
+}
+
+void PhysicsWorld::debugDraw(Renderer& r) const {
+    if (!gDebugDraw || debugMask_ == 0 || !space_) return;
+    std::vector<Vertex> v;
+    for (PhysicsBody* b : bodies_) {
+        if (!b->inSpace_ || !b->node_) continue;
+        Node* parent = b->node_->getParent();
+        Affine t = parent ? parent->getNodeToWorldTransform() : Affine{};
+        Color4B col = b->bodyDynamic_ ? Color4B{0, 255, 0, 110} : Color4B{0, 128, 255, 110};
+        auto world = [&](cpVect local) { return t.apply(ev(cpBodyLocalToWorld(b->body_, local))); };
+        for (size_t i = 0; i < b->shapes_.size() && i < b->defs_.size(); ++i) {
+            cpShape* s = b->shapes_[i];
+            std::vector<Vec2> ring;
+            switch (b->defs_[i].kind) {
+            case PhysicsBody::Kind::Circle: {
+                cpVect c = cpCircleShapeGetOffset(s);
+                double rad = cpCircleShapeGetRadius(s);
+                for (int k = 0; k < 16; ++k) {
+                    double a = k * 2 * kPi / 16;
+                    ring.push_back(world(cpv(c.x + rad * std::cos(a), c.y + rad * std::sin(a))));
+                }
+                break;
+            }
+            case PhysicsBody::Kind::Box:
+                for (int k = 0; k < cpPolyShapeGetCount(s); ++k) ring.push_back(world(cpPolyShapeGetVert(s, k)));
+                break;
+            case PhysicsBody::Kind::Segment: {
+                cpVect a = cpSegmentShapeGetA(s), e = cpSegmentShapeGetB(s);
+                cpVect n = cpvmult(cpSegmentShapeGetNormal(s), std::max(1.0, cpSegmentShapeGetRadius(s)));
+                ring = {world(cpvadd(a, n)), world(cpvadd(e, n)), world(cpvsub(e, n)), world(cpvsub(a, n))};
+                break;
+            }
+            }
+            for (size_t k = 1; k + 1 < ring.size(); ++k)
+                for (Vec2 p : {ring[0], ring[k], ring[k + 1]}) v.push_back(Vertex{p, col, {}});
+        }
+    }
+    if (!v.empty()) r.drawTriangles(nullptr, v.data(), int(v.size()), nullptr, 0);
+}
+
+}  // namespace eng

@@ -1,0 +1,25 @@
+#pragma once
+// Where the game plugs into the desktop host: the host parses its options, prepares the engine
+// (data root, writable directory, font) and then asks makeGameDelegate for the application
+// delegate to run. The game's start-up code builds its delegate and its stand-in for the phone's
+// host activity there. While it returns null, the host runs the engine smoke scene instead.
+#include <memory>
+#include <string>
+
+#include "engine/Application.h"
+
+namespace host {
+
+struct HostOptions {
+    int width = 1136, height = 640;
+    bool headless = false;
+    int frames = 120;         // headless only
+    std::string screenshot;   // PNG written after the last frame
+    std::string writable;     // ends with "/"
+    std::string data;         // the packaged root
+    std::string font;         // the system font file
+};
+
+std::unique_ptr<eng::ApplicationDelegate> makeGameDelegate(const HostOptions& options);
+
+}  // namespace host

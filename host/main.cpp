@@ -1,0 +1,121 @@
+// The desktop host: command-line options, the engine's files and font, then the game's delegate
+// (or the engine smoke scene while the game has none) under the window or headless backend.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "GameEntry.h"
+#include "SmokeApp.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tankbattle [options]\n"
+    "  --width W --height H   window size (default 1136 x 640)\n"
+    "  --headless             no window, no audio device\n"
+    "  --frames N             headless: frames to run (default 120)\n"
+    "  --screenshot FILE      PNG of the last frame\n"
+    "  --writable DIR         the writable directory (default $XDG_DATA_HOME/tankbattle/)\n"
+    "  --data DIR             the packaged root (default: packaged/ beside the build)\n"
+    "  --font FILE            the system font (default /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
+    "  --help                 this text\n";
+
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "tankbattle: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+bool parseInt(const char* s, int lo, int hi, int& out) {
+    const char* end = s + std::strlen(s);
+    auto [p, ec] = std::from_chars(s, end, out);
+    return ec == std::errc() && p == end && out >= lo && out <= hi;
+}
+
+std::string defaultWritable() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/tankbattle/";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/tankbattle/";
+    return "";
+}
+
+// The build puts the packaged root beside the host folder: <build>/host/tankbattle, <build>/packaged.
+std::string defaultData() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    return (exe.parent_path().parent_path() / "packaged").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::HostOptions o;
+    bool framesGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--headless") {
+            o.headless = true;
+            continue;
+        }
+        if (a != "--width" && a != "--height" && a != "--frames" && a != "--screenshot" && a != "--writable" &&
+            a != "--data" && a != "--font")
+            return usageError("unknown option " + a);
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') return usageError(a + " needs a value");
+        const char* v = argv[++i];
+        if (a == "--width" && !parseInt(v, 1, 16384, o.width)) return usageError("bad width " + std::string(v));
+        if (a == "--height" && !parseInt(v, 1, 16384, o.height)) return usageError("bad height " + std::string(v));
+        if (a == "--frames") {
+            if (!parseInt(v, 0, 100000000, o.frames)) return usageError("bad frame count " + std::string(v));
+            framesGiven = true;
+        }
+        if (a == "--screenshot") o.screenshot = v;
+        if (a == "--writable") o.writable = v;
+        if (a == "--data") o.data = v;
+        if (a == "--font") o.font = v;
+    }
+    if (framesGiven && !o.headless) std::fprintf(stderr, "tankbattle: --frames applies to --headless only\n");
+
+    if (o.data.empty()) o.data = defaultData();
+    if (o.data.empty() || !fs::is_directory(o.data)) return usageError("no packaged root at '" + o.data + "'");
+    if (!o.font.empty() && !fs::is_regular_file(o.font)) return usageError("no font file at '" + o.font + "'");
+    if (o.writable.empty()) o.writable = defaultWritable();
+    if (o.writable.empty()) return usageError("no writable directory: set --writable, XDG_DATA_HOME or HOME");
+    if (o.writable.back() != '/') o.writable += '/';
+    std::error_code ec;
+    fs::create_directories(o.writable, ec);
+    if (!fs::is_directory(o.writable)) {
+        std::fprintf(stderr, "tankbattle: cannot create the writable directory %s\n", o.writable.c_str());
+        return 1;
+    }
+
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setDataRoot(o.data);
+    files->setWritablePath(o.writable);
+    if (!o.font.empty()) eng::Label::setSystemFontPath(o.font);
+
+    std::unique_ptr<eng::ApplicationDelegate> app = host::makeGameDelegate(o);
+    if (!app) app = host::makeSmokeDelegate();
+
+    eng::RunOptions run;
+    run.frame = eng::Size(float(o.width), float(o.height));
+    run.headless = o.headless;
+    run.frames = o.headless ? o.frames : -1;
+    run.screenshot = o.screenshot;
+    int rc = eng::Application::run(*app, run);
+    if (rc == 0 && !o.screenshot.empty()) std::printf("tankbattle: screenshot written to %s\n", o.screenshot.c_str());
+    return rc;
+}

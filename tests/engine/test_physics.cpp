@@ -1,0 +1,287 @@
+// Motion, push-out, masks and node <-> body geometry of the physics world.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "physics_fixture.h"
+
+namespace eng::test {
+namespace {
+
+constexpr float kBoxHalf = 38;  // a 76 px tile
+constexpr float kRadius = 30;
+
+// Distance from p to the nearest point of an axis-aligned box.
+float distanceToBox(Vec2 p, Vec2 centre, float half) {
+    float dx = std::max(std::fabs(p.x - centre.x) - half, 0.0f);
+    float dy = std::max(std::fabs(p.y - centre.y) - half, 0.0f);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+struct WalkCase {
+    float speed;  // px per frame
+    Vec2 dir;
+};
+
+class WallWalk : public PhysicsFixture, public ::testing::WithParamInterface<WalkCase> {};
+
+// Walked in the way a relative move action walks it: each frame adds its step to wherever
+// the node is now, so the push-out of the last step is kept.
+TEST_P(WallWalk, StopsWithinOneFrameOfTouchingAndNeverPassesThrough) {
+    const WalkCase wc = GetParam();
+    const Vec2 wall(500, 400);
+    box(Size(76, 76), wall);
+    Node* hero = circle(kRadius, wall - wc.dir * 200);
+    const float touching = kBoxHalf + kRadius;
+    float along = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        hero->setPosition(hero->getPosition() + wc.dir * wc.speed);
+        world->step(1.0f);
+        along = (wall - hero->getPosition()).dot(wc.dir);  // centre distance on the walk axis
+        ASSERT_GE(along, touching - wc.speed - 1.0f) << "frame " << frame;
+    }
+    EXPECT_LE(along, touching + 0.5f);
+    // The walk stays on its axis: nothing pushes it sideways.
+    Vec2 side(-wc.dir.y, wc.dir.x);
+    EXPECT_NEAR((hero->getPosition() - wall).dot(side), 0.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, WallWalk,
+                         ::testing::Values(WalkCase{2, {1, 0}}, WalkCase{4, {1, 0}}, WalkCase{4, {-1, 0}},
+                                           WalkCase{4, {0, 1}}, WalkCase{6, {0, -1}}, WalkCase{8, {1, 0}}));
+
+TEST_F(PhysicsFixture, CircleSlidesRoundABoxCorner) {
+    const Vec2 wall(500, 400);
+    box(Size(76, 76), wall);
+    // Aimed so that it meets the box's upper-left corner a third of its radius deep.
+    Node* hero = circle(kRadius, Vec2(300, wall.y + kBoxHalf + kRadius - 10));
+    for (int frame = 0; frame < 120; ++frame) {
+        hero->setPosition(hero->getPosition() + Vec2(4, 0));
+        world->step(1.0f);
+        ASSERT_GE(distanceToBox(hero->getPosition(), wall, kBoxHalf), kRadius - 5.0f) << "frame " << frame;
+    }
+    EXPECT_GT(hero->getPosition().x, wall.x + kBoxHalf + kRadius);  // got past it
+    EXPECT_GT(hero->getPosition().y, wall.y + kBoxHalf);             // by going over the top
+}
+
+class PutInside : public PhysicsFixture, public ::testing::WithParamInterface<Vec2> {};
+
+TEST_P(PutInside, IsOutWithinTwoSteps) {
+    const Vec2 wall(500, 400);
+    box(Size(76, 76), wall);
+    Node* n = circle(20, wall + GetParam());
+    world->step(1.0f);
+    world->step(1.0f);
+    EXPECT_GE(distanceToBox(n->getPosition(), wall, kBoxHalf), 20 - 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PutInside,
+                         ::testing::Values(Vec2(5, 3), Vec2(30, 0), Vec2(0, -25), Vec2(-30, 30), Vec2(45, 10)));
+
+TEST_F(PhysicsFixture, TwoDynamicBodiesPushApartByMass) {
+    Node* light = circle(20, Vec2(300, 300));
+    Node* heavy = circle(20, Vec2(330, 300));
+    light->getPhysicsBody()->setMass(1);
+    heavy->getPhysicsBody()->setMass(3);
+    for (int i = 0; i < 3; ++i) world->step(1.0f);
+    float moveLight = 300 - light->getPositionX(), moveHeavy = heavy->getPositionX() - 330;
+    EXPECT_GE(heavy->getPositionX() - light->getPositionX(), 40 - 0.5f);
+    EXPECT_NEAR(moveLight, 3 * moveHeavy, 1.0f);
+}
+
+TEST_F(PhysicsFixture, VelocitiesStayZeroUnlessSet) {
+    Node* a = circle(10, Vec2(100, 100));
+    Node* b = circle(10, Vec2(300, 100));
+    b->getPhysicsBody()->setVelocity(Vec2(2, -1));
+    for (int i = 0; i < 5; ++i) world->step(1.0f);
+    EXPECT_EQ(a->getPosition(), Vec2(100, 100));
+    EXPECT_NEAR(b->getPositionX(), 310, 1e-3);
+    EXPECT_NEAR(b->getPositionY(), 95, 1e-3);
+    EXPECT_EQ(world->getGravity(), Vec2(0, 0));
+}
+
+TEST_F(PhysicsFixture, MovedStaticBodyCollidesAtItsNewPlace) {
+    Node* block = box(Size(76, 76), Vec2(100, 100));
+    block->setPosition(Vec2(600, 100));
+    Node* atOld = circle(20, Vec2(100, 100));
+    Node* atNew = circle(20, Vec2(610, 100));
+    for (int i = 0; i < 3; ++i) world->step(1.0f);
+    EXPECT_EQ(atOld->getPosition(), Vec2(100, 100));
+    EXPECT_GE(distanceToBox(atNew->getPosition(), Vec2(600, 100), kBoxHalf), 20 - 0.5f);
+}
+
+TEST_F(PhysicsFixture, SwitchingToStaticStopsItBeingPushed) {
+    box(Size(76, 76), Vec2(400, 400));
+    Node* n = circle(20, Vec2(430, 400));
+    n->getPhysicsBody()->setDynamic(false);
+    for (int i = 0; i < 3; ++i) world->step(1.0f);
+    EXPECT_EQ(n->getPosition(), Vec2(430, 400));
+    n->getPhysicsBody()->setDynamic(true);
+    for (int i = 0; i < 3; ++i) world->step(1.0f);
+    EXPECT_GT(n->getPositionX(), 430 + 20);
+}
+
+// ---- masks
+
+struct MaskCase {
+    const char* name;
+    uint32_t catA, collA, testA, catB, collB, testB;
+    bool collides, reported;
+};
+
+class Masks : public PhysicsFixture, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(Masks, FilterAsTheRuleSays) {
+    const MaskCase mc = GetParam();
+    ContactLog log;
+    logInto(log);
+    Node* a = circle(20, Vec2(430, 400));
+    Node* b = box(Size(76, 76), Vec2(400, 400));
+    PhysicsBody* ba = a->getPhysicsBody();
+    PhysicsBody* bb = b->getPhysicsBody();
+    ba->setCategoryBitmask(mc.catA);
+    ba->setCollisionBitmask(mc.collA);
+    ba->setContactTestBitmask(mc.testA);
+    bb->setCategoryBitmask(mc.catB);
+    bb->setCollisionBitmask(mc.collB);
+    bb->setContactTestBitmask(mc.testB);
+    for (int i = 0; i < 3; ++i) world->step(1.0f);
+    EXPECT_EQ(a->getPositionX() != 430, mc.collides) << mc.name;
+    EXPECT_EQ(log.begins > 0, mc.reported) << mc.name;
+}
+
+constexpr uint32_t kAll = 0xffffffffu;
+INSTANTIATE_TEST_SUITE_P(
+    Table, Masks,
+    ::testing::Values(MaskCase{"defaults", kAll, kAll, 0, kAll, kAll, 0, true, false},
+                      MaskCase{"both test", kAll, kAll, kAll, kAll, kAll, kAll, true, true},
+                      MaskCase{"one side tests", kAll, kAll, kAll, kAll, kAll, 0, true, false},
+                      MaskCase{"map edge and hero", kAll, kAll, kAll, 19, kAll, 27, true, true},
+                      MaskCase{"category outside test", 4, kAll, kAll, kAll, kAll, 3, true, false},
+                      MaskCase{"reported, not collided", 1, kAll, kAll, kAll, 2, kAll, false, true},
+                      MaskCase{"neither", 1, 0, 0, kAll, kAll, 0, false, false}),
+    [](const ::testing::TestParamInfo<MaskCase>& i) {
+        std::string s = i.param.name;
+        for (char& ch : s)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return s;
+    });
+
+TEST(PhysicsBodyDefaults, MasksAndTag) {
+    PhysicsBody* b = PhysicsBody::createCircle(5);
+    EXPECT_EQ(b->getCategoryBitmask(), 0xffffffffu);
+    EXPECT_EQ(b->getCollisionBitmask(), 0xffffffffu);
+    EXPECT_EQ(b->getContactTestBitmask(), 0u);
+    Node* n = Node::create();
+    n->setTag(23);
+    n->setPhysicsBody(b);
+    EXPECT_EQ(b->getTag(), 23);
+    b->setTag(1);
+    EXPECT_EQ(b->getTag(), 1);
+    EXPECT_EQ(n->getPhysicsBody(), b);
+    AutoreleasePool::instance().drain();
+}
+
+// ---- geometry follows the node
+
+struct ShapeCase {
+    const char* what;
+    bool isBox;
+    Vec2 offset;
+    float rotation, scale;
+    Rect expected;  // shapes' box in the layer's space, node at (100, 100)
+};
+
+class ShapeAlign : public PhysicsFixture, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ShapeAlign, RotationAndScaleKeepTheShapeOnTheNode) {
+    const ShapeCase sc = GetParam();
+    PhysicsBody* b = sc.isBox ? PhysicsBody::createBox(Size(40, 10), {}, sc.offset)
+                              : PhysicsBody::createCircle(5, {}, sc.offset);
+    Node* n = add(b, Vec2(100, 100), false);
+    // Set after the body is made: the body follows.
+    n->setRotation(sc.rotation);
+    n->setScale(sc.scale);
+    Rect r = b->getShapesBoundingBox();
+    EXPECT_NEAR(r.getMinX(), sc.expected.getMinX(), 0.01) << sc.what;
+    EXPECT_NEAR(r.getMinY(), sc.expected.getMinY(), 0.01) << sc.what;
+    EXPECT_NEAR(r.size.width, sc.expected.size.width, 0.01) << sc.what;
+    EXPECT_NEAR(r.size.height, sc.expected.size.height, 0.01) << sc.what;
+    EXPECT_NEAR(b->getRotation(), sc.rotation, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShapeAlign,
+    ::testing::Values(ShapeCase{"box", true, {}, 0, 1, Rect(80, 95, 40, 10)},
+                      ShapeCase{"box turned", true, {}, 90, 1, Rect(95, 80, 10, 40)},
+                      ShapeCase{"box scaled", true, {}, 0, 2, Rect(60, 90, 80, 20)},
+                      ShapeCase{"box turned and scaled", true, {}, 90, 2, Rect(90, 60, 20, 80)},
+                      // Clockwise on screen: an offset to the right ends up below.
+                      ShapeCase{"circle offset turned", false, {10, 0}, 90, 1, Rect(95, 85, 10, 10)},
+                      ShapeCase{"circle offset turned back", false, {10, 0}, -90, 1, Rect(95, 105, 10, 10)},
+                      ShapeCase{"circle offset scaled", false, {10, 0}, 0, 3, Rect(115, 85, 30, 30)}));
+
+TEST_F(PhysicsFixture, BodyAnchorsItsNodeAtTheCentre) {
+    Node* n = Node::create();
+    n->setContentSize(Size(76, 76));
+    n->setAnchorPoint(Vec2(0, 0));
+    n->setPhysicsBody(PhysicsBody::createBox(Size(76, 76)));
+    EXPECT_EQ(n->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    n->setAnchorPoint(Vec2(0, 0));
+    n->setPosition(Vec2(200, 200));  // the next move puts it back
+    EXPECT_EQ(n->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    layer->addChild(n);
+    EXPECT_EQ(n->getPhysicsBody()->getPosition(), Vec2(200, 200));
+}
+
+TEST_F(PhysicsFixture, BodiesJoinOnEnterAndLeaveOnExit) {
+    Node* n = circle(10, Vec2(50, 50));
+    PhysicsBody* b = n->getPhysicsBody();
+    EXPECT_TRUE(b->isInSpace());
+    EXPECT_EQ(world->bodyCount(), 1u);
+    n->retain();
+    n->removeFromParent();
+    EXPECT_FALSE(b->isInSpace());
+    EXPECT_EQ(world->bodyCount(), 0u);
+    layer->addChild(n);
+    EXPECT_TRUE(b->isInSpace());
+    n->release();
+    // A node outside any scene with a world keeps its body out of every space.
+    Node* loose = Node::create();
+    loose->setPhysicsBody(PhysicsBody::createCircle(3));
+    EXPECT_FALSE(loose->getPhysicsBody()->isInSpace());
+    EXPECT_EQ(PhysicsWorld::of(loose), nullptr);
+    EXPECT_EQ(PhysicsWorld::of(n), world);
+}
+
+// The greeting of a debug Chipmunk is printed once per process, so it is looked for in a fresh
+// run of this test program that makes its first world.
+TEST(PhysicsStdout, NoSpaceGreetingOnStdout) {
+    if (std::getenv("TB_PHYSICS_CHILD")) {
+        Scene* s = Scene::create();
+        s->retain();
+        ASSERT_NE(PhysicsWorld::create(s), nullptr);
+        s->release();
+        std::printf("world made\n");
+        return;
+    }
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = 0;
+    std::string cmd = std::string("TB_PHYSICS_CHILD=1 '") + exe +
+                      "' --gtest_filter=PhysicsStdout.NoSpaceGreetingOnStdout 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (size_t k = fread(buf, 1, sizeof buf, p)) out.append(buf, k);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_NE(out.find("world made"), std::string::npos);
+    EXPECT_EQ(out.find("cpSpace"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace eng::test
