@@ -22,12 +22,8 @@ bool IsSafeResourceName(const std::string& name) {
     return true;
 }
 
-static bool opensForReading(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
+// A regular file that opens for reading (a directory of the same name does not count).
+static bool opensForReading(const std::string& path) { return eng::FileUtils::getInstance()->isFileExist(path); }
 
 // folder begins with "/": the downloaded copy is strWritePath + folder + name.
 static std::string lookup(const char* folder, const char* name) {
