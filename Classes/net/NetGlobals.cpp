@@ -46,6 +46,7 @@ std::string strChallengePlayerName;
 uint64_t nChallengePlayerID = 0;
 bool bGuildTask = false;
 int nDetectReslut[10] = {};
+int nHeartBeatCount = 0;
 
 int nLoginScuess = 0;
 int nLoginDay = 0;

@@ -46,6 +46,7 @@ extern std::string strChallengePlayerName;
 extern uint64_t nChallengePlayerID;
 extern bool bGuildTask;
 extern int nDetectReslut[10];
+extern int nHeartBeatCount;  // delay samples taken so far
 
 // Login state the dispatcher records.
 extern int nLoginScuess;
