@@ -1,10 +1,6 @@
 // Frames through socket -> receive queue -> pump, and the CPU an idle network thread uses.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,25 +15,17 @@
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
 #include "net/NetMsgEvent.h"
+#include "tests/net/NetTestUtil.h"
 
 namespace {
 
+// A connected loopback pair whose client side is registered as the game socket.
 struct Loopback {
     int client = -1, server = -1;
     Loopback() {
-        int l = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(l, 1);
-        getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
-        client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        server = accept(l, nullptr, nullptr);
-        close(l);
-        fcntl(client, F_SETFL, fcntl(client, F_GETFL) | O_NONBLOCK);
+        nettest::Pair p = nettest::ConnectedPair();
+        client = p.client;
+        server = p.server;
         KXSocket k;
         k.SetSocket(client);
         NetMsgEvent::sharedShareEvent()->register_handler(&k);  // the table closes it
