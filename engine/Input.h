@@ -131,7 +131,7 @@ private:
     struct Claim { int touchId; EventListener* listener; std::shared_ptr<Touch> touch; bool onNode; };
     struct Target { EventListener* l; bool onNode; };
     std::vector<Target> collect(EventListener::Type type) const;
-    static bool reachable(const Target& t);
+    bool reachable(const Target& t) const;
     std::vector<Claim> takeClaims(int id, Vec2 p, bool end);
     using TouchFn = std::function<void(Touch*)>;
     void deliver(int id, Vec2 p, bool end, TouchFn TouchListener::*fn);

@@ -264,6 +264,7 @@ TEST(PhysicsStdout, NoSpaceGreetingOnStdout) {
         s->retain();
         ASSERT_NE(PhysicsWorld::create(s), nullptr);
         s->release();
+        AutoreleasePool::instance().drain();
         std::printf("world made\n");
         return;
     }
