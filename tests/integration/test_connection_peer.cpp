@@ -12,30 +12,14 @@
 #include "net/NetMsgEvent.h"
 #include "net/NetThreads.h"
 #include "peer/ScriptedPeer.h"
+#include "tests/net/NetTestUtil.h"
 
 namespace game = com::vurmelox::protocol::game;
 namespace login = com::vurmelox::protocol::login;
+using nettest::NextRecordWithin;
+using nettest::WaitUntil;
 
 namespace {
-
-// The next record of the receive queue, waiting at most timeoutMs.
-_MessageBuffer* NextRecord(int timeoutMs = 3000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (_MessageBuffer* m = game_recv_queue_data.get()) return m;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return nullptr;
-}
-
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 3000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 MessageCommand& Cmd() { return *Singleton<MessageCommand>::instance(); }
 
@@ -61,20 +45,20 @@ protected:
 TEST_F(NetPeerFlow, AccountLoginThenGameLoginThenHeartBeats) {
     nLoginConnectType = 0;
     ASSERT_EQ(CreateLoginMessageThread(), 0);
-    _MessageBuffer* m = NextRecord();
+    _MessageBuffer* m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->kind, kMessageLocalEvent);
     EXPECT_EQ(m->id, kLocalLoginConnected);
     delete m;
 
     ASSERT_EQ(Cmd().ProcessUserLoginPacket("player", "secret"), 0);
-    m = NextRecord();
+    m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->kind, kMessageFrame);
     ASSERT_EQ(m->id, 50003);
     Cmd().ProcessUserLoginAckPacket(m->body);
     delete m;
-    m = NextRecord();
+    m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->kind, kMessageLocalEvent);
     EXPECT_EQ(m->id, kLocalLoginAccepted);
@@ -93,13 +77,13 @@ TEST_F(NetPeerFlow, AccountLoginThenGameLoginThenHeartBeats) {
 
     ASSERT_EQ(CreateMessageThread(), 0);
     EXPECT_EQ(CreateMessageThread(), 0);  // a second call starts nothing
-    m = NextRecord();
+    m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->kind, kMessageLocalEvent);
     EXPECT_EQ(m->id, kLocalGameConnected);
     delete m;
     ASSERT_EQ(Cmd().ProcessPlayerLoginPacket(), 0);
-    m = NextRecord();
+    m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->id, 1004);
     game::ProtocolUserLoginAck_1004 ack;
@@ -117,7 +101,7 @@ TEST_F(NetPeerFlow, AccountLoginThenGameLoginThenHeartBeats) {
         SCOPED_TRACE(order);
         nTimeCheckOrderID = order;
         ASSERT_EQ(Cmd().ProcessHeartBeatPacket(order), 0);
-        m = NextRecord();
+        m = NextRecordWithin();
         ASSERT_NE(m, nullptr);
         ASSERT_EQ(m->id, 101);
         game::ProtocolPlayerHeartBeatAck_101 beat;
@@ -135,15 +119,15 @@ TEST_F(NetPeerFlow, RefusedAccountGivesTheRefusalEvent) {
     ASSERT_TRUE(peer_.LoadScript("50002 50003 AckFlag=3\n"));
     nLoginConnectType = 0;
     ASSERT_EQ(CreateLoginMessageThread(), 0);
-    _MessageBuffer* m = NextRecord();
+    _MessageBuffer* m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     delete m;
     ASSERT_EQ(Cmd().ProcessUserLoginPacket("player", "wrong"), 0);
-    m = NextRecord();
+    m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     Cmd().ProcessUserLoginAckPacket(m->body);
     delete m;
-    m = NextRecord();
+    m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->id, kLocalLoginRefused);
     EXPECT_EQ(m->body, "密码错误");
@@ -155,14 +139,14 @@ TEST_F(NetPeerFlow, RegistrationTypesAnnounceTheirOwnEventOnce) {
         SCOPED_TRACE(type);
         nLoginConnectType = type;
         ASSERT_EQ(CreateLoginMessageThread(), 0);
-        _MessageBuffer* m = NextRecord();
+        _MessageBuffer* m = NextRecordWithin();
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->id, type == 1 ? kLocalRegisterConnected : kLocalOneKeyConnected);
         delete m;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // many passes run meanwhile
         EXPECT_EQ(game_recv_queue_data.count(), 0);
         ASSERT_EQ(type == 1 ? Cmd().ProcessUserRegisterPacket("u", "p", "e") : Cmd().ProcessUserOneKeyRegisterPacket(), 0);
-        m = NextRecord();
+        m = NextRecordWithin();
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->id, type == 1 ? 50001 : 50009);
         delete m;
@@ -184,7 +168,7 @@ TEST_F(NetPeerFlow, RefusedGameConnectionPostsNothingAndKeepsNoDescriptor) {
 
 TEST_F(NetPeerFlow, ResetStopsARunningGameThread) {
     ASSERT_EQ(CreateMessageThread(), 0);
-    _MessageBuffer* m = NextRecord();
+    _MessageBuffer* m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     delete m;
     ASSERT_TRUE(ResetConnectionState(3000));

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 
 #include "net/MessageQueue.h"
@@ -102,6 +104,25 @@ inline std::string ReadExactly(int fd, size_t n, int waitMs = 3000) {
         out.append(buf, static_cast<size_t>(r));
     }
     return out;
+}
+
+// The next record of the receive queue, waiting at most timeoutMs (the network threads fill it).
+inline _MessageBuffer* NextRecordWithin(int timeoutMs = 3000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (_MessageBuffer* m = game_recv_queue_data.get()) return m;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return nullptr;
+}
+
+inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 3000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 inline void ResetNet() {

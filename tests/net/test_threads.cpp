@@ -13,24 +13,6 @@ using namespace nettest;
 
 namespace {
 
-_MessageBuffer* NextRecord(int timeoutMs = 3000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (_MessageBuffer* m = game_recv_queue_data.get()) return m;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return nullptr;
-}
-
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 3000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // The next connection to the listener, waiting at most timeoutMs; -1 when none came.
 int AcceptWithin(int listener, int timeoutMs) {
     pollfd p{listener, POLLIN, 0};
@@ -59,7 +41,7 @@ TEST_F(NetThreads, OneKeyLoginThreadAnnouncesOnceCarriesOneAnswerAndEnds) {
     ASSERT_EQ(CreateLoginMessageThread(), 0);
     int server = AcceptWithin(listener_, 3000);
     ASSERT_GE(server, 0);
-    _MessageBuffer* m = NextRecord();
+    _MessageBuffer* m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->kind, kMessageLocalEvent);
     EXPECT_EQ(m->id, kLocalOneKeyConnected);
@@ -72,7 +54,7 @@ TEST_F(NetThreads, OneKeyLoginThreadAnnouncesOnceCarriesOneAnswerAndEnds) {
     ASSERT_EQ(request.size(), 14u);
     EXPECT_EQ(frame::GetWord(reinterpret_cast<const unsigned char*>(request.data())), 50008u);
     WriteAll(server, frame::Encode(50009, 0, "\x08\x00"));
-    m = NextRecord();
+    m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->id, 50009);
     delete m;
@@ -89,7 +71,7 @@ TEST_F(NetThreads, SecondCreateWhileRunningStartsNothing) {
     ASSERT_EQ(CreateMessageThread(), 0);
     int server = AcceptWithin(listener_, 3000);
     ASSERT_GE(server, 0);
-    _MessageBuffer* m = NextRecord();
+    _MessageBuffer* m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->id, kLocalGameConnected);
     delete m;
@@ -97,7 +79,7 @@ TEST_F(NetThreads, SecondCreateWhileRunningStartsNothing) {
     EXPECT_EQ(GameServerConnectStatus.load(), 1);
     // The server going away becomes one disconnect event and the thread ends.
     close(server);
-    m = NextRecord();
+    m = NextRecordWithin();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->id, kLocalGameDisconnected);
     delete m;
