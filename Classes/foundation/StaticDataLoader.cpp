@@ -1,0 +1,98 @@
+#include "foundation/StaticDataLoader.h"
+
+#include <cstdio>
+
+#include "engine/FileUtils.h"
+#include "foundation/ResourcePath.h"
+#include "foundation/Utility.h"
+
+CStaticDataLoader::CStaticDataLoader(std::string path) { LoadStaticData(std::move(path)); }
+
+int CStaticDataLoader::LoadStaticData(std::string path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
+        return 0;
+    }
+    std::string text;
+    char buf[16384];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    LoadStaticText(text);
+    return 1;
+}
+
+template <class Fn>
+static void forEachLine(const std::string& text, Fn fn) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        fn(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+int CStaticDataLoader::LoadStaticText(const std::string& text) {
+    m_mapData.clear();
+    forEachLine(text, [this](std::string line) { parseLine(std::move(line)); });
+    return 1;
+}
+
+int CStaticDataLoader::LoadStaticFileText(std::string text) {
+    m_mapData.clear();
+    int lineNo = 0;
+    forEachLine(text, [this, &lineNo](const std::string& line) {
+        ++lineNo;
+        std::string utf;
+        if (!Gb18030ToUtf8(line, utf)) {
+            std::printf("CStaticDataLoader: line %d is not GB18030 text, skipped\n", lineNo);
+            return;
+        }
+        parseLine(std::move(utf));
+    });
+    return 1;
+}
+
+void CStaticDataLoader::parseLine(std::string line) {
+    // Files edited on Windows end their lines with CR LF; the CR is not data.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string key = GetNextSection(line, ',');
+    if (!IsNumber(key)) return;
+    std::vector<std::string> fields;
+    for (;;) {
+        std::string f = GetNextSection(line, ',');
+        if (f.empty() && line.empty()) break;
+        fields.push_back(std::move(f));
+    }
+    m_mapData[Str2Int(key)] = std::move(fields);
+}
+
+// ------------------------------------------------------------------ records
+
+const std::string& TableRow::ColText(int col) const {
+    static const std::string empty;
+    if (col == 0 || col < 0 || col > static_cast<int>(raw.size())) return empty;
+    return raw[col - 1];
+}
+
+int TableRow::ColInt(int col) const { return col == 0 ? nID : Str2Int(ColText(col)); }
+
+int TableFieldInt(const std::string& text) { return Str2Int(text); }
+
+bool ReadTableFile(const char* file, CStaticDataLoader& out) {
+    std::string path = GetGameConfigFilePath(file);
+    if (path.empty()) {
+        std::printf("CStaticDataLoader::LoadStaticData %s refused\n", file);
+        return false;
+    }
+    return out.LoadStaticData(eng::FileUtils::getInstance()->fullPathForFilename(path)) == 1;
+}
+
+int TableBase::Load() {
+    CStaticDataLoader rows;
+    if (!ReadTableFile(FileName(), rows)) return -1;
+    Fill(rows);
+    return 0;
+}
