@@ -256,7 +256,12 @@ void TankSprite::doAttckAction() {
         part->runAction(eng::Sequence::create(
             {moveTo(0.03f, p1), eng::DelayTime::create(0.03f), moveTo(0.03f, p2), moveTo(0.03f, p), end}));
     }
-    pHeroBody->runAction(eng::Sequence::create(moveTo(0.03f, p2), eng::DelayTime::create(0.06f), moveTo(0.03f, p)));
+    // Moves add up, so two sequences on one body would leave it off its place: both end
+    // together, and the second puts the body back where it started.
+    pHeroBody->runAction(eng::Sequence::create(moveTo(0.03f, p2), eng::DelayTime::create(0.06f), moveTo(0.03f, p),
+                                               eng::CallFunc::create([this, p] {
+                                                   if (pHeroBody) pHeroBody->setPosition(p);
+                                               })));
 }
 
 // ---------------------------------------------------------------- bars
