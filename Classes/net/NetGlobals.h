@@ -34,7 +34,8 @@ extern int nKXGameDelayUsec;
 extern int nGameClientCtronlType;
 extern int nUseUdpProtocol;
 extern int nConnectUdpServer;
-int UdpLocalPort();  // 5333 unless TB_UDP_PORT names another (tests)
+int UdpLocalPort();   // 5333 unless TB_UDP_PORT names another (tests)
+int UdpServerPort();  // the game server's datagram port, 53 unless TB_UDP_SERVER_PORT names another
 
 // The per-frame pump.
 extern time_t nLastHeartBeatKXTime;
