@@ -130,43 +130,29 @@ TEST_F(NetPeerFlow, AccountLoginThenGameLoginThenHeartBeats) {
     EXPECT_TRUE(isGameThreadCreate.load());
 }
 
-TEST_F(NetPeerFlow, RefusedAccountGivesTheRefusalEvent) {
-    ASSERT_TRUE(peer_.LoadScript("50002 50003 AckFlag=3\n"));
-    nLoginConnectType = 0;
-    ASSERT_EQ(CreateLoginMessageThread(), 0);
-    _MessageBuffer* m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    delete m;
-    ASSERT_EQ(Cmd().ProcessUserLoginPacket("player", "wrong"), 0);
-    m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    Cmd().ProcessUserLoginAckPacket(m->body);
-    delete m;
-    m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->id, kLocalLoginRefused);
-    EXPECT_EQ(m->body, "密码错误");
-    delete m;
-}
-
-// A cut answer that lacks its result code must not log the player in.
-TEST_F(NetPeerFlow, AnswerWithoutResultCodeIsARefusal) {
-    ASSERT_TRUE(peer_.LoadScript("50002 50003 AckFlag=absent OpenID=stray\n"));
-    nLoginConnectType = 0;
-    ASSERT_EQ(CreateLoginMessageThread(), 0);
-    _MessageBuffer* m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    delete m;
-    ASSERT_EQ(Cmd().ProcessUserLoginPacket("player", "pw"), 0);
-    m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    Cmd().ProcessUserLoginAckPacket(m->body);
-    delete m;
-    m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->id, kLocalLoginRefused);
-    EXPECT_NE(strOpenID, "stray");
-    delete m;
+// A refusal, and a cut answer that lacks its result code, must not log the player in.
+TEST_F(NetPeerFlow, RefusedOrCodelessAccountAnswerIsARefusal) {
+    for (const char* script : {"50002 50003 AckFlag=3 OpenID=stray\n", "50002 50003 AckFlag=absent OpenID=stray\n"}) {
+        SCOPED_TRACE(script);
+        ASSERT_TRUE(peer_.LoadScript(script));
+        nLoginConnectType = 0;
+        ASSERT_TRUE(WaitUntil([] { return !isLoginThreadCreate; }));
+        ASSERT_EQ(CreateLoginMessageThread(), 0);
+        _MessageBuffer* m = NextRecordWithin();
+        ASSERT_NE(m, nullptr);
+        delete m;
+        ASSERT_EQ(Cmd().ProcessUserLoginPacket("player", "wrong"), 0);
+        m = NextRecordWithin();
+        ASSERT_NE(m, nullptr);
+        Cmd().ProcessUserLoginAckPacket(m->body);
+        delete m;
+        m = NextRecordWithin();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->id, kLocalLoginRefused);
+        EXPECT_EQ(m->body, "密码错误");
+        EXPECT_NE(strOpenID, "stray");
+        delete m;
+    }
 }
 
 TEST(NetPeerScript, BadLinesAreRefusedWhole) {
