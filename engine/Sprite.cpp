@@ -107,8 +107,8 @@ uint32_t Texture2D::getPixel(int x, int y) const {
 }
 
 TextureCache* TextureCache::getInstance() {
-    static TextureCache cache;
-    return &cache;
+    static auto* cache = new TextureCache();  // never destroyed: what it holds lives as long as the process
+    return cache;
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
@@ -268,8 +268,8 @@ bool parseFrame(const XMLElement* d, ParsedFrame& f) {
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    static SpriteFrameCache cache;
-    return &cache;
+    static auto* cache = new SpriteFrameCache();  // never destroyed: what it holds lives as long as the process
+    return cache;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
@@ -572,8 +572,8 @@ bool Animation::addSpriteFrameWithFile(const std::string& path) {
 }
 
 AnimationCache* AnimationCache::getInstance() {
-    static AnimationCache cache;
-    return &cache;
+    static auto* cache = new AnimationCache();  // never destroyed: what it holds lives as long as the process
+    return cache;
 }
 
 void AnimationCache::addAnimation(Animation* a, const std::string& name) { putRetained(anims_, name, a); }

@@ -88,6 +88,18 @@ TEST_F(FilesTest, ExistenceNeedsAReadableRegularFile) {
     EXPECT_EQ(fu()->getStringFromFile("nope.bin"), "");
 }
 
+TEST_F(FilesTest, RelativeNamesNeverResolveAgainstTheWorkingDirectory) {
+    put("abs/cwd_only.txt", "x");
+    fs::path was = fs::current_path();
+    fs::current_path(dir_ / "abs");
+    bool exists = fu()->isFileExist("cwd_only.txt");
+    std::string out;
+    bool read = fu()->getContents("cwd_only.txt", out);
+    fs::current_path(was);
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(read);
+}
+
 TEST_F(FilesTest, ReadsWholeBinaryFiles) {
     std::string body("a\0b\r\nc\xff", 7);
     put("root/bin.dat", body);

@@ -60,6 +60,7 @@ TEST_F(HostTest, HeadlessRunWritesTheSmokeScene) {
         }
     EXPECT_GT(yellow, 100);
     eng::TextureCache::getInstance()->removeAllTextures();
+    eng::AutoreleasePool::instance().drain();
 }
 
 TEST_F(HostTest, MissingPackagedDataFailsTheLaunch) {

@@ -29,6 +29,7 @@ protected:
     void TearDown() override {
         eng::SpriteFrameCache::getInstance()->removeAll();
         eng::TextureCache::getInstance()->removeAllTextures();
+        eng::AutoreleasePool::instance().drain();
         eng::FileUtils::getInstance()->reset();
     }
     testsupport::Outcome generate(const std::string& manifest) {
@@ -121,6 +122,8 @@ TEST(PackagedRoot, EngineSmokeAtlasIsThere) {
     EXPECT_NE(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("tank.png"), nullptr);
     EXPECT_NE(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("turret.png"), nullptr);
     eng::SpriteFrameCache::getInstance()->removeAll();
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::AutoreleasePool::instance().drain();
     eng::FileUtils::getInstance()->reset();
 }
 
