@@ -1,5 +1,6 @@
 #include "foundation/StaticDataLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/FileUtils.h"
@@ -58,13 +59,21 @@ int CStaticDataLoader::LoadStaticFileText(std::string text) {
 void CStaticDataLoader::parseLine(std::string line) {
     // Files edited on Windows end their lines with CR LF; the CR is not data.
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string key = GetNextSection(line, ',');
+    size_t comma = line.find(',');
+    std::string key = line.substr(0, comma);
     if (!IsNumber(key)) return;
+    // Field by field as GetNextSection walks a row, scanning instead of erasing the consumed text.
     std::vector<std::string> fields;
+    fields.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ',')));
+    size_t pos = comma == std::string::npos ? line.size() : comma + 1;
     for (;;) {
-        std::string f = GetNextSection(line, ',');
-        if (f.empty() && line.empty()) break;
-        fields.push_back(std::move(f));
+        size_t end = line.find(',', pos);
+        if (end == std::string::npos) end = line.size();
+        bool restEmpty = end + 1 >= line.size();
+        if (end == pos && restEmpty) break;  // an empty field with nothing after it ends the row
+        fields.emplace_back(line, pos, end - pos);
+        if (end >= line.size()) break;
+        pos = end + 1;
     }
     m_mapData[Str2Int(key)] = std::move(fields);
 }
@@ -93,6 +102,6 @@ bool ReadTableFile(const char* file, CStaticDataLoader& out) {
 int TableBase::Load() {
     CStaticDataLoader rows;
     if (!ReadTableFile(FileName(), rows)) return -1;
-    Fill(rows);
+    Take(rows);
     return 0;
 }

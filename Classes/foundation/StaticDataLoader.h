@@ -124,8 +124,9 @@ public:
     virtual const char* LoaderName() const = 0;
     // Reads the file found by GetGameConfigFilePath; -1 (content kept) when it cannot be read.
     int Load();
-    // Replaces the content with these rows.
+    // Replaces the content with these rows; Take may move the rows' texts out.
     virtual void Fill(const CStaticDataLoader& rows) = 0;
+    virtual void Take(CStaticDataLoader& rows) = 0;
     virtual int Size() const = 0;
 };
 
@@ -168,14 +169,20 @@ public:
     }
 
     void Fill(const CStaticDataLoader& rows) override {
+        CStaticDataLoader copy = rows;
+        Take(copy);
+    }
+
+    void Take(CStaticDataLoader& rows) override {
         Clear();
-        for (const auto& [key, fields] : rows.rows()) {
+        for (auto& [key, fields] : rows.m_mapData) {
             auto rec = std::make_unique<R>();
             if (spec_.init) spec_.init(*rec);
             rec->nID = key;
-            rec->raw = fields;
+            rec->raw = std::move(fields);
+            const int count = static_cast<int>(rec->raw.size());
             for (const Column<R>& c : spec_.columns) {
-                if (c.col >= 1 && c.col <= static_cast<int>(fields.size())) c.set(*rec, fields[c.col - 1]);
+                if (c.col >= 1 && c.col <= count) c.set(*rec, rec->raw[c.col - 1]);
             }
             if (spec_.keep && !spec_.keep(*rec)) continue;
             R* p = rec.get();
@@ -183,6 +190,7 @@ public:
             if (spec_.inMap) map_[key] = p;
             if (spec_.inList) list_.push_back(p);
         }
+        rows.m_mapData.clear();
     }
 
 private:

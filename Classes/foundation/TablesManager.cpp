@@ -188,7 +188,7 @@ int TablesManager::LoadServerUrlTables() {
     }
     CStaticDataLoader rows;
     rows.LoadStaticFileText(text);
-    m_download.Fill(rows);
+    m_download.Take(rows);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "startflow/NetowrkSelectLayer.h"
 
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
 #include "startflow/ScreenId.h"
@@ -29,6 +30,15 @@ bool NetowrkSelectLayer::init() {
         if (!bar) continue;
         bar->setPosition((win.width - barW) / 2, win.height / 2 - i * (barH + gap));
         addChild(bar, 1, kEntryTagBase + i);
+        const _Server_Data_Info* entry = tables->GetVecServerUrlInfo(i);
+        std::string title = std::to_string(entry->nServerNo) + "  " + entry->strTitle;
+        if (auto* label = eng::Label::createWithSystemFont(title, "", 30 * s, eng::Size(barW, barH),
+                                                           eng::TextHAlign::Center, eng::TextVAlign::Center)) {
+            label->setTextColor({20, 20, 20, 255});
+            label->setAnchorPoint({0.5f, 0.5f});
+            label->setPosition(barW / 2, barH / 2);
+            bar->addChild(label, 1, kTitleTag);
+        }
     }
     return true;
 }

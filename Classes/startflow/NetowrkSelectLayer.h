@@ -10,4 +10,5 @@ public:
     bool init() override;
 
     static constexpr int kEntryTagBase = 100;  // entry i has node tag kEntryTagBase + i
+    static constexpr int kTitleTag = 1;        // the entry's title label, child of the entry
 };

@@ -104,3 +104,68 @@ TEST_F(BackgroundTest, TheLoadingSceneReplacesTheRunningOne) {
     EXPECT_NE(director->getRunningScene(), room);
     EXPECT_NE(director->getRunningScene(), nullptr);
 }
+
+#include "FoundationFixture.h"
+#include "engine/Audio.h"
+#include "foundation/TablesManager.h"
+
+namespace {
+class LaunchTest : public FoundationTest {
+protected:
+    void SetUp() override {
+        FoundationTest::SetUp();
+        eng::Director::getInstance()->reset();
+        eng::Audio::install(std::make_unique<eng::RecordingAudio>());
+        writeTable("download.csv", "1,1,login.host,7001,t,http://d/,\n2,2,h2,7002,u,http://e/,\n");
+        GetStartupHooks().firstScene = [this] {
+            ++firstScenes;
+            return eng::Scene::create();
+        };
+    }
+    void TearDown() override {
+        GetStartupHooks() = {};
+        eng::Director::getInstance()->reset();
+        FoundationTest::TearDown();
+    }
+    int firstScenes = 0;
+};
+}  // namespace
+
+TEST_F(LaunchTest, LaunchSetsUpPathsScaleTablesAndTheFirstScene) {
+    strWritePath.clear();
+    eng::FileUtils::getInstance()->setSearchPaths({"elsewhere"});
+    eng::Director::getInstance()->setAnimationInterval(0.5);
+    AppDelegate app;
+    app.initGLContextAttrs();
+    const eng::GLContextAttrs& a = eng::Application::contextAttrs();
+    EXPECT_EQ((std::vector<int>{a.red, a.green, a.blue, a.alpha, a.depth, a.stencil}),
+              (std::vector<int>{8, 8, 8, 8, 24, 8}));
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_EQ(strWritePath, eng::FileUtils::getInstance()->getWritablePath());
+    EXPECT_EQ(eng::FileUtils::getInstance()->getSearchPaths(), std::vector<std::string>{"iphoneHD"});
+    EXPECT_FALSE(isAndroidOS);
+    EXPECT_DOUBLE_EQ(eng::Director::getInstance()->getAnimationInterval(), 1.0 / 60.0);
+    ASSERT_NE(eng::GLView::getInstance(), nullptr);
+    EXPECT_EQ(eng::GLView::getInstance()->getTitle(), "My Game");
+    EXPECT_EQ(Singleton<TablesManager>::instance()->GetServerUrlCount(), 2);
+    EXPECT_EQ(firstScenes, 1);
+    EXPECT_NE(eng::Director::getInstance()->getRunningScene(), nullptr);
+}
+
+TEST_F(LaunchTest, BackgroundStopsTheLoopAndPausesMusicForegroundResumesBoth) {
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    auto* director = eng::Director::getInstance();
+    eng::RecordingAudio& audio = *eng::Audio::recording();
+    audio.clear();
+    GamePlayMode = 0;
+    nPlayerInPlayerTag = 1;
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(director->isAnimating());
+    ASSERT_EQ(audio.calls().size(), 1u);
+    EXPECT_EQ(audio.calls()[0].op, "pauseBackgroundMusic");
+    EXPECT_EQ(nExitGamePlayer, 0);
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(director->isAnimating());
+    EXPECT_EQ(audio.calls().back().op, "resumeBackgroundMusic");
+}

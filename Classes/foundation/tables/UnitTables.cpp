@@ -135,8 +135,8 @@ const TableSpec<_experience_data_info> kPvpExpTable = [] {
 }();
 
 template <class R>
-static void zeroInts(R& r, const TableSpec<R>& spec) {
-    for (const Column<R>& c : spec.columns)
+static void zeroInts(R& r, const TableSpec<R>& layout) {
+    for (const Column<R>& c : layout.columns)
         if (c.kind == ColumnKind::Int) c.set(r, std::string());
 }
 
