@@ -371,6 +371,21 @@ TEST_F(ShippedData, MapsAndTheirGridsParse) {
     }
 }
 
+// The single-device modes put the local hero on cell (2, 1): it must be free on their maps.
+TEST_F(ShippedData, LocalHeroStartCellIsFreeOnDeviceMaps) {
+    std::set<int> maps;
+    for (auto* r : all<_pve_data_Info>(&TablesManager::GetVecPVEDataInfo)) maps.insert(r->MapID());
+    for (int i = 0; auto* r = tm_->GetVecPVELiLianDataInfo(i); ++i) maps.insert(r->MapID());
+    for (int id : maps) {
+        _mapDataInfo* m = tm_->GetMapDataInfo(id);
+        ASSERT_NE(m, nullptr) << "map " << id;
+        Grid g = parseGrid(fs::path(TB_PACKAGED_DIR) / "data/map" / m->strMapFile);
+        ASSERT_GE(g.rows, 2) << "map " << id;
+        ASSERT_GE(g.cols, 3) << "map " << id;
+        EXPECT_EQ(g.cells[g.rows - 1 - 1][2], 0) << "map " << id << " blocks the start cell";
+    }
+}
+
 TEST_F(ShippedData, ModeRecordsReferToMapsMonstersAndRewards) {
     std::set<int> regions;
     for (auto* r : all<_pve_data_Info>(&TablesManager::GetVecPVEDataInfo)) {
