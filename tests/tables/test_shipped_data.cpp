@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/FileUtils.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
@@ -51,7 +53,8 @@ class ShippedData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ResetGlobalData();
-        scratch_ = fs::path(TB_BINARY_DIR) / "test-scratch" / "tables" / "shipped";
+        // One directory per process: ctest runs the tests of this suite side by side.
+        scratch_ = fs::path(TB_BINARY_DIR) / "test-scratch" / "tables" / ("shipped-" + std::to_string(getpid()));
         fs::remove_all(scratch_);
         fs::create_directories(scratch_);
         auto* fu = eng::FileUtils::getInstance();
@@ -73,6 +76,8 @@ protected:
         delete tm_;
         tm_ = nullptr;
         fs::current_path(cwd_);
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
         eng::FileUtils::getInstance()->reset();
         ResetGlobalData();
     }
