@@ -489,6 +489,8 @@ void PhysicsWorld::reconcile(PhysicsBody* b) {
             bodies_.erase(it);
             b->release();  // the world's reference; the queue's keeps it alive until flush ends
         }
+        // It left this world while its node went on into another scene's.
+        if (b->node_ && b->node_->isRunning() && PhysicsWorld::of(b->node_) != this) b->onNodeEnter(b->node_);
         return;
     }
     if (b->shapesDirty_) {

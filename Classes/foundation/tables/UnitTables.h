@@ -46,6 +46,9 @@ struct _heroInfo : TableRow {  // hero.csv: one hero, monster or boss figure
     int nClothesHeight = 0;
     int nClothesOffsetY = 0;
     std::string strDesc;
+
+    // The boss hp bar shows "comm/bossblood/" + this + ".png".
+    const std::string& BossHeadName() const { return strCol28; }
 };
 extern const TableSpec<_heroInfo> kHeroTable;
 
