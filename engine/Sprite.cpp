@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <tinyxml2.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -204,7 +205,7 @@ bool parseNumbers(const XMLElement* e, float* out, int n) {
         }
         char* end = nullptr;
         float v = std::strtof(s, &end);
-        if (end == s || found == n) return false;
+        if (end == s || found == n || !std::isfinite(v)) return false;
         out[found++] = v;
         s = end;
     }
@@ -217,7 +218,7 @@ float plistNumber(const XMLElement* e, bool* ok) {
     const char* t = e ? e->GetText() : nullptr;
     char* end = nullptr;
     float v = t ? std::strtof(t, &end) : 0;
-    if (!t || end == t) *ok = false;
+    if (!t || end == t || !std::isfinite(v)) *ok = false;
     return v;
 }
 

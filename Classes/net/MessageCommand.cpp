@@ -1,5 +1,7 @@
 #include "net/MessageCommand.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/time.h>
 
 #include <cstdio>
@@ -617,6 +619,100 @@ int MessageCommand::ProcessPlayerSwitchRoomGameMode(int roomId, int type) {
         m.set_ntype(type);
     });
 }
+
+// --- battle events and datagrams ---
+
+int MessageCommand::GetPlayerPostion(int type, int seat, int x, int y) {
+    uint32_t w = static_cast<uint32_t>(type) << 28 | static_cast<uint32_t>(seat) << 24 |
+                 static_cast<uint32_t>(x) << 12 | static_cast<uint32_t>(y);
+    return static_cast<int>(w);
+}
+
+int MessageCommand::NextEchoSequence() {
+    int s = nEchoSqueID;
+    nEchoSqueID = s >= 64999 ? 0 : s + 1;
+    return s;
+}
+
+namespace {
+
+// One battle event: the datagram (type byte 2) first, then the stream frame.
+int SendBattleEvent(int postion, int valueLow, int speedLow, std::initializer_list<int> extra, int mode) {
+    uint32_t room = static_cast<uint16_t>(CBattleRoom.nRoomID);
+    uint32_t seq = static_cast<uint32_t>(MessageCommand::NextEchoSequence());
+    game::ProtocolUserCtrlEvent_1039 m;
+    m.set_npostion(postion);
+    m.set_firetype(static_cast<int32_t>(room << 16 | (static_cast<uint32_t>(valueLow) & 0xFFFF)));
+    m.set_nspeed(static_cast<int32_t>(seq << 16 | static_cast<uint32_t>(speedLow)));
+    for (int v : extra) m.add_nextattr(v);
+    std::string body = m.SerializePartialAsString();
+    if (nUDPSockfd > 0) NetMsgEvent::sharedShareEvent()->SetUdpSocketWrite(nUDPSockfd, "\x02" + body, mode);
+    if (nConnSockfd > 0) MessageCommand::Queue(MessageCommand::kGame, 1039, MessageCommand::CurrentRoomWord(), body);
+    return 0;
+}
+
+int HalfWords(int high, int low) {
+    return static_cast<int>(static_cast<uint32_t>(high) << 16 | (static_cast<uint32_t>(low) & 0xFFFF));
+}
+
+int SendBareToServer(const std::string& bytes) {
+    sockaddr_in a = NetMsgEvent::sharedShareEvent()->GameServerDatagramAddress();
+    return NetMsgEvent::sharedShareEvent()->SendSocketUDPPacket(a.sin_addr.s_addr, ntohs(a.sin_port), bytes.data(),
+                                                               static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
+int MessageCommand::ProcessPlayerDestoryPyItemPacket(int column, int row, int senderSeat) {
+    return SendBattleEvent(GetPlayerPostion(13, senderSeat, column, row), 2, 0, {}, 1);
+}
+
+int MessageCommand::ProcessPlayerDestoryHeroPacket(int deadSeat, int senderSeat, int killerSeat) {
+    return SendBattleEvent(GetPlayerPostion(13, senderSeat, 0, 0), 0, 0, {deadSeat, killerSeat}, 2);
+}
+
+int MessageCommand::ProcessPlayerDestoryMonsterPacket(int monsterId, int senderSeat, int killerSeat) {
+    return SendBattleEvent(GetPlayerPostion(13, senderSeat, 0, 0), 1, 0, {monsterId, killerSeat}, 2);
+}
+
+int MessageCommand::ProcessPlayerGamePickItemPacket(int itemId, int dropIndex, int seat, int cellWord) {
+    return SendBattleEvent(GetPlayerPostion(14, seat, 0, 0), itemId, 0, {cellWord, dropIndex}, 1);
+}
+
+int MessageCommand::ProcessPlayerHeroAttrStepPacket(int kind, int value1, int value2, int targetId, int senderSeat,
+                                                    int x, int y) {
+    int postion = GetPlayerPostion(15, senderSeat, 0, 0);
+    if (x >= 0 && y >= 0) return SendBattleEvent(postion, targetId, kind & 0xFF, {HalfWords(value2, value1), HalfWords(y, x)}, 1);
+    return SendBattleEvent(postion, targetId, kind & 0xFF, {HalfWords(value2, value1)}, 1);
+}
+
+int MessageCommand::UDPProcessGamePacket(uint32_t address, int port, const void* bytes, int length) {
+    if (nUDPSockfd < 0) return -1;
+    NetMsgEvent::sharedShareEvent()->SendSocketUDPPacket(address, port, bytes, length);
+    return 0;
+}
+
+int MessageCommand::UDPProcessGamePacketToServer(int playerId, int roomId, int position) {
+    game::ProtocolPlayerUDPSyncPacket_1053 m;
+    m.set_nplayerid(playerId);
+    m.set_nroomid(roomId);
+    m.set_npostion(position);
+    SendBareToServer(m.SerializePartialAsString());
+    return 0;
+}
+
+static int SendUdpPacket250(int type) {
+    if (nUDPSockfd < 0) return -1;
+    game::ProtocolPlayerUDPPacket_250 m;
+    m.set_ntype(type);
+    m.set_nplayerid(static_cast<int32_t>(CPlayerData.nPlayerID & 0xFFFFFFFFu));
+    SendBareToServer(m.SerializePartialAsString());
+    return 0;
+}
+
+int MessageCommand::UDPProcessConnectServer() { return SendUdpPacket250(1); }
+
+int MessageCommand::UDPProcessHeartBeat() { return SendUdpPacket250(0); }
 
 // --- answers ---
 

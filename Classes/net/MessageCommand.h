@@ -110,6 +110,25 @@ public:
     int ProcessPlayerGetGiftByGameCode(const std::string& code);
     int ProcessPlayerSwitchRoomGameMode(int roomId, int type);
 
+    // The packed control word: type << 28 | seat << 24 | x << 12 | y, unmasked.
+    static int GetPlayerPostion(int type, int seat, int x, int y);
+    // The next battle-event sequence: 0 to 64,999, then 0 again.
+    static int NextEchoSequence();
+
+    // Battle events: a type-2 datagram while the datagram socket is open, and the stream frame
+    // while the game socket is open. They return 0.
+    int ProcessPlayerDestoryPyItemPacket(int column, int row, int senderSeat);
+    int ProcessPlayerDestoryHeroPacket(int deadSeat, int senderSeat, int killerSeat);
+    int ProcessPlayerDestoryMonsterPacket(int monsterId, int senderSeat, int killerSeat);
+    int ProcessPlayerGamePickItemPacket(int itemId, int dropIndex, int seat, int cellWord);
+    int ProcessPlayerHeroAttrStepPacket(int kind, int value1, int value2, int targetId, int senderSeat, int x, int y);
+
+    // Bare datagrams.
+    int UDPProcessGamePacket(uint32_t address, int port, const void* bytes, int length);
+    int UDPProcessGamePacketToServer(int playerId, int roomId, int position);
+    int UDPProcessConnectServer();
+    int UDPProcessHeartBeat();
+
     // Answers of the login server, turned into local events; and the room-entry seats.
     int ProcessUserLoginAckPacket(const std::string& body);
     int ProcessUserRegisterAckPacket(const std::string& body);

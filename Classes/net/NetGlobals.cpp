@@ -21,21 +21,24 @@ std::string strPlatformID, strDeviceToken, strRoleName;
 int nHeroID = 0;
 int nRoomMode = 1;
 
-int nEchoSqueID = 0;
+int nEchoSqueID = 1;
 int GameDelayUsec = 0;
 int nKXGameDelayUsec = 0;
 int nGameClientCtronlType = 0;
 int nUseUdpProtocol = 0;
 int nConnectUdpServer = 0;
 
-int UdpLocalPort() {
-    if (const char* p = std::getenv("TB_UDP_PORT")) {
+static int PortSetting(const char* name, int def) {
+    if (const char* p = std::getenv(name)) {
         char* end = nullptr;
         long v = std::strtol(p, &end, 10);
         if (end != p && *end == 0 && v >= 0 && v <= 65535) return static_cast<int>(v);
     }
-    return 5333;
+    return def;
 }
+
+int UdpLocalPort() { return PortSetting("TB_UDP_PORT", 5333); }
+int UdpServerPort() { return PortSetting("TB_UDP_SERVER_PORT", 53); }
 
 time_t nLastHeartBeatKXTime = 0;
 int nTimeCheckOrderID = 0;
@@ -44,7 +47,6 @@ time_t nLasbuyCheckKXTime = 0;
 int nHaveChallengeMessage = 0;
 std::string strChallengePlayerName;
 uint64_t nChallengePlayerID = 0;
-bool bGuildTask = false;
 int nDetectReslut[10] = {};
 int nHeartBeatCount = 0;
 

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "ui/GuideStep.h"  // bGuildTask lives with the guide step
+
 // Descriptors, -1 while closed. Read and written by several threads.
 extern std::atomic<int> nConnSockfd;       // game server stream
 extern std::atomic<int> nConnLoginSockfd;  // login server stream
@@ -34,7 +36,8 @@ extern int nKXGameDelayUsec;
 extern int nGameClientCtronlType;
 extern int nUseUdpProtocol;
 extern int nConnectUdpServer;
-int UdpLocalPort();  // 5333 unless TB_UDP_PORT names another (tests)
+int UdpLocalPort();   // 5333 unless TB_UDP_PORT names another (tests)
+int UdpServerPort();  // the game server's datagram port, 53 unless TB_UDP_SERVER_PORT names another
 
 // The per-frame pump.
 extern time_t nLastHeartBeatKXTime;
@@ -44,7 +47,6 @@ extern time_t nLasbuyCheckKXTime;
 extern int nHaveChallengeMessage;
 extern std::string strChallengePlayerName;
 extern uint64_t nChallengePlayerID;
-extern bool bGuildTask;
 extern int nDetectReslut[10];
 extern int nHeartBeatCount;  // delay samples taken so far
 

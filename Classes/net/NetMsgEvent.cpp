@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/GlobalData.h"
 #include "net/Frame.h"
 #include "net/KXSocket.h"
 #include "net/MessageQueue.h"
@@ -131,6 +132,46 @@ NetMsgEvent::ReceiveFunction gReceive = SystemReceive;
 }  // namespace
 
 void NetMsgEvent::SetReceiveFunction(ReceiveFunction fn) { gReceive = fn ? fn : SystemReceive; }
+
+sockaddr_in NetMsgEvent::GameServerDatagramAddress() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(UdpServerPort()));
+    if (inet_pton(AF_INET, strGameServer.c_str(), &a.sin_addr) != 1) a.sin_addr.s_addr = INADDR_NONE;
+    return a;
+}
+
+int NetMsgEvent::SendSocketUDPPacket(in_addr_t address, int port, const void* bytes, int length) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = address;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    return static_cast<int>(
+        sendto(nUDPSockfd.load(), bytes, length, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), sizeof a));
+}
+
+int NetMsgEvent::SetUdpSocketWrite(int, const std::string& datagram, int mode) {
+    if (nUseUdpProtocol == 0) return 0;
+    sockaddr_in server{};
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!serverAddrSet_ || mode == 1) {
+            serverAddrSet_ = 1;
+            serverAddr_ = GameServerDatagramAddress();
+        }
+        server = serverAddr_;
+    }
+    int fd = nUDPSockfd.load();
+    int r = static_cast<int>(sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                                    reinterpret_cast<sockaddr*>(&server), sizeof server));
+    if (mode == 1) return r;
+    for (const _RoomPlayerInfo& seat : CBattleRoom.seats) {
+        if (seat.nPlayerID == 0 || seat.nPeerAddr == 0 || seat.nPeerPort == 0) continue;
+        r = SendSocketUDPPacket(static_cast<in_addr_t>(seat.nPeerAddr), seat.nPeerPort, datagram.data(),
+                                static_cast<int>(datagram.size()));
+    }
+    return r;
+}
 
 static bool FatalErrno(int e) { return e == ECONNRESET || e == ENOTCONN; }
 

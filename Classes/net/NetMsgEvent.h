@@ -58,6 +58,13 @@ public:
     // or a full send queue.
     static int SetSocketWrite(int fd, const std::string& frame);
 
+    // Battle datagrams, sent on nUDPSockfd while nUseUdpProtocol is set. Mode 1: the game server
+    // only; any other mode: the server, then every occupied seat with a datagram address.
+    int SetUdpSocketWrite(int fd, const std::string& datagram, int mode);
+    int SendSocketUDPPacket(in_addr_t address, int port, const void* bytes, int length);
+    // The game server's datagram address from strGameServer.
+    sockaddr_in GameServerDatagramAddress();
+
     int event_handler();
 
     int netRead(socket_info* s);

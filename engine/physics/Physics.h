@@ -78,8 +78,6 @@ public:
     void onNodeExit(Node* n) override;
     void onNodeDetached(Node* n) override;
 
-    bool init() { return true; }
-
 private:
     friend class PhysicsWorld;
     friend class Node;

@@ -109,6 +109,9 @@ TEST_F(PhysicsFixture, TwoDynamicBodiesPushApartByMass) {
     float moveLight = 300 - light->getPositionX(), moveHeavy = heavy->getPositionX() - 330;
     EXPECT_GE(heavy->getPositionX() - light->getPositionX(), 40 - 0.5f);
     EXPECT_NEAR(moveLight, 3 * moveHeavy, 1.0f);
+    // Pushing apart moves them without leaving them any speed.
+    EXPECT_EQ(light->getPhysicsBody()->getVelocity(), Vec2(0, 0));
+    EXPECT_EQ(heavy->getPhysicsBody()->getVelocity(), Vec2(0, 0));
 }
 
 TEST_F(PhysicsFixture, VelocitiesStayZeroUnlessSet) {

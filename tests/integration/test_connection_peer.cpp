@@ -6,6 +6,7 @@
 #include "Protocol/Game.pb.h"
 #include "Protocol/Login.pb.h"
 #include "foundation/GlobalData.h"
+#include "net/EventLayer.h"
 #include "net/MessageCommand.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
@@ -96,42 +97,72 @@ TEST_F(NetPeerFlow, AccountLoginThenGameLoginThenHeartBeats) {
     ASSERT_TRUE(gameLogin.ParsePartialFromString(req.frame.body));
     EXPECT_EQ(gameLogin.openid(), "peer-open-1");
 
+    // The pump keeps the heartbeat going; each answer's delay figure reaches GameDelayUsec.
     CPlayerData.nPlayerID = 1001;
-    for (int order = 1; order <= 3; ++order) {
-        SCOPED_TRACE(order);
-        nTimeCheckOrderID = order;
-        ASSERT_EQ(Cmd().ProcessHeartBeatPacket(order), 0);
-        m = NextRecordWithin();
-        ASSERT_NE(m, nullptr);
-        ASSERT_EQ(m->id, 101);
-        game::ProtocolPlayerHeartBeatAck_101 beat;
-        ASSERT_TRUE(beat.ParseFromString(m->body));
-        EXPECT_EQ(beat.norderid(), order);
-        EXPECT_EQ(beat.nplayerid(), 1001);
-        EXPECT_EQ(beat.ttdelayusec(), 2500);
-        delete m;
+    time_t now = 5000;
+    EventLayer::clock = [&now] { return now; };
+    EventLayer* pump = EventLayer::create();
+    ASSERT_NE(pump, nullptr);
+    pump->retain();
+    nClientHeartBeatSeconds = 15;
+    nTimeCheckOrderID = 0;
+    nHeartBeatCount = 0;
+    GameDelayUsec = 0;
+    for (int beat = 1; beat <= 3; ++beat) {
+        SCOPED_TRACE(beat);
+        now += 15;
+        pump->Pump(now);  // sends heartbeat number `beat`
+        EXPECT_EQ(nTimeCheckOrderID, beat);
+        ASSERT_TRUE(WaitUntil([&] {
+            pump->Pump(now);
+            return nHeartBeatCount == beat;
+        }));
+        EXPECT_EQ(GameDelayUsec, 2500);
+        EXPECT_GE(nDetectReslut[beat - 1], 0);
     }
+    pump->release();
+    EventLayer::clock = nullptr;
+    std::vector<peer::Received> got = peer_.received();
+    int beats = 0;
+    for (const auto& r : got) beats += r.frame.id == 100;
+    EXPECT_EQ(beats, 3);
     EXPECT_EQ(peer_.connectionsAccepted(), 2);
     EXPECT_TRUE(isGameThreadCreate.load());
 }
 
-TEST_F(NetPeerFlow, RefusedAccountGivesTheRefusalEvent) {
-    ASSERT_TRUE(peer_.LoadScript("50002 50003 AckFlag=3\n"));
-    nLoginConnectType = 0;
-    ASSERT_EQ(CreateLoginMessageThread(), 0);
-    _MessageBuffer* m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    delete m;
-    ASSERT_EQ(Cmd().ProcessUserLoginPacket("player", "wrong"), 0);
-    m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    Cmd().ProcessUserLoginAckPacket(m->body);
-    delete m;
-    m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->id, kLocalLoginRefused);
-    EXPECT_EQ(m->body, "密码错误");
-    delete m;
+// A refusal, and a cut answer that lacks its result code, must not log the player in.
+TEST_F(NetPeerFlow, RefusedOrCodelessAccountAnswerIsARefusal) {
+    for (const char* script : {"50002 50003 AckFlag=3 OpenID=stray\n", "50002 50003 AckFlag=absent OpenID=stray\n"}) {
+        SCOPED_TRACE(script);
+        ASSERT_TRUE(peer_.LoadScript(script));
+        nLoginConnectType = 0;
+        ASSERT_TRUE(WaitUntil([] { return !isLoginThreadCreate; }));
+        ASSERT_EQ(CreateLoginMessageThread(), 0);
+        _MessageBuffer* m = NextRecordWithin();
+        ASSERT_NE(m, nullptr);
+        delete m;
+        ASSERT_EQ(Cmd().ProcessUserLoginPacket("player", "wrong"), 0);
+        m = NextRecordWithin();
+        ASSERT_NE(m, nullptr);
+        Cmd().ProcessUserLoginAckPacket(m->body);
+        delete m;
+        m = NextRecordWithin();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->id, kLocalLoginRefused);
+        EXPECT_EQ(m->body, "密码错误");
+        EXPECT_NE(strOpenID, "stray");
+        delete m;
+    }
+}
+
+TEST(NetPeerScript, BadLinesAreRefusedWhole) {
+    peer::ScriptedPeer p;
+    std::string error;
+    EXPECT_FALSE(p.LoadScript("50002 50003 AckFlag=0\n1003 9999 AckFlag=0\n", &error));
+    EXPECT_NE(error.find("line 2"), std::string::npos);
+    EXPECT_FALSE(p.LoadScript("x 50003\n", &error));
+    EXPECT_FALSE(p.LoadScript("50002 50003 =1\n", &error));
+    EXPECT_TRUE(p.LoadScript("# only a comment\n\n100 101 TtDelayUsec=9\n"));
 }
 
 TEST_F(NetPeerFlow, RegistrationTypesAnnounceTheirOwnEventOnce) {
