@@ -54,25 +54,31 @@ void ActionInstant::step(float) {
 
 // ---------------------------------------------------------------- composition
 
+bool ActionGroup::initChildren(const std::vector<FiniteTimeAction*>& actions) {
+    for (FiniteTimeAction* a : actions) {
+        if (!a) continue;
+        a->retain();
+        actions_.push_back(a);
+    }
+    return !actions_.empty();
+}
+
+ActionGroup::~ActionGroup() {
+    for (auto* a : actions_) a->release();
+}
+
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return makeRef<Sequence>(actions);
 }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
+    if (!initChildren(actions)) return false;
     double t = 0;
-    for (FiniteTimeAction* a : actions) {
-        if (!a) continue;  // tolerate a trailing null, as callers of list factories often pass
-        a->retain();
-        actions_.push_back(a);
+    for (FiniteTimeAction* a : actions_) {
         t += a->getDuration();
         ends_.push_back(t);
     }
-    if (actions_.empty()) return false;
     return initWithDuration(float(t));
-}
-
-Sequence::~Sequence() {
-    for (auto* a : actions_) a->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -116,19 +122,10 @@ void Sequence::update(float t) {
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return makeRef<Spawn>(actions); }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+    if (!initChildren(actions)) return false;
     float d = 0;
-    for (FiniteTimeAction* a : actions) {
-        if (!a) continue;
-        a->retain();
-        actions_.push_back(a);
-        d = std::max(d, a->getDuration());
-    }
-    if (actions_.empty()) return false;
+    for (FiniteTimeAction* a : actions_) d = std::max(d, a->getDuration());
     return initWithDuration(d);
-}
-
-Spawn::~Spawn() {
-    for (auto* a : actions_) a->release();
 }
 
 void Spawn::startWithTarget(Node* target) {

@@ -69,37 +69,43 @@ private:
 
 // --- composition ---
 
-class Sequence : public ActionInterval {
+// Children held by a composite (null entries are skipped, as list factories often end in one).
+class ActionGroup : public ActionInterval {
+public:
+    ~ActionGroup() override;
+
+protected:
+    bool initChildren(const std::vector<FiniteTimeAction*>& actions);  // false when empty
+    std::vector<FiniteTimeAction*> actions_;
+};
+
+class Sequence : public ActionGroup {
 public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Sequence* create(FiniteTimeAction* first, A... rest) { return create({first, rest...}); }
     bool init(const std::vector<FiniteTimeAction*>& actions);
-    ~Sequence() override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_;
     std::vector<double> ends_;  // end time of each child
     size_t current_ = 0;
     bool started_ = false;
 };
 
-class Spawn : public ActionInterval {
+class Spawn : public ActionGroup {
 public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Spawn* create(FiniteTimeAction* first, A... rest) { return create({first, rest...}); }
     bool init(const std::vector<FiniteTimeAction*>& actions);
-    ~Spawn() override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_;
     std::vector<bool> finished_;
 };
 

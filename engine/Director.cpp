@@ -10,21 +10,27 @@
 
 namespace eng {
 
-namespace {
-// Never destroyed: nodes released during static destruction still unregister from them.
-Scheduler* g_scheduler = new Scheduler();
-ActionManager* g_actions = new ActionManager();
-EventDispatcher* g_dispatcher = new EventDispatcher();
-}  // namespace
-
+// Never destroyed, and made on first use: nodes released during static construction or
+// destruction still find them.
 Director* Director::getInstance() {
     static Director* d = new Director();
     return d;
 }
 
-Scheduler* Director::getScheduler() { return g_scheduler; }
-ActionManager* Director::getActionManager() { return g_actions; }
-EventDispatcher* Director::getEventDispatcher() { return g_dispatcher; }
+Scheduler* Director::getScheduler() {
+    static Scheduler* s = new Scheduler();
+    return s;
+}
+
+ActionManager* Director::getActionManager() {
+    static ActionManager* a = new ActionManager();
+    return a;
+}
+
+EventDispatcher* Director::getEventDispatcher() {
+    static EventDispatcher* e = new EventDispatcher();
+    return e;
+}
 
 void Director::runWithScene(Scene* s) {
     if (!s) return;
@@ -70,10 +76,10 @@ void Director::purgeCachedData() {
 
 void Director::drawScene(float dt) {
     if (!animating_) return;
-    g_dispatcher->dispatchQueued();
-    g_actions->update(dt);
-    g_scheduler->updateNodes(dt);
-    g_scheduler->updateTimers(dt);
+    getEventDispatcher()->dispatchQueued();
+    getActionManager()->update(dt);
+    getScheduler()->updateNodes(dt);
+    getScheduler()->updateTimers(dt);
     if (next_) setNextScene();
     if (backend_ && !backend_->isHeadless() && running_) {
         RefPtr<Scene> scene(running_);
@@ -106,9 +112,9 @@ void Director::reset() {
         s->cleanup();
         s->release();
     }
-    g_dispatcher->reset();
-    g_actions->reset();
-    g_scheduler->reset();
+    getEventDispatcher()->reset();
+    getActionManager()->reset();
+    getScheduler()->reset();
     // Releasing one batch can autorelease more (removed children): drain until quiet.
     for (int i = 0; i < 64 && AutoreleasePool::instance().size() > 0; ++i) AutoreleasePool::instance().drain();
     frames_ = 0;

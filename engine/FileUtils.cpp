@@ -48,8 +48,9 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         search_.push_back(path);
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty() || isAbsolute(name)) return name;
+std::string FileUtils::locate(const std::string& name) const {
+    if (name.empty()) return "";
+    if (isAbsolute(name)) return readable(name) ? name : "";
     // Search paths keep the form they were given in, so a later data root still applies to them.
     for (const std::string& sp : search_) {
         std::string dir = isAbsolute(sp) ? withSlash(sp) : root_ + withSlash(sp);
@@ -58,18 +59,21 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     // The data root answers last, so a search path naming a folder the package does not have
     // (the game's own resource folder name) still finds the packaged files.
     if (readable(root_ + name)) return root_ + name;
-    return name;
+    return "";
 }
 
-bool FileUtils::isFileExist(const std::string& path) const {
-    if (path.empty()) return false;
-    return readable(fullPathForFilename(path));
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty() || isAbsolute(name)) return name;
+    std::string found = locate(name);
+    return found.empty() ? name : found;
 }
+
+// A relative name is looked up over the search paths only, never against the current directory.
+bool FileUtils::isFileExist(const std::string& path) const { return !locate(path).empty(); }
 
 bool FileUtils::getContents(const std::string& path, std::string& out) const {
-    if (path.empty()) return false;
-    std::string full = fullPathForFilename(path);
-    if (!readable(full)) return false;
+    std::string full = locate(path);
+    if (full.empty()) return false;
     std::ifstream in(full, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;

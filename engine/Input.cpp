@@ -51,9 +51,10 @@ std::vector<EventDispatcher::Target> EventDispatcher::collect(EventListener::Typ
     return out;
 }
 
-bool EventDispatcher::reachable(const Target& t) {
+bool EventDispatcher::reachable(const Target& t) const {
     if (!t.l->isEnabled()) return false;
-    if (!t.onNode) return true;
+    if (!t.onNode)  // still registered: an earlier callback may have removed it
+        return std::any_of(fixed_.begin(), fixed_.end(), [&](const Fixed& f) { return f.l == t.l; });
     // Only listeners still on a node of the running scene: one removed by an earlier callback
     // of this dispatch is not asked.
     Node* n = t.l->owner();
@@ -123,6 +124,9 @@ void EventDispatcher::touchBegan(int id, Vec2 p) {
     if (std::any_of(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.touchId == id; }))
         touchCancelled(id, p);
     Hold hold(collect(EventListener::Type::Touch));
+    auto touch = std::make_shared<Touch>();
+    touch->id = id;
+    touch->location = touch->previous = touch->start = p;
     for (auto& t : hold.targets) {
         if (!reachable(t)) continue;
         // One touch at a time per listener.
@@ -130,10 +134,7 @@ void EventDispatcher::touchBegan(int id, Vec2 p) {
             continue;
         auto* l = static_cast<TouchListener*>(t.l);
         if (!l->onTouchBegan) continue;
-        Touch touch;
-        touch.id = id;
-        touch.location = touch.previous = touch.start = p;
-        if (!l->onTouchBegan(&touch)) continue;
+        if (!l->onTouchBegan(touch.get())) continue;
         l->retain();  // until its touch ends
         claims_.push_back({id, l, touch, t.onNode});
         if (l->swallowTouches) break;
@@ -142,13 +143,17 @@ void EventDispatcher::touchBegan(int id, Vec2 p) {
 
 std::vector<EventDispatcher::Claim> EventDispatcher::takeClaims(int id, Vec2 p, bool end) {
     std::vector<Claim> out;
+    Touch* moved = nullptr;
     for (auto it = claims_.begin(); it != claims_.end();) {
         if (it->touchId != id) {
             ++it;
             continue;
         }
-        it->touch.previous = it->touch.location;
-        it->touch.location = p;
+        if (it->touch.get() != moved) {  // shared by the claimers of one begin
+            moved = it->touch.get();
+            moved->previous = moved->location;
+            moved->location = p;
+        }
         out.push_back(*it);
         if (end) {
             it = claims_.erase(it);  // the claim's reference moves to `out`
@@ -164,7 +169,7 @@ void EventDispatcher::deliver(int id, Vec2 p, bool end, TouchFn TouchListener::*
     auto cs = takeClaims(id, p, end);
     for (auto& c : cs) {
         auto* l = static_cast<TouchListener*>(c.listener);
-        if (reachable({c.listener, c.onNode}) && l->*fn) (l->*fn)(&c.touch);
+        if (reachable({c.listener, c.onNode}) && l->*fn) (l->*fn)(c.touch.get());
     }
     for (auto& c : cs) c.listener->release();
 }

@@ -5,6 +5,7 @@
 // the running scene are skipped. Backends and tests post events; they are dispatched at the start
 // of the next frame, or at once through the dispatch* calls.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,10 +127,11 @@ private:
     struct Fixed { EventListener* l; int priority; };
     std::vector<Fixed> fixed_;
     std::vector<InputEvent> queued_;
-    struct Claim { int touchId; EventListener* listener; Touch touch; bool onNode; };
+    // Every claimer of a touch sees the same Touch object from began to ended.
+    struct Claim { int touchId; EventListener* listener; std::shared_ptr<Touch> touch; bool onNode; };
     struct Target { EventListener* l; bool onNode; };
     std::vector<Target> collect(EventListener::Type type) const;
-    static bool reachable(const Target& t);
+    bool reachable(const Target& t) const;
     std::vector<Claim> takeClaims(int id, Vec2 p, bool end);
     using TouchFn = std::function<void(Touch*)>;
     void deliver(int id, Vec2 p, bool end, TouchFn TouchListener::*fn);

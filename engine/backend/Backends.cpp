@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "engine/Backend.h"
@@ -29,8 +30,13 @@ bool renderToPng(const std::function<void(Renderer&)>& draw, const Size& size, c
         SDL_RenderFlush(sr);  // commands are batched until flushed
     }
     SDL_DestroyRenderer(sr);
-    bool ok = IMG_SavePNG(target, pngPath.c_str()) == 0;
-    if (!ok) SDL_Log("capture: cannot write %s: %s", pngPath.c_str(), IMG_GetError());
+    // Written beside the target and renamed, so a failed write leaves no half picture.
+    std::string tmp = pngPath + ".tmp";
+    bool ok = IMG_SavePNG(target, tmp.c_str()) == 0 && std::rename(tmp.c_str(), pngPath.c_str()) == 0;
+    if (!ok) {
+        SDL_Log("capture: cannot write %s: %s", pngPath.c_str(), IMG_GetError());
+        std::remove(tmp.c_str());
+    }
     SDL_FreeSurface(target);
     return ok;
 }

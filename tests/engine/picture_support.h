@@ -2,7 +2,6 @@
 // Helpers for picture tests: a scratch directory as the data root, pictures written through the
 // engine's own capture path, and pixels read back from a PNG.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
+#include "support/scratch_dir.h"
 
 namespace picture {
 
@@ -28,11 +28,6 @@ class ScratchRoot : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(eng::initEngineHeadless());
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tb_pic_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         clearCaches();
         eng::FileUtils::getInstance()->reset();
         eng::FileUtils::getInstance()->setDataRoot(dir_.string());
@@ -40,7 +35,6 @@ protected:
     void TearDown() override {
         clearCaches();
         eng::FileUtils::getInstance()->reset();
-        std::filesystem::remove_all(dir_);
     }
     static void clearCaches() {
         eng::SpriteFrameCache::getInstance()->removeAll();
@@ -60,7 +54,8 @@ protected:
         };
         ASSERT_TRUE(eng::renderToPng(fill, eng::Size(float(w), float(h)), path(rel)));
     }
-    std::filesystem::path dir_;
+    testsupport::ScratchDir scratch_{"tb_pic"};
+    const std::filesystem::path& dir_ = scratch_.path();
 };
 
 // Renders `draw` into a w×h PNG and reads it back as a texture (top row 0).

@@ -235,13 +235,17 @@ TEST_F(ActionsTest, AnimateShowsEachFrameForItsDelay) {
     Texture2D* tex = Texture2D::createWithRGBA(pixels.data(), 12, 4, "");
     ASSERT_NE(tex, nullptr);
     std::vector<SpriteFrame*> fs;
-    for (int i = 0; i < 3; ++i) fs.push_back(SpriteFrame::create(tex, Rect(4.0f * i, 0, 4, 4)));
+    std::vector<RefPtr<SpriteFrame>> keep;  // the test looks at them after the actions let go
+    for (int i = 0; i < 3; ++i) {
+        fs.push_back(SpriteFrame::create(tex, Rect(4.0f * i, 0, 4, 4)));
+        keep.emplace_back(fs.back());
+    }
     Sprite* s = Sprite::createWithSpriteFrame(fs[0]);
     ASSERT_NE(s, nullptr);
     scene->addChild(s);
-    Animation* anim = Animation::createWithSpriteFrames(fs, 0.1f);
+    RefPtr<Animation> anim(Animation::createWithSpriteFrames(fs, 0.1f));
     anim->setRestoreOriginalFrame(true);
-    s->runAction(Animate::create(anim));
+    s->runAction(Animate::create(anim.get()));
     std::vector<int> shown;
     for (int f = 0; f < 20; ++f) {
         frames(1);
@@ -256,7 +260,7 @@ TEST_F(ActionsTest, AnimateShowsEachFrameForItsDelay) {
     s->setSpriteFrame(fs[1]);
     s->runAction(Animate::create(Animation::create()));
     Node* plain = node();
-    plain->runAction(Animate::create(anim));
+    plain->runAction(Animate::create(anim.get()));
     frames(30);
     EXPECT_EQ(s->getSpriteFrame(), fs[1]);
     EXPECT_EQ(s->getNumberOfRunningActions(), 0u);

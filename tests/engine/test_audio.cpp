@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -7,6 +6,7 @@
 
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using eng::Audio;
@@ -16,15 +16,12 @@ namespace {
 
 struct AudioTest : ::testing::Test {
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tb_audio_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
         eng::FileUtils::getInstance()->reset();
         eng::FileUtils::getInstance()->setDataRoot(dir_.string());
     }
     void TearDown() override {
         Audio::install(nullptr);
         eng::FileUtils::getInstance()->reset();
-        fs::remove_all(dir_);
     }
     // A mono 16-bit PCM file of the given number of silent samples.
     void writeWav(const std::string& name, uint32_t samples) {
@@ -39,7 +36,8 @@ struct AudioTest : ::testing::Test {
         u32(samples * 2);
         for (uint32_t i = 0; i < samples; ++i) u16(0);
     }
-    fs::path dir_;
+    testsupport::ScratchDir scratch_{"tb_audio"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(AudioTest, DefaultBackendRecords) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/FileUtils.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using eng::FileUtils;
@@ -14,25 +14,20 @@ namespace {
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tb_files_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "root" / "a");
         fs::create_directories(dir_ / "root" / "b");
         fs::create_directories(dir_ / "abs");
         fu()->reset();
         fu()->setDataRoot((dir_ / "root").string());
     }
-    void TearDown() override {
-        fu()->reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fu()->reset(); }
     static FileUtils* fu() { return FileUtils::getInstance(); }
     void put(const fs::path& rel, const std::string& body) {
         std::ofstream(dir_ / rel, std::ios::binary) << body;
     }
     std::string p(const fs::path& rel) const { return (dir_ / rel).string(); }
-    fs::path dir_;
+    testsupport::ScratchDir scratch_{"tb_files"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(FilesTest, DirectoriesAlwaysEndWithSlash) {
@@ -90,6 +85,18 @@ TEST_F(FilesTest, ExistenceNeedsAReadableRegularFile) {
     EXPECT_FALSE(fu()->getContents("nope.bin", out));
     EXPECT_EQ(out, "keep");
     EXPECT_EQ(fu()->getStringFromFile("nope.bin"), "");
+}
+
+TEST_F(FilesTest, RelativeNamesNeverResolveAgainstTheWorkingDirectory) {
+    put("abs/cwd_only.txt", "x");
+    fs::path was = fs::current_path();
+    fs::current_path(dir_ / "abs");
+    bool exists = fu()->isFileExist("cwd_only.txt");
+    std::string out;
+    bool read = fu()->getContents("cwd_only.txt", out);
+    fs::current_path(was);
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(read);
 }
 
 TEST_F(FilesTest, ReadsWholeBinaryFiles) {

@@ -64,12 +64,22 @@ TEST_F(InputTest, NodeListenersBeforeFixedOnesByPriority) {
         auto* l = TouchListener::create();
         l->onTouchBegan = [this, name](Touch*) { log.push_back(name); return false; };
         d().addFixedListener(l, prio);
+        return l;
     };
-    fixed("fixed 2", 2);
+    TouchListener* last = fixed("fixed 2", 2);
     fixed("fixed -1", -1);
+    auto* remover = TouchListener::create();
+    remover->onTouchBegan = [&](Touch*) {
+        log.push_back("remover");
+        d().removeFixedListener(remover);  // itself, and the one after it
+        d().removeFixedListener(last);
+        return false;
+    };
+    d().addFixedListener(remover, 1);
     listen(scene, -10, "node", false, false);
     d().touchBegan(1, {0, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"began node", "fixed -1", "fixed 2"}));
+    d().touchBegan(2, {0, 0});
+    EXPECT_EQ(log, (std::vector<std::string>{"began node", "fixed -1", "remover", "began node", "fixed -1"}));
 }
 
 TEST_F(InputTest, HiddenNodesAskedButDisabledAndOffSceneSkipped) {
@@ -96,6 +106,27 @@ TEST_F(InputTest, MovedAndEndedGoOnlyToTheClaimer) {
     d().touchEnded(3, {35, 0});  // already over
     EXPECT_EQ(log, (std::vector<std::string>{"began claimer", "began refuser", "moved claimer 10>20",
                                              "moved claimer 20>35", "cancelled claimer"}));
+}
+
+TEST_F(InputTest, ClaimersShareOneTouchForItsWholeLife) {
+    std::vector<Touch*> seen;
+    for (int i = 0; i < 2; ++i) {
+        auto* l = TouchListener::create();
+        l->onTouchBegan = [&](Touch* t) { seen.push_back(t); return true; };
+        l->onTouchMoved = [&](Touch* t) { seen.push_back(t); };
+        l->onTouchEnded = [&](Touch* t) {
+            seen.push_back(t);
+            EXPECT_EQ(t->getStartLocation(), (Vec2{1, 1}));
+            EXPECT_EQ(t->getPreviousLocation(), (Vec2{2, 2}));
+            EXPECT_EQ(t->getDelta(), (Vec2{1, 1}));
+        };
+        scene->addEventListener(l);
+    }
+    d().touchBegan(7, {1, 1});
+    d().touchMoved(7, {2, 2});
+    d().touchEnded(7, {3, 3});
+    ASSERT_EQ(seen.size(), 6u);
+    for (Touch* t : seen) EXPECT_EQ(t, seen[0]);
 }
 
 TEST_F(InputTest, OneTouchAtATimePerListener) {

@@ -166,6 +166,8 @@ TEST_F(MenuTest, ImageItemNeedsItsNormalPicture) {
     both->selected();
     EXPECT_TRUE(both->getSelectedImage()->isVisible());
     EXPECT_FALSE(both->getNormalImage()->isVisible());
+    director()->reset();
+    TextureCache::getInstance()->removeUnusedTextures();
     std::filesystem::remove_all(dir);
 }
 
