@@ -222,6 +222,10 @@ TEST_F(ShippedData, UnitReferencesResolve) {
             for (int i = 0; i < h->nWalkFrames; ++i)
                 EXPECT_TRUE(art(base + "foot_" + std::to_string(i) + ".png")) << where << " walk " << i;
         }
+        if (isHero) {
+            EXPECT_TRUE(art("SandUI/" + h->PortraitName() + ".png")) << where << " portrait";
+            EXPECT_TRUE(art("comm/tavern/tavern_hero_" + k + ".png")) << where << " tavern";
+        }
         if (h->nHeroType >= 2) {
             EXPECT_TRUE(art("comm/bossblood/" + h->BossHeadName() + ".png")) << where << " boss head";
         }
