@@ -279,6 +279,9 @@ TEST_F(ShippedData, UnitReferencesResolve) {
 }
 
 TEST_F(ShippedData, EffectsAndSoundsHaveTheirFiles) {
+    for (int i = 0; auto* c = tm_->GetCacheFileName(i); ++i) {
+        EXPECT_TRUE(art(c->strFileName)) << "cache.csv " << c->strFileName;
+    }
     for (int i = 0; auto* s = tm_->GetVecSoundsDataInfo(i); ++i)
         EXPECT_TRUE(art("data/res/sounds/" + s->strFileName)) << "sound " << s->nID;
     // Every overlay slot names an effect row, and every picture effect its pictures.
