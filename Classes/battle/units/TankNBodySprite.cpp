@@ -43,7 +43,7 @@ void TankNBodySprite::ShowTankRotation(int facing) {
 }
 
 void TankNBodySprite::SetTankRotation(int facing) {
-    if (turnTo(facing, false)) showClothesFor(facing);
+    if (turnTo(facing)) showClothesFor(facing);
 }
 
 void TankNBodySprite::doFootAction(int facing) {

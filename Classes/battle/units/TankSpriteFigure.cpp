@@ -107,7 +107,7 @@ void TankSprite::ShowTankRotationNoCached(int facing) {
 }
 
 void TankSprite::SetTankRotation(int facing) {
-    if (bReleased || !turnTo(facing, true)) return;
+    if (bReleased || !turnTo(facing)) return;
     if (bBodyHidden) {
         for (EffectSprite* e : pClothesEffect)
             if (e) e->setVisible(false);

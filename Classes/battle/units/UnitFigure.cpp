@@ -124,14 +124,14 @@ FigureSprite::~FigureSprite() {
         if (e) e->release();
 }
 
-bool FigureSprite::turnTo(int facing, bool walkAgain) {
+bool FigureSprite::turnTo(int facing) {
     doFootAction(facing);
     if (facing == nTankRotaion) return false;
     if (nTankRotaion == 0) nTankRotaion = facing;
     stopFootAction();
     stopBodyAction();
     ShowTankRotation(facing);
-    if (walkAgain) doFootAction(facing);
+    doFootAction(facing);
     nTankRotaion = facing;
     return true;
 }

@@ -105,9 +105,10 @@ public:
 
 protected:
     FigureSprite() = default;
-    // Walks and, on a new facing, rebuilds the parts; the first turn only stores the facing, as
-    // the first figure comes from ShowTankRotation. False when the facing did not change.
-    bool turnTo(int facing, bool walkAgain);
+    // Walks and, on a new facing, rebuilds the parts and walks that way; the first turn only
+    // stores the facing, as the first figure comes from ShowTankRotation. False when the facing
+    // did not change.
+    bool turnTo(int facing);
     // Shows the clothes effect of a facing (2..5) and hides the other three.
     void showClothesFor(int facing);
     // Keeps a clothes effect in its slot, releasing the one it replaces.
