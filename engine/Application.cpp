@@ -31,7 +31,7 @@ bool initEngineHeadless() {
 bool initEngineVideo() {
     if (!initEngineHeadless()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-        SDL_Log("engine: no video: %s", SDL_GetError());
+        SDL_Log("engine: no video (%s); without a display, run headless", SDL_GetError());
         return false;
     }
     return true;
@@ -86,7 +86,12 @@ int Application::run(ApplicationDelegate& d, const RunOptions& o) {
     Director* dir = Director::getInstance();
     dir->setWinSize(GLView::getInstance()->getFrameSize());
     dir->setBackend(backend.get());
-    backend->onFocusChanged = [&d](bool focused) {
+    // Only real transitions reach the delegate: a window also reports the focus it gets when it
+    // first opens, which is no return from the background.
+    bool background = false;
+    backend->onFocusChanged = [&d, &background](bool focused) {
+        if (focused != background) return;
+        background = !focused;
         if (focused)
             d.applicationWillEnterForeground();
         else

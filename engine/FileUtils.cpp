@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,6 +29,15 @@ bool readable(const std::string& path) {
     return ok;
 }
 
+// Kept absolute, so every full path handed out can be used again as it is, whatever the
+// working directory.
+std::string absoluteDir(const std::string& dir) {
+    if (dir.empty() || isAbsolute(dir)) return withSlash(dir);
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(dir, ec);
+    return withSlash(ec ? dir : abs.lexically_normal().string());
+}
+
 }  // namespace
 
 FileUtils* FileUtils::getInstance() {
@@ -35,9 +45,9 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-void FileUtils::setDataRoot(const std::string& dir) { root_ = withSlash(dir); }
+void FileUtils::setDataRoot(const std::string& dir) { root_ = absoluteDir(dir); }
 
-void FileUtils::setWritablePath(const std::string& dir) { writable_ = withSlash(dir); }
+void FileUtils::setWritablePath(const std::string& dir) { writable_ = absoluteDir(dir); }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { search_ = paths; }
 
@@ -48,8 +58,9 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         search_.push_back(path);
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty() || isAbsolute(name)) return name;
+std::string FileUtils::locate(const std::string& name) const {
+    if (name.empty()) return "";
+    if (isAbsolute(name)) return readable(name) ? name : "";
     // Search paths keep the form they were given in, so a later data root still applies to them.
     for (const std::string& sp : search_) {
         std::string dir = isAbsolute(sp) ? withSlash(sp) : root_ + withSlash(sp);
@@ -58,18 +69,21 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     // The data root answers last, so a search path naming a folder the package does not have
     // (the game's own resource folder name) still finds the packaged files.
     if (readable(root_ + name)) return root_ + name;
-    return name;
+    return "";
 }
 
-bool FileUtils::isFileExist(const std::string& path) const {
-    if (path.empty()) return false;
-    return readable(fullPathForFilename(path));
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty() || isAbsolute(name)) return name;
+    std::string found = locate(name);
+    return found.empty() ? name : found;
 }
+
+// A relative name is looked up over the search paths only, never against the current directory.
+bool FileUtils::isFileExist(const std::string& path) const { return !locate(path).empty(); }
 
 bool FileUtils::getContents(const std::string& path, std::string& out) const {
-    if (path.empty()) return false;
-    std::string full = fullPathForFilename(path);
-    if (!readable(full)) return false;
+    std::string full = locate(path);
+    if (full.empty()) return false;
     std::ifstream in(full, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;

@@ -29,6 +29,7 @@ public:
     void reset();
 
 private:
+    std::string locate(const std::string& name) const;  // the readable file, or "" when none
     std::string root_, writable_;
     std::vector<std::string> search_;
 };

@@ -51,9 +51,10 @@ std::vector<EventDispatcher::Target> EventDispatcher::collect(EventListener::Typ
     return out;
 }
 
-bool EventDispatcher::reachable(const Target& t) {
+bool EventDispatcher::reachable(const Target& t) const {
     if (!t.l->isEnabled()) return false;
-    if (!t.onNode) return true;
+    if (!t.onNode)  // still registered: an earlier callback may have removed it
+        return std::any_of(fixed_.begin(), fixed_.end(), [&](const Fixed& f) { return f.l == t.l; });
     // Only listeners still on a node of the running scene: one removed by an earlier callback
     // of this dispatch is not asked.
     Node* n = t.l->owner();

@@ -39,7 +39,8 @@ std::string fontFile(const std::string& name) {
 }
 
 TTF_Font* openFont(const std::string& file, int px) {
-    static std::map<std::string, TTF_Font*> fonts;
+    // Open fonts stay open for the life of the process.
+    static auto& fonts = *new std::map<std::string, TTF_Font*>();
     std::string key = file + "@" + std::to_string(px);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <tinyxml2.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,8 +108,8 @@ uint32_t Texture2D::getPixel(int x, int y) const {
 }
 
 TextureCache* TextureCache::getInstance() {
-    static TextureCache cache;
-    return &cache;
+    static auto* cache = new TextureCache();  // never destroyed: what it holds lives as long as the process
+    return cache;
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
@@ -204,7 +205,7 @@ bool parseNumbers(const XMLElement* e, float* out, int n) {
         }
         char* end = nullptr;
         float v = std::strtof(s, &end);
-        if (end == s || found == n) return false;
+        if (end == s || found == n || !std::isfinite(v)) return false;
         out[found++] = v;
         s = end;
     }
@@ -217,7 +218,7 @@ float plistNumber(const XMLElement* e, bool* ok) {
     const char* t = e ? e->GetText() : nullptr;
     char* end = nullptr;
     float v = t ? std::strtof(t, &end) : 0;
-    if (!t || end == t) *ok = false;
+    if (!t || end == t || !std::isfinite(v)) *ok = false;
     return v;
 }
 
@@ -268,8 +269,8 @@ bool parseFrame(const XMLElement* d, ParsedFrame& f) {
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    static SpriteFrameCache cache;
-    return &cache;
+    static auto* cache = new SpriteFrameCache();  // never destroyed: what it holds lives as long as the process
+    return cache;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
@@ -381,14 +382,24 @@ bool SpriteFrameCache::isPlistLoaded(const std::string& plist) const {
 
 Sprite* Sprite::create() { return makeRef<Sprite>(); }
 
-Sprite* Sprite::create(const std::string& path) {
+namespace {
+
+// Builds a sprite with one of its init calls: null (and nothing left over) when it fails.
+template <class Init>
+Sprite* buildSprite(Init init) {
     auto* s = new Sprite();
-    if (!s->initWithFile(path)) {
+    if (!init(s)) {
         delete s;
         return nullptr;
     }
     s->autorelease();
     return s;
+}
+
+}  // namespace
+
+Sprite* Sprite::create(const std::string& path) {
+    return buildSprite([&](Sprite* s) { return s->initWithFile(path); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* tex) {
@@ -397,23 +408,11 @@ Sprite* Sprite::createWithTexture(Texture2D* tex) {
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* tex, const Rect& rect) {
-    auto* s = new Sprite();
-    if (!s->initWithTexture(tex, rect)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return buildSprite([&](Sprite* s) { return s->initWithTexture(tex, rect); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* f) {
-    auto* s = new Sprite();
-    if (!s->initWithSpriteFrame(f)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return buildSprite([&](Sprite* s) { return s->initWithSpriteFrame(f); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
@@ -572,8 +571,8 @@ bool Animation::addSpriteFrameWithFile(const std::string& path) {
 }
 
 AnimationCache* AnimationCache::getInstance() {
-    static AnimationCache cache;
-    return &cache;
+    static auto* cache = new AnimationCache();  // never destroyed: what it holds lives as long as the process
+    return cache;
 }
 
 void AnimationCache::addAnimation(Animation* a, const std::string& name) { putRetained(anims_, name, a); }

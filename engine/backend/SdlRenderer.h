@@ -1,7 +1,7 @@
 #pragma once
 // Engine-internal: the one renderer over SDL_Renderer that both backends draw with, and the
 // bridge between a Texture2D's CPU picture and the GPU/software textures made from it.
-#include <SDL.h>
+#include <SDL2/SDL.h>  // the full path, so tests without SDL include flags can use this header
 
 #include <string>
 #include <unordered_map>

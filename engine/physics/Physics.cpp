@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <set>
 
 #include "engine/Renderer.h"
@@ -45,7 +47,11 @@ cpSpace* newQuietSpace() {
     return s;
 }
 
-bool gDebugDraw = false;
+bool debugDrawFromEnvironment() {
+    const char* v = std::getenv("TB_PHYSICS_DEBUG");
+    return v && *v && std::string(v) != "0";
+}
+bool gDebugDraw = debugDrawFromEnvironment();
 std::set<PhysicsWorld*>& allWorlds() {
     static std::set<PhysicsWorld*> w;
     return w;
@@ -223,8 +229,7 @@ void PhysicsBody::pushTransform() {
     cpBodySetAngle(body_, -node_->getRotation() * kPi / 180.0f);
     if (inSpace_ && !bodyDynamic_) {
         if (cpSpaceIsLocked(world_->space_)) {
-            reindex_ = true;
-            world_->enqueue(this);
+            world_->enqueue(this);  // re-indexed when the step ends
         } else {
             cpSpaceReindexShapesForBody(world_->space_, body_);
         }
@@ -484,6 +489,8 @@ void PhysicsWorld::reconcile(PhysicsBody* b) {
             bodies_.erase(it);
             b->release();  // the world's reference; the queue's keeps it alive until flush ends
         }
+        // It left this world while its node went on into another scene's.
+        if (b->node_ && b->node_->isRunning() && PhysicsWorld::of(b->node_) != this) b->onNodeEnter(b->node_);
         return;
     }
     if (b->shapesDirty_) {
@@ -504,7 +511,6 @@ void PhysicsWorld::reconcile(PhysicsBody* b) {
         for (cpShape* s : b->shapes_) cpSpaceAddShape(space_, s);
         b->inSpace_ = true;
     }
-    b->reindex_ = false;
     b->pushTransform();
 }
 

@@ -78,8 +78,6 @@ public:
     void onNodeExit(Node* n) override;
     void onNodeDetached(Node* n) override;
 
-    bool init() { return true; }
-
 private:
     friend class PhysicsWorld;
     friend class Node;
@@ -117,7 +115,7 @@ private:
     uint32_t category_ = 0xffffffffu, collision_ = 0xffffffffu, contactTest_ = 0;
     bool wanted_ = false;   // should be in the world's space
     bool inSpace_ = false;  // is in it
-    bool shapesDirty_ = false, reindex_ = false, queued_ = false;
+    bool shapesDirty_ = false, queued_ = false;
     bool writingBack_ = false;
     Node* heldNode_ = nullptr;  // kept alive while its removal waits for the step's end
 };
@@ -169,7 +167,7 @@ public:
     void removeAllContactListeners();
 
     // Debug drawing: the mask picks what the world would draw; nothing is drawn unless the
-    // developer toggle is on (off by default).
+    // developer toggle is on (off by default; TB_PHYSICS_DEBUG=1 in the environment turns it on).
     void setDebugDrawMask(int mask) { debugMask_ = mask; }
     int getDebugDrawMask() const { return debugMask_; }
     static void setDebugDrawEnabled(bool on);

@@ -38,7 +38,7 @@ public:
     void setTouchEnabled(bool e);
     bool isDragging() const { return dragging_; }
     bool isTouchMoved() const { return moved_; }
-    // Where the current (last) touch began, in world space.
+    // Where the current (last) touch began, in world space (convertToNodeSpace for the view's own).
     const Vec2& getTouchPoint() const { return touchPoint_; }
     // Whether a touch at this world point belongs to the view: inside the view rectangle.
     // The owner may replace it (e.g. to exclude a covered corner).

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/physics/Physics.h"
 
@@ -69,6 +70,36 @@ protected:
     PhysicsWorld* world = nullptr;
     Layer* layer = nullptr;
     PhysicsContactListener* listener = nullptr;
+};
+
+// A scene with a world, run by the frame driver; once run, its layer steps the world in its
+// per-frame update, as the battle does.
+struct FramedWorld {
+    FramedWorld() {
+        Director::getInstance()->reset();
+        scene = Scene::create();
+        world = PhysicsWorld::create(scene);
+        layer = Layer::create();
+        scene->addChild(layer, 2, 1);
+    }
+    ~FramedWorld() { Director::getInstance()->reset(); }
+    Node* add(PhysicsBody* b, Vec2 at, bool dynamic, int tag = 9) {
+        Node* n = Node::create();
+        n->setPosition(at);
+        b->setDynamic(dynamic);
+        b->setContactTestBitmask(~0u);
+        n->setPhysicsBody(b);
+        layer->addChild(n, 0, tag);
+        return n;
+    }
+    void run() {
+        PhysicsWorld* w = world;
+        layer->schedule([w](float) { w->step(1.0f); }, 0, "physics");
+        Director::getInstance()->runWithScene(scene);
+    }
+    Scene* scene = nullptr;
+    PhysicsWorld* world = nullptr;
+    Layer* layer = nullptr;
 };
 
 }  // namespace eng::test

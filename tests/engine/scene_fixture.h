@@ -13,9 +13,9 @@ namespace eng::test {
 
 class RecordingRenderer : public Renderer {
 public:
-    struct Call { const Texture2D* tex; std::vector<Vertex> v; };
-    void drawTriangles(const Texture2D* tex, const Vertex* v, int nv, const int*, int) override {
-        calls.push_back({tex, std::vector<Vertex>(v, v + nv)});
+    struct Call { const Texture2D* tex; std::vector<Vertex> v; std::vector<int> indices; };
+    void drawTriangles(const Texture2D* tex, const Vertex* v, int nv, const int* idx, int ni) override {
+        calls.push_back({tex, std::vector<Vertex>(v, v + nv), idx ? std::vector<int>(idx, idx + ni) : std::vector<int>()});
     }
     Size outputSize() const override { return {1136, 640}; }
     std::vector<Call> calls;

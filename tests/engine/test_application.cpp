@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "picture_support.h"
@@ -83,9 +84,8 @@ TEST_F(ApplicationTest, FocusChangesReachTheDelegate) {
     app.onLaunch = [] {
         Backend* b = Director::getInstance()->getBackend();
         ASSERT_TRUE(b->onFocusChanged);
-        b->onFocusChanged(false);
-        b->onFocusChanged(true);
-        b->onFocusChanged(false);
+        // The first focus of a new window and repeated reports are not transitions.
+        for (bool focused : {true, false, false, true, true, false}) b->onFocusChanged(focused);
     };
     EXPECT_EQ(Application::run(app, headless(1)), 0);
     EXPECT_EQ(app.backgrounds, 2);
@@ -106,6 +106,24 @@ TEST_F(ApplicationTest, FailuresAreReported) {
 
     // A screenshot that cannot be written fails the run.
     EXPECT_EQ(Application::run(app, headless(1, path("no/such/dir/shot.png"))), 1);
+}
+
+TEST_F(ApplicationTest, WindowedRunLoopsUntilEnd) {
+    ProbeApp app;
+    app.onLaunch = [] {
+        EXPECT_FALSE(Director::getInstance()->getBackend()->isHeadless());
+        Scene* s = Scene::create();
+        s->scheduleOnce([](float) { Director::getInstance()->end(); }, 3.0f / 60, "stop");
+        Director::getInstance()->runWithScene(s);
+    };
+    RunOptions o;
+    o.frame = Size(64, 48);
+    o.screenshot = path("windowed.png");
+    EXPECT_EQ(Application::run(app, o), 0);
+    EXPECT_GE(Director::getInstance()->getTotalFrames(), 3u);
+    EXPECT_LT(Director::getInstance()->getTotalFrames(), 10u);
+    EXPECT_TRUE(std::filesystem::exists(path("windowed.png")));
+    EXPECT_NE(Audio::recording(), nullptr);  // the sound device is let go after the run
 }
 
 TEST_F(ApplicationTest, WindowBackendOpensDrawsAndCapturesOnTheDummyDriver) {

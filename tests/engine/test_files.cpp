@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,6 +85,32 @@ TEST_F(FilesTest, ExistenceNeedsAReadableRegularFile) {
     EXPECT_FALSE(fu()->getContents("nope.bin", out));
     EXPECT_EQ(out, "keep");
     EXPECT_EQ(fu()->getStringFromFile("nope.bin"), "");
+}
+
+TEST_F(FilesTest, RelativeNamesNeverResolveAgainstTheWorkingDirectory) {
+    put("abs/cwd_only.txt", "x");
+    fs::path was = fs::current_path();
+    fs::current_path(dir_ / "abs");
+    bool exists = fu()->isFileExist("cwd_only.txt");
+    std::string out;
+    bool read = fu()->getContents("cwd_only.txt", out);
+    fs::current_path(was);
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(read);
+}
+
+TEST_F(FilesTest, RelativeRootsBecomeAbsoluteSoFullPathsStayUsable) {
+    put("root/a/t.txt", "T");
+    fs::path was = fs::current_path();
+    fs::current_path(dir_);
+    fu()->setDataRoot("root");
+    fu()->setWritablePath("./w");
+    fs::current_path(was);
+    EXPECT_EQ(fu()->getDataRoot(), p("root") + "/");
+    EXPECT_EQ(fu()->getWritablePath(), p("w") + "/");
+    std::string full = fu()->fullPathForFilename("a/t.txt");
+    EXPECT_EQ(full, p("root/a/t.txt"));
+    EXPECT_EQ(fu()->getStringFromFile(full), "T");
 }
 
 TEST_F(FilesTest, ReadsWholeBinaryFiles) {

@@ -64,12 +64,22 @@ TEST_F(InputTest, NodeListenersBeforeFixedOnesByPriority) {
         auto* l = TouchListener::create();
         l->onTouchBegan = [this, name](Touch*) { log.push_back(name); return false; };
         d().addFixedListener(l, prio);
+        return l;
     };
-    fixed("fixed 2", 2);
+    TouchListener* last = fixed("fixed 2", 2);
     fixed("fixed -1", -1);
+    auto* remover = TouchListener::create();
+    remover->onTouchBegan = [&](Touch*) {
+        log.push_back("remover");
+        d().removeFixedListener(remover);  // itself, and the one after it
+        d().removeFixedListener(last);
+        return false;
+    };
+    d().addFixedListener(remover, 1);
     listen(scene, -10, "node", false, false);
     d().touchBegan(1, {0, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"began node", "fixed -1", "fixed 2"}));
+    d().touchBegan(2, {0, 0});
+    EXPECT_EQ(log, (std::vector<std::string>{"began node", "fixed -1", "remover", "began node", "fixed -1"}));
 }
 
 TEST_F(InputTest, HiddenNodesAskedButDisabledAndOffSceneSkipped) {

@@ -90,6 +90,30 @@ TEST_F(NodeTest, OpacityAndTintDoNotCascade) {
     EXPECT_EQ(child->getOpacity(), 255);
 }
 
+TEST_F(NodeTest, ColourLayerDrawsOneSolidQuadWhereItSits) {
+    Layer* turned = Layer::create();
+    turned->setRotation(180);
+    scene->addChild(turned);
+    LayerColor* c = LayerColor::create({9, 8, 7, 200}, 50, 40);
+    c->setPosition(10, 20);
+    turned->addChild(c);
+    turned->addChild(LayerColor::create({1, 1, 1, 0}, 5, 5));  // fully transparent: draws nothing
+    RecordingRenderer r;
+    scene->visit(r, Affine{});
+    ASSERT_EQ(r.calls.size(), 1u);
+    const auto& call = r.calls[0];
+    EXPECT_EQ(call.tex, nullptr);
+    ASSERT_EQ(call.v.size(), 4u);
+    // Turned about the window centre (568, 320): (10,20) lands on (1126,620).
+    const Vec2 expected[4] = {{1126, 620}, {1076, 620}, {1076, 580}, {1126, 580}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(call.v[size_t(i)].pos.x, expected[i].x, 1e-3);
+        EXPECT_NEAR(call.v[size_t(i)].pos.y, expected[i].y, 1e-3);
+        EXPECT_EQ(call.v[size_t(i)].color, (Color4B{9, 8, 7, 200}));
+    }
+    EXPECT_EQ(call.indices, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+}
+
 TEST_F(NodeTest, BoundingBoxIncludesScaleAndAnchor) {
     struct Case { Vec2 anchor; float sx, sy, rot; Rect box; };
     const Case cases[] = {

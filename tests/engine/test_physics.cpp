@@ -5,6 +5,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/Actions.h"
+#include "engine/Director.h"
 #include "physics_fixture.h"
 
 namespace eng::test {
@@ -52,6 +54,24 @@ INSTANTIATE_TEST_SUITE_P(Speeds, WallWalk,
                          ::testing::Values(WalkCase{2, {1, 0}}, WalkCase{4, {1, 0}}, WalkCase{4, {-1, 0}},
                                            WalkCase{4, {0, 1}}, WalkCase{6, {0, -1}}, WalkCase{8, {1, 0}}));
 
+// The same walk through real frames: a move action in the action step, the world stepped by
+// its owner's per-frame update afterwards.
+TEST(PhysicsWithActions, AMoveActionIntoAWallStopsAtIt) {
+    FramedWorld f;
+    const Vec2 wall(500, 400);
+    f.add(PhysicsBody::createBox(Size(76, 76)), wall, false, 11);
+    Node* hero = f.add(PhysicsBody::createCircle(kRadius), Vec2(200, 400), true);
+    f.run();
+    hero->runAction(MoveBy::create(2.0f, Vec2(480, 0)));  // 4 px a frame
+    const float touching = wall.x - kBoxHalf - kRadius;
+    for (int frame = 0; frame < 130; ++frame) {
+        Director::getInstance()->stepFrames(1);
+        ASSERT_LE(hero->getPositionX(), touching + 4 + 1) << "frame " << frame;
+    }
+    EXPECT_GE(hero->getPositionX(), touching - 0.5f);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), 400);
+}
+
 TEST_F(PhysicsFixture, CircleSlidesRoundABoxCorner) {
     const Vec2 wall(500, 400);
     box(Size(76, 76), wall);
@@ -89,6 +109,9 @@ TEST_F(PhysicsFixture, TwoDynamicBodiesPushApartByMass) {
     float moveLight = 300 - light->getPositionX(), moveHeavy = heavy->getPositionX() - 330;
     EXPECT_GE(heavy->getPositionX() - light->getPositionX(), 40 - 0.5f);
     EXPECT_NEAR(moveLight, 3 * moveHeavy, 1.0f);
+    // Pushing apart moves them without leaving them any speed.
+    EXPECT_EQ(light->getPhysicsBody()->getVelocity(), Vec2(0, 0));
+    EXPECT_EQ(heavy->getPhysicsBody()->getVelocity(), Vec2(0, 0));
 }
 
 TEST_F(PhysicsFixture, VelocitiesStayZeroUnlessSet) {
@@ -256,6 +279,25 @@ TEST_F(PhysicsFixture, BodiesJoinOnEnterAndLeaveOnExit) {
     EXPECT_EQ(PhysicsWorld::of(n), world);
 }
 
+TEST_F(PhysicsFixture, ABodyMovedToAnotherScenesLayerChangesWorlds) {
+    Scene* other = Scene::create();
+    other->retain();
+    PhysicsWorld* otherWorld = PhysicsWorld::create(other);
+    Layer* otherLayer = Layer::create();
+    other->addChild(otherLayer);
+    other->onEnter();
+    Node* n = circle(10, Vec2(50, 50));
+    n->retain();
+    n->removeFromParent();
+    otherLayer->addChild(n);
+    EXPECT_EQ(n->getPhysicsBody()->getWorld(), otherWorld);
+    EXPECT_EQ(world->bodyCount(), 0u);
+    EXPECT_EQ(otherWorld->bodyCount(), 1u);
+    n->release();
+    other->onExit();
+    other->release();
+}
+
 // The greeting of a debug Chipmunk is printed once per process, so it is looked for in a fresh
 // run of this test program that makes its first world.
 TEST(PhysicsStdout, NoSpaceGreetingOnStdout) {
@@ -264,6 +306,7 @@ TEST(PhysicsStdout, NoSpaceGreetingOnStdout) {
         s->retain();
         ASSERT_NE(PhysicsWorld::create(s), nullptr);
         s->release();
+        AutoreleasePool::instance().drain();
         std::printf("world made\n");
         return;
     }

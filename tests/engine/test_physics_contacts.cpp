@@ -7,6 +7,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "physics_fixture.h"
+#include "scene_fixture.h"
 
 namespace eng::test {
 namespace {
@@ -242,19 +243,26 @@ TEST_F(PhysicsFixture, ListenerRemovedByItsOwnCallbackHearsNothingMore) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(PhysicsDebugDraw, OffByDefault) {
+TEST_F(PhysicsFixture, DebugDrawingIsADeveloperToggleOffByDefault) {
     EXPECT_FALSE(PhysicsWorld::isDebugDrawEnabled());
-    Scene* s = Scene::create();
-    s->retain();
-    PhysicsWorld* w = PhysicsWorld::create(s);
-    w->setDebugDrawMask(~0);
-    EXPECT_EQ(s->getChildrenCount(), 0u);  // no drawing node unless a developer asks
+    world->setDebugDrawMask(~0);
+    box(Size(76, 76), kWall);
+    const size_t children = scene->getChildrenCount();
+    auto drawn = [&] {
+        RecordingRenderer r;
+        scene->visit(r, Affine{});
+        size_t n = 0;
+        for (const auto& c : r.calls) n += c.v.size();
+        return n;
+    };
+    EXPECT_EQ(drawn(), 0u);
     PhysicsWorld::setDebugDrawEnabled(true);
-    EXPECT_EQ(s->getChildrenCount(), 1u);
+    EXPECT_EQ(scene->getChildrenCount(), children + 1);
+    EXPECT_EQ(drawn(), 6u);  // the box as two triangles
+    world->setDebugDrawMask(0);
+    EXPECT_EQ(drawn(), 0u);
     PhysicsWorld::setDebugDrawEnabled(false);
-    EXPECT_EQ(s->getChildrenCount(), 0u);
-    s->release();
-    AutoreleasePool::instance().drain();
+    EXPECT_EQ(scene->getChildrenCount(), children);
 }
 
 }  // namespace
@@ -266,23 +274,10 @@ namespace {
 // Inside a real frame: the owner steps the world from its per-frame update, and a callback
 // removes a node, starts an action and asks for another scene.
 TEST(PhysicsInFrames, CallbacksMayRemoveNodesStartActionsAndChangeScenes) {
+    FramedWorld f;
     Director* d = Director::getInstance();
-    d->reset();
-    Scene* scene = Scene::create();
-    PhysicsWorld* world = PhysicsWorld::create(scene);
-    Layer* layer = Layer::create();
-    scene->addChild(layer, 2, 1);
-    auto body = [&](PhysicsBody* b, Vec2 at, bool dynamic, int tag) {
-        Node* n = Node::create();
-        n->setPosition(at);
-        b->setDynamic(dynamic);
-        b->setContactTestBitmask(~0u);
-        n->setPhysicsBody(b);
-        layer->addChild(n, 0, tag);
-        return n;
-    };
-    Node* wall = body(PhysicsBody::createBox(Size(76, 76)), kWall, false, 11);
-    Node* hero = body(PhysicsBody::createCircle(20), kWall + Vec2(50, 0), true, 9);
+    Node* wall = f.add(PhysicsBody::createBox(Size(76, 76)), kWall, false, 11);
+    Node* hero = f.add(PhysicsBody::createCircle(20), kWall + Vec2(50, 0), true, 9);
     Scene* next = Scene::create();
     int begins = 0, separates = 0;
     auto* l = PhysicsContactListener::create();
@@ -294,16 +289,14 @@ TEST(PhysicsInFrames, CallbacksMayRemoveNodesStartActionsAndChangeScenes) {
         return true;
     };
     l->onContactSeparate = [&](PhysicsContact&) { ++separates; };
-    world->addContactListener(l);
-    layer->schedule([world](float) { world->step(1.0f); }, 0, "physics");
-    d->runWithScene(scene);
+    f.world->addContactListener(l);
+    RefPtr<Node> keep(hero);  // looked at after the frame, when its removal has been drained
+    f.run();
     d->stepFrames(1);
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(separates, 1);
     EXPECT_EQ(hero->getParent(), nullptr);
-    EXPECT_EQ(d->getRunningScene(), next);
-    world->removeAllContactListeners();
-    d->reset();
+    EXPECT_EQ(d->getRunningScene(), next);  // the old scene and its world are gone
 }
 
 }  // namespace

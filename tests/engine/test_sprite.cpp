@@ -111,6 +111,9 @@ TEST_F(SpriteTest, MalformedAtlasesAddNoFrames) {
         {"notxml.plist", "<plist><dict>"},
         {"noframes.plist", "<plist version=\"1.0\"><dict><key>metadata</key><dict/></dict></plist>"},
         {"badrect.plist", plist(good + "<key>bad</key><dict><key>frame</key><string>{{0,0},{4}}</string></dict>", meta)},
+        {"nan.plist", plist(good + "<key>n</key><dict><key>frame</key><string>{{0,0},{nan,4}}</string></dict>", meta)},
+        {"inf.plist", plist(good + "<key>i</key><dict><key>frame</key><string>{{0,0},{4,4}}</string>"
+                                   "<key>offset</key><string>{inf,0}</string></dict>", meta)},
         {"outside.plist", plist(good + "<key>wide</key><dict><key>frame</key><string>{{8,0},{4,4}}</string></dict>", meta)},
         // rotated, the region is 4 wide and 9 high: it does not fit below y = 2
         {"rotout.plist", plist(good + "<key>r</key><dict><key>frame</key><string>{{0,2},{9,4}}</string>"

@@ -347,8 +347,8 @@ struct ClipCase {
     const char* what;
     float threshold;
     bool inverted;
-    float areaInside;  // drawn area inside the 40 x 40 stencil
-    float areaTotal;   // drawn area in all
+    float keptWidth;  // of the stencil's 40 x 40 picture, from its left edge
+    float areaTotal;  // drawn area in all
 };
 
 class Clipping : public ::testing::TestWithParam<ClipCase> {};
@@ -368,24 +368,42 @@ TEST_P(Clipping, ChildrenShowWhereTheStencilIs) {
     clip->addChild(LayerColor::create(Color4B{0, 255, 0, 255}, 100, 100));
     RecordingRenderer r;
     clip->visit(r, Affine{});
-    float inside = 0;
-    for (const auto& c : r.calls) {
-        RecordingRenderer::Call part = c;
-        std::vector<RecordingRenderer::Call> one{part};
-        Rect b = triangleBounds(one);
-        if (b.getMinX() >= 30 - 0.01f && b.getMaxX() <= 70 + 0.01f && b.getMinY() >= 30 - 0.01f &&
-            b.getMaxY() <= 70 + 0.01f)
-            inside += triangleArea(one);
-    }
     EXPECT_NEAR(triangleArea(r.calls), cc.areaTotal, 1.0) << cc.what;
-    if (!cc.inverted) EXPECT_NEAR(inside, cc.areaInside, 1.0) << cc.what;
+    if (!cc.inverted) {  // all of it within the stencil's picture
+        Rect b = triangleBounds(r.calls);
+        EXPECT_GE(b.getMinX(), 30 - 0.01f) << cc.what;
+        EXPECT_LE(b.getMaxX(), 30 + cc.keptWidth + 0.01f) << cc.what;
+        EXPECT_GE(b.getMinY(), 30 - 0.01f) << cc.what;
+        EXPECT_LE(b.getMaxY(), 70 + 0.01f) << cc.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Clipping,
-                         ::testing::Values(ClipCase{"alpha mask", 0.5f, false, 800, 800},
-                                           ClipCase{"whole picture at threshold 1", 1.0f, false, 1600, 1600},
+                         ::testing::Values(ClipCase{"alpha mask", 0.5f, false, 20, 800},
+                                           ClipCase{"whole picture at threshold 1", 1.0f, false, 40, 1600},
                                            ClipCase{"inverted mask", 0.5f, true, 0, 10000 - 800},
                                            ClipCase{"inverted picture", 1.0f, true, 0, 10000 - 1600}));
+
+TEST(ClippingTurned, TheMaskTurnsWithTheStencil) {
+    std::vector<uint32_t> px(16);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) px[size_t(y * 4 + x)] = x < 2 ? 0xffffffffu : 0xffffff00u;
+    Sprite* stencil = Sprite::createWithTexture(Texture2D::createWithRGBA(px.data(), 4, 4, ""));
+    stencil->setScale(10);
+    stencil->setPosition(Vec2(50, 50));
+    stencil->setRotation(90);  // clockwise: the opaque left half ends on top
+    RefPtr<ClippingNode> clip(ClippingNode::create(stencil));
+    clip->setAlphaThreshold(0.5f);
+    clip->addChild(LayerColor::create(Color4B{0, 255, 0, 255}, 100, 100));
+    RecordingRenderer r;
+    clip->visit(r, Affine{});
+    EXPECT_NEAR(triangleArea(r.calls), 800, 1.0);
+    Rect b = triangleBounds(r.calls);
+    EXPECT_NEAR(b.getMinX(), 30, 0.01);
+    EXPECT_NEAR(b.getMaxX(), 70, 0.01);
+    EXPECT_NEAR(b.getMinY(), 50, 0.01);
+    EXPECT_NEAR(b.getMaxY(), 70, 0.01);
+}
 
 // ---------------------------------------------------------------- slider and host
 

@@ -68,9 +68,12 @@ TEST_P(ParticleTypes, FreeParticlesStayGroupedOnesFollow) {
         if (w.distance(Vec2(300, 100)) < 1) ++near300;
     }
     // Everything emitted before the move: with the old place when free, the new one when grouped.
-    if (GetParam().followsEmitter) EXPECT_EQ(near100, 0u);
-    else EXPECT_GT(near100, 0u);
-    if (GetParam().followsEmitter) EXPECT_EQ(near300, p->getParticleCount());
+    if (GetParam().followsEmitter) {
+        EXPECT_EQ(near100, 0u);
+        EXPECT_EQ(near300, p->getParticleCount());
+    } else {
+        EXPECT_GT(near100, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParticleTypes,

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +28,7 @@ protected:
     void TearDown() override {
         eng::SpriteFrameCache::getInstance()->removeAll();
         eng::TextureCache::getInstance()->removeAllTextures();
+        eng::AutoreleasePool::instance().drain();
         eng::FileUtils::getInstance()->reset();
     }
     testsupport::Outcome generate(const std::string& manifest) {
@@ -121,6 +121,8 @@ TEST(PackagedRoot, EngineSmokeAtlasIsThere) {
     EXPECT_NE(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("tank.png"), nullptr);
     EXPECT_NE(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("turret.png"), nullptr);
     eng::SpriteFrameCache::getInstance()->removeAll();
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::AutoreleasePool::instance().drain();
     eng::FileUtils::getInstance()->reset();
 }
 
