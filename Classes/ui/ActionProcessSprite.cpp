@@ -70,7 +70,7 @@ void ActionProcessSprite::AddProcessFile(const char* name, const Vec2& midpoint,
 }
 
 void ActionProcessSprite::moveRightEnd() {
-    const Vec2 end(float(m_nValue) / 100.0f * m_fWidth, m_fHeight / 2);
+    const Vec2 end(float(m_nValue) * m_fWidth / 100.0f, m_fHeight / 2);
     if (m_pRightEffect) m_pRightEffect->setPosition(end);
     if (m_pRightMark) m_pRightMark->setPosition(end);
 }

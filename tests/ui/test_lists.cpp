@@ -178,6 +178,17 @@ TEST_F(ListTest, ColumnWidthBelowOnePointHitsNoColumn) {
     EXPECT_TRUE(owner->ids.empty());
 }
 
+TEST_F(ListTest, TouchBesideTheLastColumnPicksNothingFromTheNextRow) {
+    list->SetTableViewListArgs(22, 1, 80, 90, 3);  // three slots of 80 in a row 300 wide
+    list->SetBackpackCount(22, 1);
+    frames(1);
+    tap(Vec2(270, 225));
+    EXPECT_TRUE(owner->ids.empty());
+    EXPECT_EQ(highlights(), 0);
+    tap(Vec2(170, 225));
+    EXPECT_EQ(owner->ids, std::vector<int>{102});
+}
+
 TEST_F(ListTest, HitBoxGrowsWithTheCellSizeScale) {
     TableView* t = list->GetTableView();
     EXPECT_FALSE(t->isTouchInside(Vec2(400, 300)));
