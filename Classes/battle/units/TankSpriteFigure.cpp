@@ -98,12 +98,18 @@ void TankSprite::ShowTankRotation(int facing) {
     DoBodyAnimationAction(facing);
 }
 
-void TankSprite::ShowTankRotationNoCached(int facing) {
+void TankSprite::ShowTankRotationNoCached(int facing) { showParts(facing, false); }
+
+void TankSprite::ShowTankRotationCached(int facing) { showParts(facing, true); }
+
+void TankSprite::showParts(int facing, bool fromFrameCache) {
     if (bReleased || facing == nTankRotaion) return;
     nShowRotation = facing;
     nTankRotaion = facing;
     if (!isFacing(facing) || nHeroType < 0 || nHeroType >= kNoFigureKind) return;
-    figure::BuildParts(this, parts_, strKeyName, facing, buildStyle());
+    figure::BuildStyle style = buildStyle();
+    style.fromFrameCache = fromFrameCache;
+    figure::BuildParts(this, parts_, strKeyName, facing, style);
 }
 
 void TankSprite::SetTankRotation(int facing) {
