@@ -263,6 +263,8 @@ TEST_F(TankFigureTest, RecoilMovesAgainstTheFacingAndComesBack) {
 TEST_F(TankFigureTest, ClothesFollowTheFacingAndStayHiddenUntilTheNextTurn) {
     TankSprite* unit = make(kZuzu, 5);
     ASSERT_NE(unit, nullptr);
+    unit->AddClothesEffect(0, 0, 0, 0);  // 0 shows none
+    for (EffectSprite* e : unit->pClothesEffect) EXPECT_EQ(e, nullptr);
     unit->AddClothesEffect(697, 765, 716, 717);
     EffectSprite* first[4];
     for (int i = 0; i < 4; ++i) {

@@ -339,7 +339,7 @@ void TankSprite::AddClothesEffect(int left, int right, int up, int down) {
             pClothesEffect[i]->setPosition(at);
             continue;
         }
-        EffectSprite* e = EffectSprite::initEffectType(2, ids[i], 0, false);
+        EffectSprite* e = ids[i] != 0 ? EffectSprite::initEffectType(2, ids[i], 0, false) : nullptr;  // 0: none
         if (!e) continue;
         e->setPosition(at);
         addChild(e, i == 2 ? 10 : -1);
