@@ -275,4 +275,5 @@ private:
     void showFaceForStatus(eng::Sprite* face);
     figure::BuildStyle buildStyle();
     void showParts(int facing, bool fromFrameCache);
+    void setBarsVisible(bool visible);
 };

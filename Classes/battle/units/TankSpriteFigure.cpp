@@ -316,16 +316,17 @@ int TankSprite::AddDefensProcess() {
     return 0;
 }
 
+void TankSprite::setBarsVisible(bool visible) {
+    if (pBloodProcess) pBloodProcess->setVisible(visible);
+    if (pDefensProcess) pDefensProcess->setVisible(visible);
+}
+
 void TankSprite::HideHeroBlood() {
-    if (bReleased) return;
-    if (pBloodProcess) pBloodProcess->setVisible(false);
-    if (pDefensProcess) pDefensProcess->setVisible(false);
+    if (!bReleased) setBarsVisible(false);
 }
 
 void TankSprite::ShowHeroBlood() {
-    if (bReleased) return;
-    if (pBloodProcess) pBloodProcess->setVisible(true);
-    if (pDefensProcess) pDefensProcess->setVisible(true);
+    if (!bReleased) setBarsVisible(true);
 }
 
 // ---------------------------------------------------------------- clothes
@@ -365,7 +366,7 @@ void TankSprite::SetOpacityClothesEffect(int opacity) {
 void TankSprite::HideHeroBody() {
     for (eng::Sprite* part : parts_)
         if (part) part->setVisible(false);
-    HideHeroBlood();
+    setBarsVisible(false);
     HideHeroRedFlag();
     bBodyHidden = true;
     SetTankRotation(nShowRotation);
@@ -376,8 +377,7 @@ void TankSprite::HideHeroBody() {
 void TankSprite::ShowHeroBody() {
     for (eng::Sprite* part : parts_)
         if (part) part->setVisible(true);
-    if (pBloodProcess) pBloodProcess->setVisible(true);
-    if (pDefensProcess) pDefensProcess->setVisible(true);
+    setBarsVisible(true);  // a boss's hp bar too
     ShowHeroRedFlag();
     bBodyHidden = false;
     SetTankRotation(nShowRotation);
