@@ -1,10 +1,13 @@
 #pragma once
 // A running battle scene (a battle layer at tag 1) on the headless engine, over a scratch packaged
-// root that holds the shipped tables and, at the sizes the art list gives, the pictures the units
-// open. The root and the tables are made once per test program.
+// root that holds the shipped tables and, at the sizes the packaged art list gives, the pictures
+// the units open, coloured by part so that a picture of them reads. The root and the tables are
+// made once per test program.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,25 +33,36 @@ namespace unitstest {
 
 namespace fs = std::filesystem;
 
-// Picture sizes of the art list, by path.
+// Picture sizes of the packaged art list, by path.
 inline const std::map<std::string, eng::Size>& artSizes() {
     static const std::map<std::string, eng::Size> sizes = [] {
         std::map<std::string, eng::Size> out;
-        std::ifstream in(fs::path(TB_SOURCE_DIR) / "data" / "manifest.tables.txt");
+        std::ifstream in(fs::path(TB_SOURCE_DIR) / "data" / "manifest.txt");
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream ss(line);
-            std::string kind, path;
+            std::string path, size;
             float w = 0, h = 0;
-            if (ss >> kind >> path >> w >> h && kind == "picture") out[path] = {w, h};
+            char x = 0;
+            if (!(ss >> path >> size) || path[0] == '#' || !path.ends_with(".png")) continue;
+            std::istringstream dims(size);
+            if (dims >> w >> x >> h && x == 'x') out[path] = {w, h};
         }
         return out;
     }();
     return sizes;
 }
 
-// A colour per part so that a screenshot tells the parts apart.
+inline eng::Color4B partColour(const std::string& path);
+// Side views are darker than the front, the back lighter, so each facing's files show.
 inline eng::Color4B colourFor(const std::string& path) {
+    eng::Color4B c = partColour(path);
+    auto has = [&](const char* s) { return path.find(s) != std::string::npos; };
+    float k = has("left") ? 0.6f : has("right") ? 0.8f : (has("back") || has("_up_")) ? 1.15f : 1.0f;
+    auto scale = [k](uint8_t v) { return uint8_t(std::min(255.0f, v * k)); };
+    return {scale(c.r), scale(c.g), scale(c.b), c.a};
+}
+inline eng::Color4B partColour(const std::string& path) {
     auto has = [&](const char* s) { return path.find(s) != std::string::npos; };
     if (has("weapon")) return {200, 40, 40, 255};
     if (has("head")) return {240, 170, 90, 255};
@@ -58,21 +72,42 @@ inline eng::Color4B colourFor(const std::string& path) {
     if (has("body")) return {50, 90, 210, 255};
     if (has("blood_red") || has("biood_red")) return {220, 30, 30, 255};
     if (has("biood_blue")) return {30, 80, 230, 255};
-    if (has("biood")) return {30, 30, 30, 120};
+    if (has("biood_frame")) return {30, 30, 30, 255};
     if (has("scene/")) return {150, 110, 70, 255};
     if (has("sheep")) return {245, 245, 245, 255};
     if (has("flag")) return {230, 60, 160, 255};
-    return {128, 128, 128, 90};
+    if (has("chat")) return {255, 250, 235, 255};
+    if (has("hero_base_")) return {90, 90, 90, 60};  // a faint shadow under the unit
+    return {0, 0, 0, 0};  // other base pictures and highlights stay clear
 }
 
+// A w×h PNG of one RGBA colour (alpha kept, so clear pictures stay clear).
 inline bool writePng(const fs::path& file, const eng::Size& size, eng::Color4B c) {
     fs::create_directories(file.parent_path());
-    auto fill = [&](eng::Renderer& r) {
-        eng::Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
-        eng::Vec2 uvs[4];
-        r.drawQuad(nullptr, corners, uvs, c);
+    const uint32_t w = uint32_t(size.width), h = uint32_t(size.height);
+    std::string raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw += '\0';  // no filter
+        for (uint32_t x = 0; x < w; ++x) raw += {char(c.r), char(c.g), char(c.b), char(c.a)};
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                 uLong(raw.size())) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto chunk = [&](const char* type, const std::string& body) {
+        std::string typed = std::string(type, 4) + body;
+        uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size())));
+        return be32(uint32_t(body.size())) + typed + be32(crc);
     };
-    return eng::renderToPng(fill, size, file.string());
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += chunk("IHDR", be32(w) + be32(h) + std::string{8, 6, 0, 0, 0});  // 8-bit RGBA
+    png += chunk("IDAT", packed);
+    png += chunk("IEND", "");
+    std::ofstream(file, std::ios::binary) << png;
+    return fs::file_size(file) == png.size();
 }
 
 // The shared scratch root, built on first use and removed when the program ends.

@@ -37,6 +37,7 @@ eng::Animation* WalkAnimation(const std::string& key, const char* word, int fram
 struct BuildStyle {
     bool hero = true;           // hero file names; monsters and bosses use the other pattern
     bool withKuzi = true;       // the figure has trousers
+    bool fromFrameCache = false;  // parts are frames of the sprite-frame cache named like the files
     int depth[kPartCount] = {};
     // Anchor and position of a part that was just made, before it is added.
     std::function<void(Part, eng::Sprite*)> placeNew;
@@ -105,9 +106,10 @@ public:
 
 protected:
     FigureSprite() = default;
-    // Walks and, on a new facing, rebuilds the parts; the first turn only stores the facing, as
-    // the first figure comes from ShowTankRotation. False when the facing did not change.
-    bool turnTo(int facing, bool walkAgain);
+    // Walks and, on a new facing, rebuilds the parts and walks that way; the first turn only
+    // stores the facing, as the first figure comes from ShowTankRotation. False when the facing
+    // did not change.
+    bool turnTo(int facing);
     // Shows the clothes effect of a facing (2..5) and hides the other three.
     void showClothesFor(int facing);
     // Keeps a clothes effect in its slot, releasing the one it replaces.
