@@ -245,3 +245,22 @@ TEST_F(BattleTest, DropItemsRunOutAndAMissingRowDealsNothing) {
     EXPECT_EQ(layer->nPickItemCount, 6);
     EXPECT_EQ(layer->GetPostionBlock(2, 0)->nDropItemID, 109);
 }
+
+TEST_F(BattleTest, BattleAtlasesFollowTheModeRecordsMap) {
+    struct Case {
+        int mode, pvp, trial, map;
+        const char* frame;
+    } cases[] = {{1, 0, 0, kTrainingMap, "scene_atlas_1_0.png"}, {1, 0, 1, 2002, "scene_atlas_3_0.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        eng::SpriteFrameCache::getInstance()->removeAll();
+        GamePlayMode = c.mode;
+        nGamePlayPVPID = c.pvp;
+        nPVELiLianID = c.trial;
+        start();
+        layer->LoadGameResource();
+        EXPECT_EQ(nPlayMapID, c.map);
+        EXPECT_NE(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(c.frame), nullptr);
+        director()->reset();
+    }
+}
