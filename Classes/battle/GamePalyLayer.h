@@ -195,6 +195,13 @@ public:
     void PlayerSyncPacket() {}
     void SetStepComputerActionFlag() {}
     int PendingEventCount();
+    void GamePVPComputerMoveing(TankSprite*, void*, int) {}
+    void PVPComputerMonsterMoveing(TankSprite*, void*, int) {}
+    void PVPMonsterSendBulletBomb(TankSprite*, int, int, void*, int) {}
+    void PVPMonsterSendBulletItem(TankSprite*, int, int, int, void*, int) {}
+    void PVPMonsterSendBulletSkill(TankSprite*, int, int, int, void*, int) {}
+    void processParseEventPacket(void*) {}
+    void PVPMonsterActionSetEvent(int, int) {}
     // Removal.
     void DeleteHeroAddArray(eng::Node*) {}
     void releaseHeroFromRoom(int) {}
@@ -205,8 +212,24 @@ public:
     void DeleteHeroFromArray() {}
     void DeleteMonsterFromArray() {}
     void DeletePyItemFromArray() {}
+    void removeRandHeroObject(TankSprite*) {}
     // Active blocks and bomb mode.
     void CheckBlockAction() {}
+    BlockSprite* GetPowerTower(int) { return nullptr; }
+    void doMonsterClecTowerEnd(eng::Node*) {}
+    void doMonsterPutWeaponShootPut(eng::Node*) {}
+    void doMonsterPutWeaponShootLockPut(eng::Node*) {}
+    void SendCorssBombEnd(eng::Node*) {}
+    void SendCorssBombEndEnd(eng::Node*) {}
+    void blockCrossBombDelay(BlockSprite*) {}
+    void blockCrossBombDelayEnd(BlockSprite*) {}
+    bool FindCcrossBombSamePostion(int, int) { return false; }
+    bool FindCcrossBombAtSamePostion(const eng::Vec2&) { return false; }
+    bool FindCcrossBombSamePostionAtHero(uint64_t) { return false; }
+    void ShowCorssBombEffect(TankSprite*) {}
+    void SendCorssBombDeleteHero(TankSprite*) {}
+    void SendCorssBombShow(eng::Node*) {}
+    void UpdateCrossBombExplosionAction(SkillBulletSprite*, ActionProcessSprite*, int) {}
     void UpdateCrossBombExplosion() {}
     void RemoveAllBombCross() {}
     void dropMyHeroSpriteBomb() {}
@@ -234,6 +257,38 @@ public:
     void ShowAttackParticleExple(int, const eng::Vec2&) {}
     int EffectMapFind(int key);
     bool GetHeroShootingStatus() { return false; }
+    void EffectOverEnd(eng::Node*) {}
+    void InitBulletArray() {}
+    void doWeaponShootEnd(eng::Node*) {}
+    void doSkillShootEnd(eng::Node*) {}
+    void doSkillAttackExpandShootEnd(eng::Node*) {}
+    void BulletItemDelayEnd(eng::Node*) {}
+    void BulletItemDelayEndEnd(eng::Node*) {}
+    void doWeaponShootPut(eng::Node*) {}
+    void DoItemShootBegin(eng::Node*) {}
+    void DoItemShootBeginEnd(eng::Node*) {}
+    void DoItemCrossShootEnd(eng::Node*) {}
+    void doWeaponShootSend(eng::Node*) {}
+    void doWeaponFaceShootSend(eng::Node*) {}
+    void doSkillExpandShootEnd(eng::Node*) {}
+    void doSkillRotateShootEnd(eng::Node*) {}
+    void doStepShowShootEnd(eng::Node*) {}
+    void doWeaponShootSoulAppend(eng::Node*) {}
+    void doWeaponShootSoulAppendEnd(eng::Node*) {}
+    void doSendEffectWeaponShootEnd(eng::Node*) {}
+    void doSendEffectWeaponShootAddEffectToHero(eng::Node*) {}
+    void doItemAttackBegin(eng::Node*) {}
+    void doSkillAttackBegin(eng::Node*) {}
+    void doDropShowEffect(eng::Node*) {}
+    void doWeaponShootEndCleanup(eng::Node*) {}
+    void BulletSendEndFunc(eng::Node*) {}
+    void BulletSendRotateEndFunc(eng::Node*) {}
+    void MonsterSendBulletItem(TankSprite*, int, int, _Event_Data_Info*) {}
+    void ItemRelease(int, int, uint64_t) {}
+    void ShowGameItem(eng::Node*) {}
+    int GetShowItemData(int) { return 0; }
+    void SkillRelease(int, int, uint64_t) {}
+    void AddSkillAttkList(_skill_data_Info*, eng::Node*) {}
     void UseItemWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
     void MonsterUseItem(TankSprite*, int, int, const eng::Vec2&) {}
     void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
@@ -250,6 +305,10 @@ public:
     void SetMonsterArrayIndex(int index) { nMonsterArrayIndex = index; }
     void ClearMonsterCopyCount() { nMonsterCopyCount = 0; }
     eng::Vec2 GetMonsterDoorPostion(int index) const;
+    eng::Vec2 GetShowMonsterPostion(int) const { return {}; }
+    void ShowMonsterEnd(eng::Node*) {}
+    void ComputerMoveingEnd(eng::Node*) {}
+    void ComputerDelayMoveingEnd(eng::Node*) {}
     void MonsterSendBullet(TankSprite*, int, int) {}
     void MonsterSendBulletBomb(TankSprite*, int, int) {}
 
