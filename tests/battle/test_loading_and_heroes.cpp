@@ -205,8 +205,12 @@ TEST_F(BattleTest, PreloadListByModeRecord) {
         start();
         EffectLoad fixed;
         for (int id : {1102, 1101, 1103, 1100}) fixed.AddEffectPhoto(id);
-        if (c.empty) EXPECT_EQ(layer->nEffectLoadCount, 0);
-        if (c.fixedOnly) EXPECT_EQ(layer->effectLoad.vecPhotoPath, fixed.vecPhotoPath);
+        if (c.empty) {
+            EXPECT_EQ(layer->nEffectLoadCount, 0);
+        }
+        if (c.fixedOnly) {
+            EXPECT_EQ(layer->effectLoad.vecPhotoPath, fixed.vecPhotoPath);
+        }
         director()->reset();
     }
 }
