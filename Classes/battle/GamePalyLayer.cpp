@@ -2,7 +2,6 @@
 
 #include "battle/units/BlockSprite.h"
 #include "battle/units/TankSprite.h"
-#include "engine/Director.h"
 
 GamePalyLayer* GamePalyLayer::create() { return eng::makeRef<GamePalyLayer>(); }
 
@@ -27,8 +26,4 @@ void GamePalyLayer::release_sprite(eng::Node* node) {
     node->release();
 }
 
-GamePalyLayer* GetRunningGamePalyLayer() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    return dynamic_cast<GamePalyLayer*>(scene->getChildByTag(GamePalyLayer::kSceneTag));
-}
+GamePalyLayer* GetRunningGamePalyLayer() { return dynamic_cast<GamePalyLayer*>(GetRunningBattleField()); }

@@ -1,19 +1,17 @@
 #pragma once
 // The battle layer: the running scene's child with tag 1 that holds every battle object. This is
 // the part of it the units call; the battle scene fills in the rest.
+#include "battle/units/BattleField.h"
 #include "engine/Scene.h"
 
-class GamePalyLayer : public eng::Layer {
+class GamePalyLayer : public eng::Layer, public BattleField {
 public:
-    static constexpr int kSceneTag = 1;
-
     static GamePalyLayer* create();
     bool init() override;
 
-    // 1 when the local player is on side 1, 0 on side 0.
-    int GetColorFlag() const { return nColorFlag; }
+    int GetColorFlag() const override { return nColorFlag; }
     void SetColorFlag(int side) { nColorFlag = side; }
-    bool GetGameOverStatus() const { return bGameOver; }
+    bool GetGameOverStatus() const override { return bGameOver; }
     void SetGameOverStatus(bool over) { bGameOver = over; }
 
     // The one way a battle object leaves the field: marks it released, drops the handles that
