@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/BattleEvent.h"
+#include "battle/units/BattleField.h"
 #include "battle/units/BattleTypes.h"
 #include "battle/units/EffectLoad.h"
 #include "engine/Ref.h"
@@ -44,9 +45,9 @@ using NodeVector = std::vector<eng::RefPtr<T>>;
 
 using GridCell = std::pair<int, int>;  // (column, row)
 
-class GamePalyLayer : public eng::Layer {
+class GamePalyLayer : public eng::Layer, public BattleField {
 public:
-    static constexpr int kSceneTag = 1;
+    using BattleField::kSceneTag;
     static constexpr int kGuideTag = 65;
 
     // --- scene ---
@@ -64,7 +65,7 @@ public:
     static int CellKey(int column, int row) { return row * 65536 + (column & 0xFFFF); }
 
     // --- set-up, loading and frame loop ---
-    bool GetGameOverStatus() const { return bGameOver; }
+    bool GetGameOverStatus() const override { return bGameOver; }
     void SetGameOverStatus(bool over) { bGameOver = over; }
     void SetGamePlayerStart() { bGamePlayerStart = true; }
     void SetStartPlayGame() { bStartPlayGame = true; }
@@ -79,7 +80,7 @@ public:
     bool GetHeroStatus() const;
     int GetColor() const { return nColor; }
     void SetColor(int side) { nColor = side; }
-    int GetColorFlag() const { return nColor != 0 ? 1 : 0; }
+    int GetColorFlag() const override { return nColor != 0 ? 1 : 0; }
     void SetColorFlag(int side) { nColor = side; }
     void StartPlayGame();
     void ShowMonsterDeadInfo();
