@@ -164,3 +164,23 @@ TEST_F(FrameTest, LeavingStopsTheSoundsAndResetsTheBombScale) {
     EXPECT_TRUE(effects);
     EXPECT_TRUE(music);
 }
+
+TEST_F(FrameTest, StartOfPlayResetsTheMonsterCountersAndFindsTheOwnMasterSeat) {
+    seat(2, kMe, 1, 1);
+    CBattleRoom.seats[2].bRoomMaster = 1;
+    seat(4, 9004, 2, 2);
+    CBattleRoom.seats[4].bRoomMaster = 1;  // another master flag: not the local player's
+    start();
+    EXPECT_EQ(layer->nMySeatID, 2);
+    EXPECT_EQ(layer->nRoomMasterSeatID, 2);
+    EXPECT_TRUE(layer->isRoomMaster());
+    CBattleRoom.seats[2].bRoomMaster = 0;
+    layer->SetRoomMasterSeatID();
+    EXPECT_EQ(layer->nRoomMasterSeatID, -1);
+    EXPECT_FALSE(layer->isRoomMaster());
+    layer->nMonsterGroupCount = 12;
+    CBattleRoom.nMonsterKilled = 5;
+    layer->StartPlayGame();
+    EXPECT_EQ(CBattleRoom.nMonsterTotal, 12);
+    EXPECT_EQ(CBattleRoom.nMonsterKilled, 0);
+}
