@@ -1,8 +1,11 @@
 #include "GameEntry.h"
 
+#include "host/GameSetup.h"
+
 namespace host {
 
-// The game's start-up replaces this body with its own delegate (and host-activity stand-in).
-std::unique_ptr<eng::ApplicationDelegate> makeGameDelegate(const HostOptions&) { return nullptr; }
+std::unique_ptr<eng::ApplicationDelegate> makeGameDelegate(const HostOptions&) {
+    return std::make_unique<HostedGame>(DesktopHostSettings::FromEnvironment(), /*useSecretService=*/true);
+}
 
 }  // namespace host

@@ -1,0 +1,90 @@
+// LoadTables over the packaged tables, and over a generated set ten times larger (every row
+// repeated under ten keys). Reports the time per table row.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/FileUtils.h"
+#include "foundation/GlobalData.h"
+#include "foundation/StaticDataLoader.h"
+#include "foundation/TablesManager.h"
+#include "foundation/Utility.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch() { return fs::temp_directory_path() / ("tb_bench_tables_" + std::to_string(::getpid())); }
+
+// Writes data/csv of `root` with every keyed row of the packaged tables repeated `times` times
+// (keys spread by 10,000,000); returns the keyed rows written.
+long makeTables(const fs::path& root, int times) {
+    fs::path src = fs::path(TB_PACKAGED_DIR) / "data/csv";
+    fs::path dst = root / "data/csv";
+    fs::create_directories(dst);
+    long rows = 0;
+    for (const auto& e : fs::directory_iterator(src)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ofstream out(dst / e.path().filename(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::string rest = line;
+            std::string key = GetNextSection(rest, ',');
+            bool keyed = IsNumber(key) && e.path().filename() != "download.csv";
+            if (!keyed || times == 1) {
+                out << line << '\n';
+                rows += IsNumber(key);
+                continue;
+            }
+            for (int i = 0; i < times; ++i) {
+                out << (Str2Int(key) + i * 10000000) << ',' << rest << '\n';
+                ++rows;
+            }
+        }
+    }
+    return rows;
+}
+
+void loadTables(benchmark::State& state, int times) {
+    fs::path root = scratch() / std::to_string(times);
+    fs::remove_all(root);
+    long rows = makeTables(root / "packaged", times);
+    fs::create_directories(root / "writable");
+    auto* fu = eng::FileUtils::getInstance();
+    fu->reset();
+    fu->setDataRoot((root / "packaged").string());
+    fu->setWritablePath((root / "writable").string());
+    strWritePath = fu->getWritablePath();
+    // Failure lines of tables the package lacks would flood the report.
+    std::fflush(stdout);
+    int savedFd = ::dup(1);
+    int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull >= 0) ::dup2(devNull, 1);
+    for (auto _ : state) {
+        TablesManager tm;
+        tm.LoadTables();
+        benchmark::DoNotOptimize(tm.GetVecServerSize());
+    }
+    std::fflush(stdout);
+    if (savedFd >= 0) ::dup2(savedFd, 1);
+    if (savedFd >= 0) ::close(savedFd);
+    if (devNull >= 0) ::close(devNull);
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["time_per_row"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    fu->reset();
+    fs::remove_all(root);
+}
+
+void BM_LoadTablesPackaged(benchmark::State& state) { loadTables(state, 1); }
+void BM_LoadTablesTenTimes(benchmark::State& state) { loadTables(state, 10); }
+
+}  // namespace
+
+BENCHMARK(BM_LoadTablesPackaged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTablesTenTimes)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,306 @@
+#include <sys/stat.h>
+
+#include <map>
+
+#include "FoundationFixture.h"
+#include "foundation/TablesManager.h"
+#include "foundation/Utility.h"
+
+namespace {
+
+class MemoryStore : public CredentialStore {
+public:
+    bool Store(const std::string& k, const std::string& s) override { secrets[k] = s; return true; }
+    bool Lookup(const std::string& k, std::string& s) override {
+        auto it = secrets.find(k);
+        if (it == secrets.end()) return false;
+        s = it->second;
+        return true;
+    }
+    bool Erase(const std::string& k) override { return secrets.erase(k) > 0; }
+    std::map<std::string, std::string> secrets;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    SplitString(text, "\n", out);
+    if (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+using TablesManagerTest = FoundationTest;
+
+TEST_F(TablesManagerTest, EveryLoaderReportsItsFailureInLoadOrder) {
+    TablesManager tm;
+    testing::internal::CaptureStdout();
+    tm.LoadTables();
+    std::vector<std::string> failed;
+    for (const std::string& l : lines(testing::internal::GetCapturedStdout()))
+        if (l.size() > 7 && l.compare(l.size() - 7, 7, " failed") == 0 && l.rfind("CStaticDataLoader", 0) != 0)
+            failed.push_back(l.substr(0, l.size() - 7));
+    ASSERT_EQ(failed.size(), kLoadOrder.size()) << testing::PrintToString(failed);
+    ASSERT_EQ(kLoadOrder.size(), 57u);
+    for (size_t i = 0; i < kLoadOrder.size(); ++i) EXPECT_EQ(failed[i], kLoadOrder[i].loader) << i;
+    EXPECT_EQ(kLoadOrder[39].loader, std::string("LoadBossTimeDataTables"));
+    EXPECT_EQ(kLoadOrder[5].loader, std::string("LoadMapDataTables"));
+    EXPECT_EQ(kLoadOrder[32].loader, std::string("LoadTaskDataTables"));
+}
+
+TEST_F(TablesManagerTest, LoadedTablesPrintNothingAndKeepContentOnFailure) {
+    writeTable("server.csv", "id,\n1,1,One,10.0.0.1,9000,x,3,\n");
+    TablesManager tm;
+    testing::internal::CaptureStdout();
+    tm.LoadTables();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("LoadServerListFile failed"), std::string::npos);
+    ASSERT_NE(tm.GetServerInfo(1), nullptr);
+    EXPECT_EQ(tm.GetMapServerInfo(1)->strServerHost, "10.0.0.1");
+    EXPECT_EQ(tm.GetVecServerInfo(0)->nMergedServerID, 3);
+    EXPECT_EQ(tm.GetVecServerSize(), 1);
+    std::filesystem::remove(packaged() / "data/csv/server.csv");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tm.LoadServerListFile(), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(tm.GetServerInfo(1), nullptr);  // previous content kept
+}
+
+TEST_F(TablesManagerTest, DownloadPathWithOneAndTwoEntries) {
+    struct Case {
+        const char* name;
+        std::string csv;
+        int selected;
+        std::string wantUrl, wantHost;
+        int wantPort;
+    } cases[] = {
+        {"one entry wins whatever is selected", "1,1,login.one,7001,\xD2\xBB,http://one/,\n", 5, "http://one/",
+         "login.one", 7001},
+        {"two entries, selected 2", "1,1,h1,1,a,http://u1/,\n2,2,h2,2,b,http://u2/,\n", 2, "http://u2/", "h2", 2},
+        {"two entries, no entry 0", "1,1,h1,1,a,http://u1/,\n2,2,h2,2,b,http://u2/,\n", 0, "", "unchanged", 99},
+    };
+    for (const auto& c : cases) {
+        writeTable("download.csv", c.csv);
+        TablesManager tm;
+        tm.init();
+        strLoginServer = "unchanged";
+        nLoginServerPort = 99;
+        nSelectLoginServerID = c.selected;
+        EXPECT_EQ(tm.GetDownloadPath(), c.wantUrl) << c.name;
+        EXPECT_EQ(strLoginServer, c.wantHost) << c.name;
+        EXPECT_EQ(nLoginServerPort, c.wantPort) << c.name;
+    }
+}
+
+TEST_F(TablesManagerTest, DownloadListIsReadAsGb18030) {
+    writeTable("download.csv", "id,\n1,3,h,1,\xB1\xBE\xB5\xD8,http://x/,\n");
+    TablesManager tm;
+    tm.init();
+    ASSERT_EQ(tm.GetServerUrlCount(), 1);
+    EXPECT_EQ(tm.GetVecServerUrlInfo(0)->strTitle, "\xE6\x9C\xAC\xE5\x9C\xB0");  // 本地
+    EXPECT_EQ(tm.GetMapServerUrlInfo(1)->nServerNo, 3);
+}
+
+TEST_F(TablesManagerTest, SwitchesOverDefaults) {
+    writeTable("define.csv",
+               "1,GameCode,offline,\n2,ChongZhi,on,\n3,help,yes,\n4,HeartBeatSeconds,30,\n5,talk,,\n"
+               "6,notice," + std::string(128, 'n') + ",\n7,bbs,http://bbs,\n8,ShareTitle,T,\n9,OpenShare,on,\n");
+    nGameCodeSwitch = 1;
+    nHelpSwitch = 0;
+    TablesManager tm;
+    ASSERT_EQ(tm.LoadGameKeyValueTables(), 0);
+    tm.InitGlobalVar();
+    EXPECT_EQ(nGameCodeSwitch, 0);      // begins with off
+    EXPECT_EQ(nChongzhiSwitch, 1);      // on
+    EXPECT_EQ(nHelpSwitch, 0);          // yes changes nothing
+    EXPECT_EQ(nClientHeartBeatSeconds, 30);
+    EXPECT_EQ(nGameTalkLevel, 2);       // empty value skipped
+    EXPECT_EQ(nMaxChatMessageCount, 20);  // absent
+    EXPECT_EQ(strNoticeUrl, "");        // 128 characters do not fit
+    EXPECT_EQ(strBBSUrl, "http://bbs");
+    EXPECT_EQ(strShareTitle, "T");
+    EXPECT_TRUE(bOpenShare);
+    EXPECT_EQ(tm.GetGameKeyValue("ChongZhi"), "on");
+    EXPECT_EQ(tm.GetGameKeyValue("none"), "");
+}
+
+TEST_F(TablesManagerTest, LanguageValues) {
+    writeTable("language.csv", "row,key,text,\n1,PayFailed,\xE6\x94\xAF\xE4\xBB\x98,\n2,Empty,,\n");
+    TablesManager& tm = *Singleton<TablesManager>::instance();
+    ASSERT_EQ(tm.LoadLanguageTables(), 0);
+    EXPECT_EQ(GetLanguageValue("PayFailed"), "\xE6\x94\xAF\xE4\xBB\x98");
+    EXPECT_EQ(GetLanguageValue("Empty"), "");
+    EXPECT_EQ(GetLanguageValue("Missing"), "");
+}
+
+TEST_F(TablesManagerTest, SettingsRoundTripNeverWritesThePassword) {
+    MemoryStore store;
+    {
+        TablesManager tm;
+        tm.SetCredentialStore(&store);
+        tm.SetUserConfig("UserName", "pilot");
+        tm.SetUserConfig("ServerID", "2");
+        tm.SetUserConfig("ServerName", "a,b\nc%");
+        tm.SetUserConfig("UserPass", "s3cret");
+        tm.SetUserConfig("", "ignored");
+        tm.UserConfigSave();
+    }
+    std::string file = read(writable() / "GameSave.ini");
+    EXPECT_EQ(file.find("s3cret"), std::string::npos);
+    EXPECT_EQ(file.find("UserPass"), std::string::npos);
+    std::vector<std::string> rows = lines(file);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "1,ServerID,2,");
+    EXPECT_EQ(rows[2], "3,UserName,pilot,");
+    struct stat st;
+    ASSERT_EQ(stat((writable() / "GameSave.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    TablesManager again;
+    again.SetCredentialStore(&store);
+    ASSERT_EQ(again.LoadUserConfigTables(), 0);
+    EXPECT_EQ(again.GetUserConfigValue("UserName"), "pilot");
+    EXPECT_EQ(again.GetUserConfigValue("ServerName"), "a,b\nc%");
+    EXPECT_EQ(again.GetUserConfigValue("UserPass"), "s3cret");  // from the store
+}
+
+TEST_F(TablesManagerTest, ClearTextPasswordRowIsMovedOutAtLoad) {
+    struct Case { const char* name; bool withStore; } cases[] = {{"secret service", true}, {"no service", false}};
+    for (const auto& c : cases) {
+        write(writable() / "GameSave.ini", "1,ServerID,3,\n2,UserName,pilot,\n3,UserPass,old-pass,\n");
+        MemoryStore store;
+        TablesManager tm;
+        if (c.withStore) tm.SetCredentialStore(&store);
+        ASSERT_EQ(tm.LoadUserConfigTables(), 0);
+        EXPECT_EQ(tm.GetUserConfigValue("UserPass"), "old-pass") << c.name;
+        std::string file = read(writable() / "GameSave.ini");
+        EXPECT_EQ(file.find("old-pass"), std::string::npos) << c.name;  // rewritten at once
+        EXPECT_NE(file.find("2,UserName,pilot,"), std::string::npos) << c.name;
+        EXPECT_EQ(store.secrets.count("UserPass"), c.withStore ? 1u : 0u) << c.name;
+
+        TablesManager later;  // a new session
+        if (c.withStore) later.SetCredentialStore(&store);
+        later.LoadUserConfigTables();
+        EXPECT_EQ(later.GetUserConfigValue("UserPass"), c.withStore ? "old-pass" : "") << c.name;
+    }
+}
+
+TEST_F(TablesManagerTest, MissingSettingsFileIsAFirstStart) {
+    TablesManager tm;
+    tm.SetUserConfig("UserName", "kept");
+    EXPECT_EQ(tm.LoadUserConfigTables(), -1);
+    EXPECT_EQ(tm.GetUserConfigValue("UserName"), "kept");
+}
+
+TEST_F(TablesManagerTest, PendingPaymentsRoundTrip) {
+    std::string receipt;
+    for (int i = 0; i < 3000; ++i) receipt += static_cast<char>('A' + i % 26);
+    receipt += std::string("\0,\n", 3);
+    {
+        TablesManager tm;
+        EXPECT_EQ(tm.UserPayInfoAdd(11, "order-1"), 0);
+        EXPECT_EQ(tm.UserPayInfoAdd(12, "order-2", "code,with comma", 600, "data"), 0);
+        EXPECT_EQ(tm.UserPayInfoSet(13, "order-2", "text, again\nline", 0, receipt), 0);
+        EXPECT_EQ(tm.UserPayInfoSet(13, "missing", "x", 0, "y"), -1);
+        EXPECT_EQ(tm.UserPayInfoAdd(14, "order-3"), 0);
+        ASSERT_NE(tm.GetPayInfoInfo(0, "order-2"), nullptr);
+    }
+    struct stat st;
+    ASSERT_EQ(stat((writable() / "PayInfo.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(lines(read(writable() / "PayInfo.ini")).size(), 3u);
+
+    TablesManager back;
+    ASSERT_EQ(back.UserPayInfoLoad(), 0);
+    ASSERT_EQ(back.PayInfos().size(), 3u);
+    _pay_data_info* confirmed = back.GetPayInfoInfo(0, "order-2");
+    ASSERT_NE(confirmed, nullptr);
+    EXPECT_EQ(confirmed->nPayKey, 0);
+    EXPECT_EQ(confirmed->nPayID, 13);
+    EXPECT_EQ(confirmed->strPayText, "text, again\nline");
+    EXPECT_EQ(confirmed->nPayValue, 600);
+    EXPECT_EQ(confirmed->strPayData, receipt);
+    EXPECT_EQ(back.GetPayInfoInfo(0, "order-3")->nPayKey, 3);
+    EXPECT_EQ(back.UserPayInfoAdd(15, "order-4"), 0);  // one more than the largest key
+    EXPECT_EQ(back.GetPayInfoInfo(0, "order-4")->nPayKey, 4);
+}
+
+TEST_F(TablesManagerTest, PaymentKeysAndDeletion) {
+    write(writable() / "PayInfo.ini", "1,1,21,,0,,a,\n5,5,25,,0,,b,\n");
+    TablesManager tm;
+    ASSERT_EQ(tm.UserPayInfoLoad(), 0);
+    tm.UserPayInfoAdd(26, "c");
+    EXPECT_EQ(tm.GetPayInfoInfo(0, "c")->nPayKey, 6);
+    EXPECT_NE(tm.GetPayInfoInfo(0, "a"), nullptr);
+    std::string before = read(writable() / "PayInfo.ini");
+    EXPECT_EQ(tm.UserPayInfoDelete(99), 0);
+    EXPECT_EQ(read(writable() / "PayInfo.ini"), before);  // rewritten, unchanged
+    tm.UserPayInfoDelete(25);
+    EXPECT_EQ(tm.GetPayInfoInfo(0, "b"), nullptr);
+    EXPECT_EQ(tm.PayInfos().size(), 2u);
+}
+
+TEST_F(TablesManagerTest, TutorialStepFile) {
+    TablesManager tm;
+    tm.LoadGuideTaskId();
+    EXPECT_EQ(nGuideTaskID, 1);  // no file: unchanged
+    nNextGuideTaskID = 17;
+    tm.WriteGuideTaskId();
+    EXPECT_EQ(read(writable() / "guide.data"), "17");
+    tm.LoadGuideTaskId();
+    EXPECT_EQ(nGuideTaskID, 17);
+}
+
+TEST_F(TablesManagerTest, EffectAndSoundTables) {
+    writeTable("effect.csv", "1,boom,3,pic,4,9200,0,1,0,2,\n2,full,1,p,1,0,0,0,0,1,7,9,1,2,3,4,5,6,77,\n");
+    std::string slots = "1,0,over,300";
+    for (int i = 0; i < 3; ++i) slots += "," + std::to_string(100 + i) + ",10,1,2,50";
+    writeTable("effect_time.csv", slots + ",\n");
+    writeTable("sounds.csv", "9200,click.wav,1,0,\n");
+    TablesManager tm;
+    ASSERT_EQ(tm.LoadEffectDataTables(), 0);
+    ASSERT_EQ(tm.LoadOverlayEffectDataTables(), 0);
+    ASSERT_EQ(tm.LoadSoundsDataTables(), 0);
+    _effect_data_Info* e = tm.GetMapEffectDataInfo(1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->nRepeatCount, 2);
+    EXPECT_EQ(e->nFrameTime, 10);
+    EXPECT_EQ(e->nMoveDistance, 5);
+    EXPECT_EQ(tm.GetMapEffectDataInfo(2)->nFrameTime, 7);
+    EXPECT_EQ(tm.GetMapEffectDataInfo(2)->nCol18, 77);
+    _overlay_effect_data_Info* o = tm.GetMapOverlayEffectDataInfo(1);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->nTotalTime, 300);
+    EXPECT_EQ(o->slot[2].nEffectID, 102);
+    EXPECT_EQ(o->slot[2].nPlayTime, 50);
+    for (int i = 3; i < 10; ++i) EXPECT_EQ(o->slot[i].nEffectID, 0);
+    EXPECT_EQ(tm.GetMapSoundsDataInfo(9200)->nPreload, 1);
+    EXPECT_EQ(tm.GetVecSoundsDataInfo(0)->strFileName, "click.wav");
+    EXPECT_EQ(tm.GetMapSoundsDataInfo(0), nullptr);
+}
+
+TEST_F(TablesManagerTest, CacheListAndPackageIdentity) {
+    writeTable("cache.csv", "1,a.png,\n2,b.jpg,\n3,png,\n4,comm/c.png,\n");
+    writeTable("package.csv", "linux,1.2.3,\n");
+    TablesManager tm;
+    ASSERT_EQ(tm.LoadPlayGameCacheFile(), 0);
+    ASSERT_EQ(tm.GetCacheFileNameSize(), 2);
+    EXPECT_EQ(tm.GetCacheFileName(1)->strFileName, "comm/c.png");
+    EXPECT_EQ(tm.GetCacheFileName(2), nullptr);
+    ASSERT_EQ(tm.LoadPacketInfo(), 0);
+    EXPECT_EQ(strClientPlatform, "linux");
+    EXPECT_EQ(strClientVersion, "1.2.3");
+}
+
+TEST_F(TablesManagerTest, RegisteredLoaderRunsInItsPlace) {
+    TablesManager tm;
+    std::vector<std::string> ran;
+    tm.RegisterLoader("LoadHeroFile", [&] { ran.push_back("hero"); return 0; });
+    tm.RegisterLoader("LoadPyItemFile", [&] { ran.push_back("obstacle"); return 0; });
+    testing::internal::CaptureStdout();
+    tm.LoadTables();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ran, (std::vector<std::string>{"obstacle", "hero"}));
+    EXPECT_EQ(out.find("LoadHeroFile failed"), std::string::npos);
+    EXPECT_NE(out.find("LoadSceneSizeFile failed"), std::string::npos);
+}

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "foundation/GlobalData.h"
+#include "foundation/HostBridge.h"
+#include "host/DesktopHostActivity.h"
+#include "host/GameSetup.h"
+
+namespace {
+class DesktopHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobalData();
+        isBuyComplate = isBuySuccessful = 0;
+        strRecipt.clear();
+    }
+    void TearDown() override {
+        SetHostActivity(nullptr);
+        eng::Director::getInstance()->reset();
+        ResetGlobalData();
+    }
+};
+}  // namespace
+
+TEST_F(DesktopHostTest, ChannelLoginAnswersFromItsSetting) {
+    struct Case { const char* name; DesktopHostSettings s; int code; std::string openId; } cases[] = {
+        {"default: success with the fixed id", {}, 1, "Pelq_100001"},
+        {"refused", {2, "100001", false}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        DesktopHostActivity host(c.s, false);
+        SetHostActivity(&host);
+        strOpenID.clear();
+        EXPECT_EQ(GetLoginResult(), 0) << c.name;  // nothing before the login starts
+        PlayerLogin();
+        EXPECT_EQ(GetLoginResult(), c.code) << c.name;
+        if (c.code == 1) {
+            GetPlayerLoginOpenID();
+            EXPECT_EQ(strOpenID, c.openId) << c.name;
+        }
+    }
+}
+
+TEST_F(DesktopHostTest, PaymentIsRefusedUnlessSet) {
+    struct Case { bool succeeds; int success; std::string receipt; } cases[] = {{false, 0, ""},
+                                                                               {true, 1, "desktop-receipt-O1"}};
+    for (const auto& c : cases) {
+        DesktopHostSettings s;
+        s.paySucceeds = c.succeeds;
+        DesktopHostActivity host(s, false);
+        SetHostActivity(&host);
+        isBuyComplate = 0;
+        char code[] = "P", order[] = "O1";
+        BuyProductRequest(code, order, 6, nullptr, nullptr);
+        EXPECT_EQ(isBuyComplate, 1);
+        EXPECT_EQ(isBuySuccessful, c.success);
+        EXPECT_EQ(strRecipt, c.receipt);
+    }
+}
+
+TEST_F(DesktopHostTest, SharePagesAndLocationAreRecordedAndExitEndsTheLoop) {
+    DesktopHostActivity host({}, false);
+    SetHostActivity(&host);
+    char url[] = "http://x/$(rm -rf ~);`id`";
+    ShowAndroidWebView(url, 1, 2, 3, 4);
+    doWXShareAction("t", "d", "c", "e", "http://s/", 0);
+    StartAndroidGetPlayerLocation();
+    ASSERT_EQ(host.calls().size(), 3u);
+    EXPECT_EQ(host.calls()[0].method, "openURL");
+    EXPECT_EQ(host.calls()[0].args[0], "http://x/$(rm -rf ~);`id`,1,2,3,4");  // kept as data
+    EXPECT_EQ(host.calls()[1].args.back(), "0");
+    EXPECT_FALSE(eng::Director::getInstance()->isEnding());
+    ExitMyGame();
+    EXPECT_TRUE(eng::Director::getInstance()->isEnding());
+}
+
+TEST_F(DesktopHostTest, LoggedTextsAreShownAsData) {
+    DesktopHostActivity host({}, true);
+    testing::internal::CaptureStdout();
+    host.JumpOpenURL("a\nb\x1b[2J");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "host: JumpOpenURL(\"a\\x0ab\\x1b[2J\")\n");
+}
+
+TEST_F(DesktopHostTest, HostedGameWiresTheStartFlowAndRemovesItAgain) {
+    {
+        HostedGame game({}, false);
+        EXPECT_EQ(GetHostActivity(), &game.activity());
+        ASSERT_TRUE(GetStartupHooks().firstScene);
+        eng::Scene* first = GetStartupHooks().firstScene();
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first->getChildByTag(7), nullptr);  // the network selection layer
+    }
+    EXPECT_EQ(GetHostActivity(), nullptr);
+    EXPECT_FALSE(GetStartupHooks().firstScene);
+}
