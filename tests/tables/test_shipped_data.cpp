@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/FileUtils.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
@@ -21,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The files of the art manifests: pictures, atlas pictures, frame lists and frames, particle
-// files and sounds, by path relative to the packaged root.
+// The files of the art manifest: pictures, atlas pictures, frame lists and frames, and sounds, by
+// path relative to the packaged root.
 struct Manifest {
     std::set<std::string> files;
     std::set<std::string> frames;
@@ -33,16 +35,14 @@ struct Manifest {
         while (std::getline(in, line)) {
             if (line.empty() || line[0] == '#') continue;
             std::istringstream ls(line);
-            std::string kind, path;
-            ls >> kind >> path;
-            if (kind == "atlas") {
-                files.insert(path + ".png");
-                files.insert(path + ".plist");
-                std::string w, h, frame;
-                ls >> w >> h;
-                while (ls >> frame) frames.insert(frame);
-            } else if (!path.empty()) {
-                files.insert(path);
+            std::string path, size, token;
+            ls >> path >> size;
+            files.insert(path);
+            const std::string plist = ".plist";
+            if (path.size() > plist.size() && path.compare(path.size() - plist.size(), plist.size(), plist) == 0) {
+                files.insert(path.substr(0, path.size() - plist.size()) + ".png");
+                while (ls >> token)
+                    if (size_t colon = token.rfind(':'); colon != std::string::npos) frames.insert(token.substr(0, colon));
             }
         }
     }
@@ -53,7 +53,8 @@ class ShippedData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ResetGlobalData();
-        scratch_ = fs::path(TB_BINARY_DIR) / "test-scratch" / "tables" / "shipped";
+        // One directory per process: ctest runs the tests of this suite side by side.
+        scratch_ = fs::path(TB_BINARY_DIR) / "test-scratch" / "tables" / ("shipped-" + std::to_string(getpid()));
         fs::remove_all(scratch_);
         fs::create_directories(scratch_);
         auto* fu = eng::FileUtils::getInstance();
@@ -69,15 +70,14 @@ protected:
         ::testing::internal::CaptureStdout();
         tm_->LoadTables();
         loadOutput_ = ::testing::internal::GetCapturedStdout();
-        for (const char* name : {"manifest.txt", "manifest.tables.txt"}) {
-            fs::path p = fs::path(TB_SOURCE_DIR) / "data" / name;
-            if (fs::exists(p)) manifest_.read(p);
-        }
+        manifest_.read(fs::path(TB_SOURCE_DIR) / "data" / "manifest.txt");
     }
     static void TearDownTestSuite() {
         delete tm_;
         tm_ = nullptr;
         fs::current_path(cwd_);
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
         eng::FileUtils::getInstance()->reset();
         ResetGlobalData();
     }
@@ -141,11 +141,14 @@ TEST_F(ShippedData, LoadsWithoutAFailure) {
     EXPECT_EQ(loadOutput_.find("failed"), std::string::npos) << loadOutput_;
     // Tables kept by id only have no list to count; their rows are checked by id below.
     const std::set<std::string> mapOnly = {"pve_level.csv", "defense_weapon.csv", "build.csv", "fenxiang.csv"};
+    EXPECT_FALSE(manifest_.files.empty());
     for (const TableLoadStep& step : kLoadOrder) {
         if (std::string(step.loader) == "LoadGameKeyValueTables") continue;
         TableBase* t = tm_->FindTable(step.loader);
         ASSERT_NE(t, nullptr) << step.loader << " has no table";
-        if (!mapOnly.count(step.file)) EXPECT_GT(t->Size(), 0) << step.file << " is empty";
+        if (!mapOnly.count(step.file)) {
+            EXPECT_GT(t->Size(), 0) << step.file << " is empty";
+        }
     }
     EXPECT_NE(tm_->GetMapPveLevelInfo(1), nullptr);
     EXPECT_NE(tm_->GetMapDefenseWeapon(1), nullptr);
@@ -155,8 +158,16 @@ TEST_F(ShippedData, LoadsWithoutAFailure) {
 TEST_F(ShippedData, FixedIdsTheGameNamesExist) {
     for (int s : {9001, 9002, 9004, 9066, 9188, 9189, 9200, 9201, 9202, 9203, 9211, 9254})
         EXPECT_TRUE(tm_->GetMapSoundsDataInfo(s)) << "sound " << s;
-    for (int e : {953, 966, 985, 1100, 1101, 1102, 1103, 687, 688, 783, 938, 774, 818})
-        EXPECT_TRUE(tm_->GetMapOverlayEffectDataInfo(e)) << "effect " << e;
+    for (int e : {953, 966, 985, 1100, 1101, 1102, 1103, 687, 688, 783, 938, 774, 818}) {
+        _overlay_effect_data_Info* o = tm_->GetMapOverlayEffectDataInfo(e);
+        ASSERT_TRUE(o) << "effect " << e;
+        // Something visible: a slot of a picture kind (particle files are not packaged).
+        bool shown = false;
+        for (const _overlay_effect_data& slot : o->slot)
+            if (_effect_data_Info* row = tm_->GetMapEffectDataInfo(slot.nEffectID))
+                shown = shown || (row->nEffectKind >= 2 && row->nEffectKind <= 19);
+        EXPECT_TRUE(shown) << "effect " << e << " shows no picture";
+    }
     EXPECT_TRUE(skill(2000));
     EXPECT_TRUE(skill(1001));
     EXPECT_EQ(tm_->GetMapSkillDataInfo(1001)->nSkillType, 24);
@@ -211,8 +222,9 @@ TEST_F(ShippedData, UnitReferencesResolve) {
             for (int i = 0; i < h->nWalkFrames; ++i)
                 EXPECT_TRUE(art(base + "foot_" + std::to_string(i) + ".png")) << where << " walk " << i;
         }
-        if (h->nHeroType >= 2)
+        if (h->nHeroType >= 2) {
             EXPECT_TRUE(art("comm/bossblood/" + h->BossHeadName() + ".png")) << where << " boss head";
+        }
         std::string up = "data/hero/" + k + "/" + k + (isHero ? "backhead.png" : "_up_head.png");
         EXPECT_TRUE(art(up)) << where << " " << up;
     }
@@ -254,7 +266,9 @@ TEST_F(ShippedData, UnitReferencesResolve) {
         EXPECT_TRUE(art("data/res/scene/" + o->strFrameName + ".png")) << where;
         for (int f = 0; f < o->nFrameCount && o->nFrameCount > 1; ++f)
             EXPECT_TRUE(art("data/res/scene/" + o->strFrameName + "_" + std::to_string(f) + ".png")) << where;
-        if (!o->strAttackPicture.empty()) EXPECT_TRUE(art("data/res/scene/" + o->strAttackPicture + ".png")) << where;
+        if (!o->strAttackPicture.empty()) {
+            EXPECT_TRUE(art("data/res/scene/" + o->strAttackPicture + ".png")) << where;
+        }
         EXPECT_TRUE(art("data/res/map_icon/" + o->IconName() + ".png")) << where;
         EXPECT_TRUE(o->SceneValue() == 0 || tm_->GetMapScenceInfo(o->SceneValue())) << where;
     }
@@ -263,7 +277,7 @@ TEST_F(ShippedData, UnitReferencesResolve) {
 TEST_F(ShippedData, EffectsAndSoundsHaveTheirFiles) {
     for (int i = 0; auto* s = tm_->GetVecSoundsDataInfo(i); ++i)
         EXPECT_TRUE(art("data/res/sounds/" + s->strFileName)) << "sound " << s->nID;
-    // Every overlay slot names an effect row, and every effect row its pictures or particle file.
+    // Every overlay slot names an effect row, and every picture effect its pictures.
     for (int id = 0; id < 20000; ++id) {
         _overlay_effect_data_Info* o = tm_->GetMapOverlayEffectDataInfo(id);
         if (!o) continue;
@@ -275,14 +289,13 @@ TEST_F(ShippedData, EffectsAndSoundsHaveTheirFiles) {
         if (!e || e->strPicture.empty()) continue;
         std::string where = "effect " + std::to_string(id);
         EXPECT_TRUE(sound(e->nSoundID)) << where;
-        if (e->nEffectKind == 1) {
-            EXPECT_TRUE(art("data/res/effect/" + e->strPicture + ".plist")) << where;
-        } else if (e->nEffectKind >= 2 && e->nEffectKind <= 19) {
+        // Particle descriptions (kind 1) are not generated art; every other kind shows pictures.
+        if (e->nEffectKind >= 2 && e->nEffectKind <= 19) {
             EXPECT_TRUE(art("data/res/gameEffect/" + e->strPicture + ".png")) << where;
-            if (e->nEffectKind == 2)
-                for (int f = 0; f < e->nFrameCount; ++f)
-                    EXPECT_TRUE(art("data/res/gameEffect/" + e->strPicture + "_" + std::to_string(f) + ".png"))
-                        << where << " frame " << f;
+            for (int f = 0; e->nEffectKind == 2 && f < e->nFrameCount; ++f) {
+                EXPECT_TRUE(art("data/res/gameEffect/" + e->strPicture + "_" + std::to_string(f) + ".png"))
+                    << where << " frame " << f;
+            }
         }
     }
 }
@@ -357,7 +370,24 @@ TEST_F(ShippedData, MapsAndTheirGridsParse) {
     }
     for (auto* r : all<_Game_Resource_Data>(&TablesManager::GetVecGameResourceInfo)) {
         EXPECT_NE(tm_->GetMapScenceInfo(r->nSceneID), nullptr) << "atlas row " << r->nID;
-        if (r->nLoadFlag) EXPECT_TRUE(art("data/res/resources/" + r->strResName + ".plist")) << r->strResName;
+        if (r->nLoadFlag) {
+            EXPECT_TRUE(art("data/res/resources/" + r->strResName + ".plist")) << r->strResName;
+        }
+    }
+}
+
+// The single-device modes put the local hero on cell (2, 1): it must be free on their maps.
+TEST_F(ShippedData, LocalHeroStartCellIsFreeOnDeviceMaps) {
+    std::set<int> maps;
+    for (auto* r : all<_pve_data_Info>(&TablesManager::GetVecPVEDataInfo)) maps.insert(r->MapID());
+    for (int i = 0; auto* r = tm_->GetVecPVELiLianDataInfo(i); ++i) maps.insert(r->MapID());
+    for (int id : maps) {
+        _mapDataInfo* m = tm_->GetMapDataInfo(id);
+        ASSERT_NE(m, nullptr) << "map " << id;
+        Grid g = parseGrid(fs::path(TB_PACKAGED_DIR) / "data/map" / m->strMapFile);
+        ASSERT_GE(g.rows, 2) << "map " << id;
+        ASSERT_GE(g.cols, 3) << "map " << id;
+        EXPECT_EQ(g.cells[g.rows - 1 - 1][2], 0) << "map " << id << " blocks the start cell";
     }
 }
 
@@ -431,7 +461,9 @@ TEST_F(ShippedData, EconomyReferencesResolve) {
         _vip_right_data_Info* v = tm_->GetVipRightsDataInfo(o->nVipRightsID);
         ASSERT_NE(v, nullptr) << "offer " << o->nID;
         EXPECT_TRUE(art("data/res/icon/" + o->strIcon + ".png")) << "offer " << o->nID;
-        if (!o->strIcon2.empty()) EXPECT_TRUE(art("data/res/icon/" + o->strIcon2 + ".png")) << "offer " << o->nID;
+        if (!o->strIcon2.empty()) {
+            EXPECT_TRUE(art("data/res/icon/" + o->strIcon2 + ".png")) << "offer " << o->nID;
+        }
         EXPECT_TRUE(v->nGiftHeroID == 0 || hero(v->nGiftHeroID));
         struct Right {
             int product;
@@ -447,7 +479,9 @@ TEST_F(ShippedData, EconomyReferencesResolve) {
     }
     EXPECT_FALSE(RechargePopupOffers(tm_->ChongzhiList()).empty());
     for (int i = 0; i < 4; ++i)
-        if (auto* t = tm_->GetVecTejiaDataInfo(i)) EXPECT_TRUE(goodsExist(t->nGoodsType, t->nGoodsID)) << "tejia " << t->nID;
+        if (auto* t = tm_->GetVecTejiaDataInfo(i)) {
+            EXPECT_TRUE(goodsExist(t->nGoodsType, t->nGoodsID)) << "tejia " << t->nID;
+        }
     for (auto* e : all<_exchange_data_info>(&TablesManager::GetVecExchangeDataInfo))
         EXPECT_TRUE(goodsExist(e->nGoodsType, e->nGoodsID)) << "exchange " << e->nID;
     for (auto* a : all<_award_data_info>(&TablesManager::GetVecAwardDataInfo)) {
@@ -487,7 +521,9 @@ TEST_F(ShippedData, GuideAndScreenTablesResolve) {
         EXPECT_TRUE(g->IsFinalStep() || tm_->GetMapGuideInfo(g->nNextStepID)) << where;
         EXPECT_TRUE(g->nTalkID == 0 || tm_->GetMapTalkDataInfo(g->nTalkID)) << where;
         EXPECT_TRUE(GuideSpotPosition(*g, 1280, 720, 1, 0).has_value()) << where;
-        if (!g->IsFinalStep()) EXPECT_TRUE(art("data/res/gameEffect/" + g->strMaskPicture + ".png")) << where;
+        if (!g->IsFinalStep()) {
+            EXPECT_TRUE(art("data/res/gameEffect/" + g->strMaskPicture + ".png")) << where;
+        }
     }
     EXPECT_TRUE(hasFinal);
     EXPECT_TRUE(art("data/res/gameEffect/block1x1.png"));
