@@ -31,7 +31,7 @@ bool initEngineHeadless() {
 bool initEngineVideo() {
     if (!initEngineHeadless()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-        SDL_Log("engine: no video: %s", SDL_GetError());
+        SDL_Log("engine: no video (%s); without a display, run headless", SDL_GetError());
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,6 +29,15 @@ bool readable(const std::string& path) {
     return ok;
 }
 
+// Kept absolute, so every full path handed out can be used again as it is, whatever the
+// working directory.
+std::string absoluteDir(const std::string& dir) {
+    if (dir.empty() || isAbsolute(dir)) return withSlash(dir);
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(dir, ec);
+    return withSlash(ec ? dir : abs.lexically_normal().string());
+}
+
 }  // namespace
 
 FileUtils* FileUtils::getInstance() {
@@ -35,9 +45,9 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-void FileUtils::setDataRoot(const std::string& dir) { root_ = withSlash(dir); }
+void FileUtils::setDataRoot(const std::string& dir) { root_ = absoluteDir(dir); }
 
-void FileUtils::setWritablePath(const std::string& dir) { writable_ = withSlash(dir); }
+void FileUtils::setWritablePath(const std::string& dir) { writable_ = absoluteDir(dir); }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { search_ = paths; }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -95,12 +96,16 @@ struct InputEvent {
     enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp,
                       ControllerConnected, ControllerDisconnected, ControllerKeyDown, ControllerKeyUp,
                       ControllerAxis, Text };
+    // A constructor rather than an aggregate, so short brace lists leave the rest at defaults.
+    InputEvent(Kind k = Kind::TouchBegan, int id_ = 0, Vec2 p = {}, KeyCode key_ = KeyCode::None,
+               int button_ = 0, float value_ = 0, std::string text_ = {})
+        : kind(k), id(id_), point(p), key(key_), button(button_), value(value_), text(std::move(text_)) {}
     Kind kind;
-    int id = 0;  // touch id or controller id
+    int id;  // touch id or controller id
     Vec2 point;
-    KeyCode key = KeyCode::None;
-    int button = 0;  // controller button or axis
-    float value = 0;
+    KeyCode key;
+    int button;  // controller button or axis
+    float value;
     std::string text;
 };
 

@@ -382,14 +382,24 @@ bool SpriteFrameCache::isPlistLoaded(const std::string& plist) const {
 
 Sprite* Sprite::create() { return makeRef<Sprite>(); }
 
-Sprite* Sprite::create(const std::string& path) {
+namespace {
+
+// Builds a sprite with one of its init calls: null (and nothing left over) when it fails.
+template <class Init>
+Sprite* buildSprite(Init init) {
     auto* s = new Sprite();
-    if (!s->initWithFile(path)) {
+    if (!init(s)) {
         delete s;
         return nullptr;
     }
     s->autorelease();
     return s;
+}
+
+}  // namespace
+
+Sprite* Sprite::create(const std::string& path) {
+    return buildSprite([&](Sprite* s) { return s->initWithFile(path); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* tex) {
@@ -398,23 +408,11 @@ Sprite* Sprite::createWithTexture(Texture2D* tex) {
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* tex, const Rect& rect) {
-    auto* s = new Sprite();
-    if (!s->initWithTexture(tex, rect)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return buildSprite([&](Sprite* s) { return s->initWithTexture(tex, rect); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* f) {
-    auto* s = new Sprite();
-    if (!s->initWithSpriteFrame(f)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return buildSprite([&](Sprite* s) { return s->initWithSpriteFrame(f); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {

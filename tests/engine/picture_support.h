@@ -2,7 +2,6 @@
 // Helpers for picture tests: a scratch directory as the data root, pictures written through the
 // engine's own capture path, and pixels read back from a PNG.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -98,6 +97,20 @@ TEST_F(FilesTest, RelativeNamesNeverResolveAgainstTheWorkingDirectory) {
     fs::current_path(was);
     EXPECT_FALSE(exists);
     EXPECT_FALSE(read);
+}
+
+TEST_F(FilesTest, RelativeRootsBecomeAbsoluteSoFullPathsStayUsable) {
+    put("root/a/t.txt", "T");
+    fs::path was = fs::current_path();
+    fs::current_path(dir_);
+    fu()->setDataRoot("root");
+    fu()->setWritablePath("./w");
+    fs::current_path(was);
+    EXPECT_EQ(fu()->getDataRoot(), p("root") + "/");
+    EXPECT_EQ(fu()->getWritablePath(), p("w") + "/");
+    std::string full = fu()->fullPathForFilename("a/t.txt");
+    EXPECT_EQ(full, p("root/a/t.txt"));
+    EXPECT_EQ(fu()->getStringFromFile(full), "T");
 }
 
 TEST_F(FilesTest, ReadsWholeBinaryFiles) {

@@ -74,23 +74,37 @@ TEST_F(LabelTest, AMissingFontDrawsNothingAndMeasuresZero) {
     EXPECT_GT(measure("坦克").width, 0);
 }
 
-TEST_F(LabelTest, DrawnTextIsTintedAndAligned) {
-    Label* l = Label::createWithSystemFont("坦克大战", "", 24, Size(200, 40), TextHAlign::Right, TextVAlign::Center);
-    ASSERT_NE(l, nullptr);
-    l->setTextColor({255, 0, 0, 255});
-    auto shot = picture::capture(path("label.png"), 200, 40, [&](Renderer& r) { l->draw(r, Affine{}); });
-    ASSERT_TRUE(shot);
-    int redRight = 0, redLeft = 0, other = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 200; ++x) {
-            uint32_t p = shot->getPixel(x, y);
-            uint8_t r = uint8_t(p >> 24), g = uint8_t(p >> 16), b = uint8_t(p >> 8);
-            if (r > 128 && g < 40 && b < 40) (x >= 100 ? redRight : redLeft)++;
-            else if (g > 40 || b > 40) other++;
-        }
-    EXPECT_GT(redRight, 50);
-    EXPECT_EQ(redLeft, 0);
-    EXPECT_EQ(other, 0);
+TEST_F(LabelTest, DrawnTextIsTintedAndAlignedInItsBox) {
+    // A 240 x 120 box; four characters at 24 px fill well under half of either side.
+    struct Case { TextHAlign h; TextVAlign v; bool right, bottom; };
+    const Case cases[] = {
+        {TextHAlign::Left, TextVAlign::Top, false, false},
+        {TextHAlign::Right, TextVAlign::Bottom, true, true},
+        {TextHAlign::Right, TextVAlign::Top, true, false},
+        {TextHAlign::Left, TextVAlign::Bottom, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Label* l = Label::createWithSystemFont("坦克大战", "", 24, Size(240, 120), c.h, c.v);
+        ASSERT_NE(l, nullptr);
+        l->setTextColor({255, 0, 0, 255});
+        auto shot = picture::capture(path("label" + std::to_string(n++) + ".png"), 240, 120,
+                                     [&](Renderer& r) { l->draw(r, Affine{}); });
+        ASSERT_TRUE(shot);
+        int inQuadrant = 0, elsewhere = 0, notRed = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 240; ++x) {
+                uint32_t p = shot->getPixel(x, y);  // row 0 is the top
+                uint8_t r = uint8_t(p >> 24), g = uint8_t(p >> 16), b = uint8_t(p >> 8);
+                if (g > 40 || b > 40) ++notRed;
+                if (r < 128) continue;
+                bool right = x >= 120, bottom = y >= 60;
+                (right == c.right && bottom == c.bottom ? inQuadrant : elsewhere)++;
+            }
+        EXPECT_GT(inQuadrant, 50) << n;
+        EXPECT_EQ(elsewhere, 0) << n;
+        EXPECT_EQ(notRed, 0) << n;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -44,7 +43,11 @@ TEST_F(HostTest, BadOptionsGiveUsageAndStatusTwo) {
 
 TEST_F(HostTest, HeadlessRunWritesTheSmokeScene) {
     std::string shot = (dir_ / "shot.png").string();
-    testsupport::Outcome r = tankbattle(common() + "--frames 3 --width 640 --height 360 --screenshot '" + shot + "'");
+    // Run from the scratch folder with the packaged root given relative to it.
+    std::string data = fs::relative(TB_PACKAGED_DIR, dir_).string();
+    testsupport::Outcome r = testsupport::runCommand("cd '" + dir_.string() + "' && " + std::string(TB_BINARY_DIR) +
+                                                     "/host/tankbattle " + common() + "--data '" + data +
+                                                     "' --frames 3 --width 640 --height 360 --screenshot '" + shot + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::is_directory(dir_ / "w"));
     eng::Texture2D* t = eng::TextureCache::getInstance()->addImage(shot);
