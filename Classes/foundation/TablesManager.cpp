@@ -303,7 +303,7 @@ std::string GetLanguageValue(const char* key) {
 
 static const char kPasswordKey[] = "UserPass";
 
-// Settings texts may hold commas or line breaks; these four bytes are escaped so a row stays a row.
+// Texts may hold commas, line breaks or NUL bytes; these bytes are escaped so a row stays a row.
 static std::string escapeField(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -312,6 +312,7 @@ static std::string escapeField(const std::string& s) {
             case ',': out += "%2C"; break;
             case '\n': out += "%0A"; break;
             case '\r': out += "%0D"; break;
+            case '\0': out += "%00"; break;
             default: out += c;
         }
     }
@@ -323,9 +324,10 @@ static std::string unescapeField(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size()) {
             std::string code = s.substr(i + 1, 2);
-            char c = code == "25" ? '%' : code == "2C" ? ',' : code == "0A" ? '\n' : code == "0D" ? '\r' : 0;
-            if (c) {
-                out += c;
+            int c = code == "25" ? '%' : code == "2C" ? ',' : code == "0A" ? '\n' : code == "0D" ? '\r'
+                    : code == "00" ? 0 : -1;
+            if (c >= 0) {
+                out += static_cast<char>(c);
                 i += 2;
                 continue;
             }
@@ -400,8 +402,10 @@ void TablesManager::UserConfigSave() {
     FILE* f = openPrivate(settingsPath());
     if (!f) return;
     int n = 1;
+    std::string text;
     for (const auto& [key, value] : m_mapUserConfig)
-        std::fprintf(f, "%d,%s,%s,\n", n++, escapeField(key).c_str(), escapeField(value).c_str());
+        text += std::to_string(n++) + ',' + escapeField(key) + ',' + escapeField(value) + ",\n";
+    std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
 }
 
@@ -468,9 +472,12 @@ static std::string base64OneLine(const std::string& s) {
 int TablesManager::UserPayInfoSave() {
     FILE* f = openPrivate(payInfoPath());
     if (!f) return -1;
+    std::string text;
     for (const auto& [key, r] : m_payInfo)
-        std::fprintf(f, "%d,%d,%d,%s,%d,%s,%s,\n", key, r.nPayKey, r.nPayID, escapeField(r.strPayText).c_str(),
-                     r.nPayValue, base64OneLine(r.strPayData).c_str(), escapeField(r.strOrderID).c_str());
+        text += std::to_string(key) + ',' + std::to_string(r.nPayKey) + ',' + std::to_string(r.nPayID) + ',' +
+                escapeField(r.strPayText) + ',' + std::to_string(r.nPayValue) + ',' + base64OneLine(r.strPayData) +
+                ',' + escapeField(r.strOrderID) + ",\n";
+    std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     return 0;
 }
@@ -482,7 +489,9 @@ int TablesManager::UserPayInfoLoad() {
     CStaticDataLoader rows;
     rows.LoadStaticData(payInfoPath());
     m_payInfo.clear();
-    for (const auto& [key, f] : rows.rows()) {
+    for (const auto& row : rows.rows()) {
+        const int key = row.first;
+        const std::vector<std::string>& f = row.second;
         auto col = [&f](size_t i) { return i < f.size() ? f[i] : std::string(); };
         _pay_data_info rec;
         rec.nPayKey = Str2Int(col(0));

@@ -96,3 +96,15 @@ TEST_F(SoundTest, NothingPlaysForSilenceUnknownIdsOrSoundOff) {
     PlayBackgroundMusic(9300);
     EXPECT_TRUE(audio().calls().empty());
 }
+
+#include "engine/Platform.h"
+
+TEST(Clock, NowTimeSubtractsTheTimeZoneHours) {
+    eng::platform::setClock([] { return int64_t(1700000000) * 1000000; });
+    nTimeZone = 0;
+    EXPECT_EQ(GetNowTime(), 1700000000);
+    nTimeZone = -8;  // eight hours east of Greenwich
+    EXPECT_EQ(GetNowTime(), 1700000000 + 8 * 3600);
+    nTimeZone = 0;
+    eng::platform::setClock(nullptr);
+}

@@ -304,3 +304,14 @@ TEST_F(TablesManagerTest, RegisteredLoaderRunsInItsPlace) {
     EXPECT_EQ(out.find("LoadHeroFile failed"), std::string::npos);
     EXPECT_NE(out.find("LoadSceneSizeFile failed"), std::string::npos);
 }
+
+TEST(CredentialStore, NoSessionBusMeansNoStore) {
+    const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string saved = old ? old : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+    EXPECT_EQ(CreateSecretServiceStore(), nullptr);
+    if (old)
+        setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}

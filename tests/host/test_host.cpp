@@ -41,7 +41,7 @@ TEST_F(HostTest, BadOptionsGiveUsageAndStatusTwo) {
     EXPECT_NE(help.output.find("--screenshot FILE"), std::string::npos);
 }
 
-TEST_F(HostTest, HeadlessRunWritesTheSmokeScene) {
+TEST_F(HostTest, HeadlessRunShowsTheFirstScene) {
     std::string shot = (dir_ / "shot.png").string();
     // Run from the scratch folder with the packaged root given relative to it.
     std::string data = fs::relative(TB_PACKAGED_DIR, dir_).string();
@@ -53,24 +53,18 @@ TEST_F(HostTest, HeadlessRunWritesTheSmokeScene) {
     eng::Texture2D* t = eng::TextureCache::getInstance()->addImage(shot);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getContentSize(), eng::Size(640, 360));
-    // The background colour at a corner; the title's yellow somewhere across the top fifth.
-    EXPECT_EQ(t->getPixel(2, 2), 0x282c34ffu);
-    int yellow = 0;
-    for (int y = 0; y < 144; ++y)
-        for (int x = 0; x < 640; ++x) {
-            uint32_t p = t->getPixel(x, y);
-            if ((p >> 24) > 200 && ((p >> 16) & 0xff) > 150 && ((p >> 8) & 0xff) < 100) ++yellow;
-        }
-    EXPECT_GT(yellow, 100);
+    // The network selection screen: its background at a corner, its first entry's bar in the middle.
+    EXPECT_EQ(t->getPixel(2, 2), 0x182840ffu);
+    EXPECT_EQ(t->getPixel(320, 180 - 20), 0xd2a028ffu);
     eng::TextureCache::getInstance()->removeAllTextures();
     eng::AutoreleasePool::instance().drain();
 }
 
-TEST_F(HostTest, MissingPackagedDataFailsTheLaunch) {
+TEST_F(HostTest, MissingPackagedDataIsReportedAndTheGameStillStarts) {
     fs::create_directories(dir_ / "empty");
     testsupport::Outcome r = tankbattle(common() + "--frames 1 --data '" + (dir_ / "empty").string() + "'");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("atlas"), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("download.csv failed"), std::string::npos) << r.output;
 }
 
 }  // namespace

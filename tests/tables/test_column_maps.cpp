@@ -209,6 +209,85 @@ TEST(ColumnMaps, EconomyAndGuideTablesLandInTheirFields) {
     expectFields<D>(kDefenseWeaponTable, 9, {{2, &D::strCol2}, {4, &D::strCol4}, {8, &D::nCol8}});
 }
 
+TEST(ColumnMaps, SmallTablesLandInTheirFields) {
+    using Sc = _SceneInfo;
+    expectFields<Sc>(kSceneTable, 7, {{1, &Sc::nCol1}, {2, &Sc::strName}, {3, &Sc::strCol3}, {6, &Sc::nCol6}});
+    using Sz = _SceneSizeInfo;
+    expectFields<Sz>(kSceneSizeTable, 3, {{1, &Sz::nColumns}, {2, &Sz::nRows}});
+    using Wp = _weapon_postion_Info;
+    expectFields<Wp>(kWeaponPositionTable, 10, {{1, &Wp::nCol1}, {2, &Wp::nCol2}, {9, &Wp::nCol9}});
+    using Dr = _game_item_info;
+    expectFields<Dr>(kDropTable, 14, {{1, &Dr::nCol1}, {10, &Dr::nCol10}, {13, &Dr::nCol13}});
+    using Hp = _hp_data_info;
+    expectFields<Hp>(kHpTable, 6, {{1, &Hp::nCol1}, {5, &Hp::nCol5}});
+    using Lv = _game_level;
+    expectFields<Lv>(kLevelTable, 2, {{1, &Lv::nCol1}});
+    using Ex = _experience_data_info;
+    expectFields<Ex>(kPvpExpTable, 9, {{1, &Ex::nCol1}, {5, &Ex::nCol5}, {6, &Ex::nCol6}, {8, &Ex::nCol8}});
+    using Pl = _pve_level_info;
+    expectFields<Pl>(kPveLevelTable, 2, {{1, &Pl::nCol1}});
+    using Cv = _chongzhi_vip_Info;
+    expectFields<Cv>(kChongzhiVipTable, 4, {{1, &Cv::nCol1}, {2, &Cv::nCol2}, {3, &Cv::strCol3}});
+    using Tj = _tejia_product_info;
+    expectFields<Tj>(kTejiaTable, 5, {{1, &Tj::nGoodsType}, {2, &Tj::nGoodsID}, {3, &Tj::nCount}, {4, &Tj::nPrice}});
+    using Si = _signIn_award_info;
+    expectFields<Si>(kSignInTable, 4, {{1, &Si::nCol1}, {2, &Si::strIcon}, {3, &Si::nCol3}});
+    using Bg = _billboard_gift_info;
+    expectFields<Bg>(kBillboardGiftTable, 3, {{1, &Bg::nCol1}, {2, &Bg::nCol2}});
+    using Tk = _task_data_info;
+    expectFields<Tk>(kTaskTable, 3, {{1, &Tk::nCol1}, {2, &Tk::nPveID}});
+    using Dt = _daytask_data_info;
+    expectFields<Dt>(kDayTaskTable, 5, {{1, &Dt::strName}, {2, &Dt::strDesc}, {3, &Dt::nCol3}, {4, &Dt::nAwardID}});
+    using Tl = _talk_info;
+    expectFields<Tl>(kDialogTable, 2, {{1, &Tl::strText}});
+    using Gt = _game_talk;
+    expectFields<Gt>(kGameTalkTable, 2, {{1, &Gt::strText}});
+    using Qw = _chat_quick_words;
+    expectFields<Qw>(kQuickWordsTable, 2, {{1, &Qw::strText}});
+    using Kw = _chat_key_words;
+    expectFields<Kw>(kKeyWordsTable, 2, {{1, &Kw::strWord}});
+    using Lt = _loading_game_description;
+    expectFields<Lt>(kLoadingTipTable, 2, {{1, &Lt::strDesc}});
+    using Hl = _helper_data_info;
+    expectFields<Hl>(kHelpTable, 3, {{1, &Hl::strTitle}, {2, &Hl::strText}});
+    using Bd = _build_data_info;
+    expectFields<Bd>(kBuildTable, 4, {{1, &Bd::strCol1}, {2, &Bd::nOpenLevel}, {3, &Bd::nCol3}});
+    using Sh = _share_url;
+    expectFields<Sh>(kShareTable, 3, {{1, &Sh::strUrl}, {2, &Sh::nShowButton}});
+    using Cm = _CreateMap_Resource_Data;
+    expectFields<Cm>(kCreateMapResourceTable, 3, {{1, &Cm::strCol1}, {2, &Cm::nCol2}});
+    using Up = _upgrade_data_info;
+    expectFields<Up>(kUpgradeTable, 3, {{1, &Up::strKey}, {2, &Up::strCol2}});
+    using Ul = _union_icon_info;
+    expectFields<Ul>(kUnionIconTable, 2, {{1, &Ul::strCol1}});
+}
+
+TEST(ColumnMaps, ModeTableHeadersAndTailsLandInTheirFields) {
+    using Pv = _pvp_data_Info;
+    expectFields<Pv>(kPvpTable, 163,
+                     {{1, &Pv::nCol1}, {2, &Pv::strCol2}, {3, &Pv::nCol3}, {4, &Pv::nCol4}, {156, &Pv::nCol156},
+                      {160, &Pv::nCol160}, {161, &Pv::strCol161}, {162, &Pv::strCol162}});
+    using Pe = _pve_data_Info;
+    expectFields<Pe>(kPveTable, 170,
+                     {{1, &Pe::strName}, {2, &Pe::nCol2}, {3, &Pe::strCol3}, {4, &Pe::nCol4}, {10, &Pe::nCol10},
+                      {161, &Pe::nCol161}, {162, &Pe::nRewardID}, {163, &Pe::nCol163}, {168, &Pe::nCol168},
+                      {169, &Pe::strDesc}});
+    using Li = _pve_lilian_data_Info;
+    expectFields<Li>(kPveLilianTable, 155, {{1, &Li::nCol1}, {2, &Li::nCol2}, {153, &Li::nCol153}, {154, &Li::nCol154}});
+    using Pp = _ppve_data_Info;
+    expectFields<Pp>(kPpveTable, 164,
+                     {{1, &Pp::strCol1}, {3, &Pp::strCol3}, {4, &Pp::nCol4}, {6, &Pp::nCol6}, {157, &Pp::nRewardID},
+                      {158, &Pp::nCol158}, {162, &Pp::nCol162}, {163, &Pp::strCol163}});
+    using Up = _union_pve_data_info;
+    expectFields<Up>(kUnionPveTable, 162,
+                     {{1, &Up::nCol1}, {2, &Up::nCol2}, {3, &Up::strCol3}, {5, &Up::nCol5}, {156, &Up::nCol156},
+                      {157, &Up::nRewardID}, {158, &Up::nCol158}, {161, &Up::nCol161}});
+    using Bb = _boss_battle_info;
+    expectFields<Bb>(kBossBattleTable, 162,
+                     {{1, &Bb::strCol1}, {3, &Bb::nCol3}, {5, &Bb::nCol5}, {156, &Bb::nCol156}, {160, &Bb::nCol160},
+                      {161, &Bb::strCol161}});
+}
+
 TEST(ColumnMaps, ShortRowsKeepTheirStartingValues) {
     auto hero = fill(kHeroTable, generatedRow(1, 22));  // stops after column 21
     ASSERT_EQ(hero.size(), 1u);

@@ -3,6 +3,7 @@
 // manifest, and every language key the code asks for is in language.csv.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -155,6 +156,46 @@ TEST_F(ShippedData, LoadsWithoutAFailure) {
     EXPECT_NE(tm_->GetMapBuildDataInfo(30), nullptr);
 }
 
+namespace {
+
+template <class R>
+std::pair<std::string, int> fileWidth(const TableSpec<R>& layout) {
+    int last = 0;
+    for (const Column<R>& c : layout.columns) last = std::max(last, c.col);
+    return {layout.file, last + 1};
+}
+
+}  // namespace
+
+// The sample rows are written full width under a header that names every column.
+TEST_F(ShippedData, SampleRowsAreFullWidthUnderTheirHeader) {
+    const std::vector<std::pair<std::string, int>> files = {
+        fileWidth(kHeroTable), fileWidth(kHeroAttrTable), fileWidth(kWeaponTable), fileWidth(kSkillTable),
+        fileWidth(kItemTable), fileWidth(kObstacleTable), fileWidth(kHpTable), fileWidth(kLevelTable),
+        fileWidth(kPvpExpTable), fileWidth(kMapTable), fileWidth(kSceneTable), fileWidth(kSceneSizeTable),
+        fileWidth(kPvpTable), fileWidth(kUnionPvpTable), fileWidth(kPveTable), fileWidth(kPveLilianTable),
+        fileWidth(kPpveTable), fileWidth(kUnionPveTable), fileWidth(kBossBattleTable), fileWidth(kBossTimeTable),
+        fileWidth(kPveLevelTable), fileWidth(kWeaponPositionTable), fileWidth(kDefenseWeaponTable),
+        fileWidth(kDropTable), fileWidth(kChongzhiTable), fileWidth(kVipRightsTable), fileWidth(kChongzhiVipTable),
+        fileWidth(kShopTable), fileWidth(kTejiaTable), fileWidth(kExchangeTable), fileWidth(kAwardTable),
+        fileWidth(kSignInTable), fileWidth(kLoginAwardTable), fileWidth(kOnlineAwardTable),
+        fileWidth(kBillboardGiftTable), fileWidth(kTaskTable), fileWidth(kDayTaskTable), fileWidth(kGuideTable),
+        fileWidth(kDialogTable), fileWidth(kGameTalkTable), fileWidth(kQuickWordsTable), fileWidth(kKeyWordsTable),
+        fileWidth(kLoadingTipTable), fileWidth(kHelpTable), fileWidth(kPromptTable), fileWidth(kBuildTable),
+        fileWidth(kShareTable), fileWidth(kGameResourceTable), fileWidth(kCreateMapResourceTable),
+        fileWidth(kUpgradeTable), fileWidth(kUnionIconTable)};
+    for (const auto& [file, width] : files) {
+        std::ifstream in(fs::path(TB_PACKAGED_DIR) / "data/csv" / file);
+        ASSERT_TRUE(in) << file;
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            int fields = static_cast<int>(std::count(line.begin(), line.end(), ','));
+            EXPECT_EQ(fields, width) << file << " line " << n;
+            EXPECT_EQ(line.back(), ',') << file << " line " << n;
+        }
+    }
+}
+
 TEST_F(ShippedData, FixedIdsTheGameNamesExist) {
     for (int s : {9001, 9002, 9004, 9066, 9188, 9189, 9200, 9201, 9202, 9203, 9211, 9254})
         EXPECT_TRUE(tm_->GetMapSoundsDataInfo(s)) << "sound " << s;
@@ -222,6 +263,10 @@ TEST_F(ShippedData, UnitReferencesResolve) {
             for (int i = 0; i < h->nWalkFrames; ++i)
                 EXPECT_TRUE(art(base + "foot_" + std::to_string(i) + ".png")) << where << " walk " << i;
         }
+        if (isHero) {
+            EXPECT_TRUE(art("SandUI/" + h->PortraitName() + ".png")) << where << " portrait";
+            EXPECT_TRUE(art("comm/tavern/tavern_hero_" + k + ".png")) << where << " tavern";
+        }
         if (h->nHeroType >= 2) {
             EXPECT_TRUE(art("comm/bossblood/" + h->BossHeadName() + ".png")) << where << " boss head";
         }
@@ -275,6 +320,9 @@ TEST_F(ShippedData, UnitReferencesResolve) {
 }
 
 TEST_F(ShippedData, EffectsAndSoundsHaveTheirFiles) {
+    for (int i = 0; auto* c = tm_->GetCacheFileName(i); ++i) {
+        EXPECT_TRUE(art(c->strFileName)) << "cache.csv " << c->strFileName;
+    }
     for (int i = 0; auto* s = tm_->GetVecSoundsDataInfo(i); ++i)
         EXPECT_TRUE(art("data/res/sounds/" + s->strFileName)) << "sound " << s->nID;
     // Every overlay slot names an effect row, and every picture effect its pictures.

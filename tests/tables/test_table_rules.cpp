@@ -325,6 +325,11 @@ TEST(TableRules, AtlasesOfAScene) {
     ASSERT_EQ(downloaded.size(), 1u);
     EXPECT_EQ(downloaded[0].plist, "/w//data/res/resources/c.plist");
     EXPECT_TRUE(SceneAtlases(list, 3, false, "").empty());
+
+    // A downloaded table cannot point the atlas lookup outside its folder.
+    rows[0].strResName = "../../etc/secret";
+    rows[3].strResName = "/abs";
+    EXPECT_TRUE(SceneAtlases(list, 1, false, "").empty());
 }
 
 TEST(TableRules, UpgradeByKeyTakesTheLaterRow) {

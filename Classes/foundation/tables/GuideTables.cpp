@@ -1,5 +1,7 @@
 #include "foundation/tables/GuideTables.h"
 
+#include "foundation/ResourcePath.h"
+
 const TableSpec<_guide_info> kGuideTable = [] {
     using R = _guide_info;
     return TableSpec<R>{"bootstrap.csv", "LoadGuideDataDataTables",
@@ -138,7 +140,8 @@ std::vector<AtlasFiles> SceneAtlases(const std::vector<_Game_Resource_Data*>& ro
     const std::string folder = downloaded ? writePath + "/data/res/resources/" : "data/res/resources/";
     std::vector<AtlasFiles> out;
     for (const _Game_Resource_Data* r : rows)
-        if (r && r->nLoadFlag != 0 && r->nSceneID == sceneId)
+        // The names come from downloadable tables: one that leaves the folder is skipped.
+        if (r && r->nLoadFlag != 0 && r->nSceneID == sceneId && IsSafeResourceName(r->strResName))
             out.push_back({folder + r->strResName + ".plist", folder + r->strResName + ".png"});
     return out;
 }

@@ -135,7 +135,8 @@ bool ShowShareButton(const _share_url* row16);
 std::string ShareLink(const _share_url* row16, const std::string& builtInLink);
 
 // The atlases to load for a map of scene sceneId: rows in table order with the load flag set and
-// that scene; from the downloaded resource folder when the map is downloaded.
+// that scene; from the downloaded resource folder when the map is downloaded. A name that is not a
+// plain relative name (IsSafeResourceName) is skipped.
 struct AtlasFiles {
     std::string plist;
     std::string png;
