@@ -27,8 +27,10 @@ TEST_F(ScreenshotTest, DialogListBarAndEffect) {
     csv("effect_time.csv", {"4,0,show,10000,1,0,0,2,10000,2,0,0,1,10000,"});
     ASSERT_EQ(tables()->LoadEffectDataTables(), 0);
     ASSERT_EQ(tables()->LoadOverlayEffectDataTables(), 0);
-    // The message-box and number pictures come from the packaged root.
-    FileUtils::getInstance()->addSearchPath(TB_PACKAGED_DIR);
+    png("effectbk.png", 76, 76, {30, 50, 70, 255});
+    png("digits/numbk.png", 20, 28, {20, 20, 20, 255});
+    for (int d = 0; d <= 9; ++d)  // a colour per digit, so the numbers can be told apart
+        png("digits/" + std::to_string(d) + ".png", 16, 24, {uint8_t(60 + 19 * d), uint8_t(250 - 20 * d), uint8_t(40 * (d % 4)), 255});
 
     scene->addChild(LayerColor::create(Color4B{16, 20, 28, 255}), -10);
     auto* screen = BaseLayer::create();
@@ -55,7 +57,7 @@ TEST_F(ScreenshotTest, DialogListBarAndEffect) {
     list->ShowTableViewList(22, 1, 120, 90, 3);
     for (int i = 0; i < 7; ++i) {
         Sprite* cell = Sprite::create("ui/cell.png");
-        NumberSprite* n = NumberSprite::initSpriteType("comm/number");
+        NumberSprite* n = NumberSprite::initSpriteType("digits");
         ASSERT_NE(n, nullptr);
         n->SetNumber(std::to_string(100 + i * 37).c_str());
         n->setPosition(30, 40);
