@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -75,7 +76,12 @@ int vip_pay_request(int payId, const std::string& receipt, int orderId, int serv
 
 int ClientSocket::tcp_socket_create() {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    return fd_ < 0 ? -1 : 0;
+    if (fd_ < 0) return -1;
+    // Bounds the blocking connect, send and receives: a silent peer cannot hang the caller.
+    timeval limit{10, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    return 0;
 }
 
 int ClientSocket::tcp_connect(const char* ip, int port) {

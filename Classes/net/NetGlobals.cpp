@@ -47,7 +47,6 @@ time_t nLasbuyCheckKXTime = 0;
 int nHaveChallengeMessage = 0;
 std::string strChallengePlayerName;
 uint64_t nChallengePlayerID = 0;
-bool bGuildTask = false;
 int nDetectReslut[10] = {};
 int nHeartBeatCount = 0;
 

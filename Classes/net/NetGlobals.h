@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "ui/GuideStep.h"  // bGuildTask lives with the guide step
+
 // Descriptors, -1 while closed. Read and written by several threads.
 extern std::atomic<int> nConnSockfd;       // game server stream
 extern std::atomic<int> nConnLoginSockfd;  // login server stream
@@ -45,7 +47,6 @@ extern time_t nLasbuyCheckKXTime;
 extern int nHaveChallengeMessage;
 extern std::string strChallengePlayerName;
 extern uint64_t nChallengePlayerID;
-extern bool bGuildTask;
 extern int nDetectReslut[10];
 extern int nHeartBeatCount;  // delay samples taken so far
 

@@ -253,8 +253,11 @@ TEST_F(NetBuilders, EveryBuilderFramesExactlyItsFields) {
                 const Expect& e = *list[i];
                 if (e.any) continue;
                 EXPECT_EQ(got[num][i].bytes, e.bytes);
-                if (e.bytes) EXPECT_EQ(got[num][i].text, e.text);
-                else EXPECT_EQ(got[num][i].number, e.number);
+                if (e.bytes) {
+                    EXPECT_EQ(got[num][i].text, e.text);
+                } else {
+                    EXPECT_EQ(got[num][i].number, e.number);
+                }
             }
         }
     }

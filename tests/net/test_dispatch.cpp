@@ -101,7 +101,9 @@ TEST_F(NetDispatch, LocalEventsReachTheLoginScreen) {
         for (const auto& s : c.calls) want.push_back("host11: " + s);
         EXPECT_EQ(rs.log, want);
         ASSERT_EQ(static_cast<int>(eng::defaultWidgetHost()->records.size()), c.boxes);
-        if (c.boxes) EXPECT_EQ(eng::defaultWidgetHost()->records[0].text, c.body);
+        if (c.boxes) {
+            EXPECT_EQ(eng::defaultWidgetHost()->records[0].text, c.body);
+        }
     }
 }
 
