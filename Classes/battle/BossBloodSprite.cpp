@@ -12,6 +12,11 @@ BossBloodSprite* BossBloodSprite::initSpriteType() {
     return b;
 }
 
+BossBloodSprite* BossBloodSprite::create() {
+    if (BossBloodSprite* b = initSpriteType()) return b;
+    return eng::makeRef<BossBloodSprite>();
+}
+
 void BossBloodSprite::AddBooldSprite() {
     if (pBloodTimer) return;
     eng::Sprite* bar = eng::Sprite::create("comm/bossblood/boss_blood_1.png");

@@ -10,7 +10,8 @@ class BossBloodSprite : public eng::Sprite {
 public:
     // Null when the frame picture cannot be loaded. Autoreleased.
     static BossBloodSprite* initSpriteType();
-    static BossBloodSprite* create() { return initSpriteType(); }
+    // As initSpriteType, but without the pictures a bare bar that still keeps the value.
+    static BossBloodSprite* create();
     ~BossBloodSprite() override = default;
 
     void AddBooldSprite();
