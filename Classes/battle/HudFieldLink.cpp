@@ -19,6 +19,14 @@ public:
         if (!h) return s;
         const _hero_effect_flags& e = h->bEffectFlags;
         s.locked = h->bHeroLocked;
+        // The skill holds that block movement: kinds 24, 29 and 30.
+        s.hold[0] = e.bPulled;
+        s.hold[1] = e.bSkill29;
+        s.hold[2] = e.bSkill30;
+        s.effect41 = e.bFrozen;
+        s.effect39 = e.bSliding;
+        s.skill24 = e.bCaught;
+        s.skill36 = e.bNoFire;
         s.sheep = e.bSheep;
         s.stealth = e.bStealth;
         s.invisible = e.bInvisible;
@@ -40,6 +48,7 @@ public:
             h->bEffectFlags.bStealth = 0;
         }
     }
+    // The unit keeps no item aim of its own yet.
     void ClearMyHeroItemAim() override {}
     int GetMyHeroSeatID() override { return layer->GetMyHeroSeatID(); }
     eng::Vec2 GetMyHeroPostion() override { return layer->GetMyHeroPostion(); }
