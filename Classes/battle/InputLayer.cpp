@@ -415,6 +415,8 @@ void InputLayer::leaveBattle() {
 }
 
 int InputLayer::GetMyRoomSeatID() const {
+    // An empty seat (id 0) is never the local player's, even before the player id is known.
+    if (CPlayerData.nPlayerID == 0) return -1;
     for (int i = 0; i < 8; ++i)
         if (CBattleRoom.seats[i].nPlayerID == CPlayerData.nPlayerID) return i;
     return -1;
