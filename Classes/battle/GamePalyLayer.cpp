@@ -375,6 +375,7 @@ void GamePalyLayer::initPhysics() {
         eng::PhysicsBody* body = eng::PhysicsBody::createEdgeSegment(seg[0], seg[1], {0.01f, 1.0f, 0.0f}, 1.0f);
         if (!edge || !body) continue;
         edge->setTag(BattleNodeTag::MapEdge);
+        body->setDynamic(false);  // the field's border never moves
         body->setVelocity({0, 0});
         body->setTag(getTag());
         body->setMass(1);
