@@ -103,15 +103,24 @@ TEST_F(Panels, ControllerPadMovesTheHeroInSingleDeviceModes) {
     EXPECT_TRUE(field->moves.empty());
 }
 
-TEST_F(Panels, HeldDirectionIsSentAgainAfterAStopEnd) {
-    startHud(2);
-    press({80, 0});
-    frames(1);
-    EXPECT_EQ(sentTypes(), std::vector<int>({wire::kRight}));
-    hud->SetHeroEventRotation(1);
-    CBattleRoom.seats[2].nMoveState = 1;
-    frames(1);
-    EXPECT_EQ(sentTypes(), std::vector<int>({wire::kRight}));
+TEST_F(Panels, HeldDirectionIsSentAgainAfterAStopEndOnBothSides) {
+    for (int seat : {2, 5}) {
+        SCOPED_TRACE(seat);
+        CBattleRoom.clear();
+        field->state.seat = seat;
+        rebuild(2);
+        EXPECT_EQ(hud->bBlueSeats, seat < 4);
+        press({80, 0});
+        frames(1);
+        EXPECT_EQ(sentTypes(), std::vector<int>({wire::kRight}));
+        hud->SetHeroEventRotation(1);
+        CBattleRoom.seats[seat].nMoveState = 1;
+        frames(1);
+        EXPECT_EQ(sentTypes(), std::vector<int>({wire::kRight}));
+        release();
+        frames(1);
+        sent();
+    }
 }
 
 TEST_F(Panels, CountdownWithoutItsPictureStillOpensInput) {
