@@ -57,9 +57,13 @@ TEST_F(Gates, Table) {
         hud->SetButtonPushEvent(c.type, c.type == 8 ? 101 : c.type == 9 ? 120 : 1, nullptr);
         const bool passed = c.mode >= 2 ? !sent().empty() : (!field->used.empty() || CBattleRoom.seats[0].nMoveState != 0);
         EXPECT_EQ(passed, c.passes);
-        if (c.mode >= 2 && c.passes && c.type == 6) EXPECT_FALSE(field->weaponReady);
+        if (c.mode >= 2 && c.passes && c.type == 6) {
+            EXPECT_FALSE(field->weaponReady);
+        }
         // A refusal leaves the readiness it did not test alone.
-        if (!c.passes && c.type == 6 && c.arrange != cases[2].arrange) EXPECT_TRUE(field->weaponReady);
+        if (!c.passes && c.type == 6 && c.arrange != cases[2].arrange) {
+            EXPECT_TRUE(field->weaponReady);
+        }
     }
 }
 
