@@ -569,8 +569,4 @@ void GamePalyLayer::release_sprite(eng::Node* node) {
     node->release();
 }
 
-GamePalyLayer* GetRunningGamePalyLayer() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    return dynamic_cast<GamePalyLayer*>(scene->getChildByTag(GamePalyLayer::kSceneTag));
-}
+GamePalyLayer* GetRunningGamePalyLayer() { return dynamic_cast<GamePalyLayer*>(GetRunningBattleField()); }
