@@ -292,6 +292,17 @@ void PhysicsBody::onNodeDetached(Node* n) {
     if (n != node_) return;
     if (world_) {
         wanted_ = false;
+        if ((world_->stepping_ || world_->flushing_) && inSpace_ && n->getReferenceCount() > 0) {
+            // Taken off a living node inside a step: the separate reports of the deferred removal
+            // still name the node, so it stays known (and alive) until then.
+            if (!heldNode_) {
+                heldNode_ = n;
+                n->retain();
+            }
+            detachPending_ = true;
+            world_->enqueue(this);
+            return;
+        }
         world_->enqueue(this);
     }
     node_ = nullptr;
@@ -381,6 +392,10 @@ void PhysicsWorld::teardown() {
         }
         b->inSpace_ = b->wanted_ = false;
         b->world_ = nullptr;
+        if (b->detachPending_) {
+            b->detachPending_ = false;
+            b->node_ = nullptr;
+        }
     }
     std::vector<PhysicsBody*> pending;
     pending.swap(pending_);
@@ -481,6 +496,10 @@ void PhysicsWorld::reconcile(PhysicsBody* b) {
             b->wanted_ = false;
             for (cpShape* s : b->shapes_) cpSpaceRemoveShape(space_, s);
             cpSpaceRemoveBody(space_, b->body_);
+        }
+        if (b->detachPending_) {
+            b->detachPending_ = false;
+            b->node_ = nullptr;
         }
         if (b->wanted_) return;  // re-entered from a separate callback
         b->world_ = nullptr;
