@@ -217,9 +217,16 @@ void PhysicsBody::buildShapes() {
 
 void PhysicsBody::attach(Node* n) {
     node_ = n;
+    detachPending_ = false;  // it goes on with its new node
     // A node carrying a body is placed by its centre, where the body is.
     if (!(n->getAnchorPoint() == Vec2(0.5f, 0.5f))) n->setAnchorPoint(Vec2(0.5f, 0.5f));
-    buildShapes();
+    if (inSpace_ && world_) {
+        // Handed over inside a step: its shapes are still in the space, rebuilt when it ends.
+        shapesDirty_ = true;
+        world_->enqueue(this);
+    } else {
+        buildShapes();
+    }
     pushTransform();
 }
 

@@ -138,6 +138,33 @@ TEST_F(PhysicsFixture, SeparateArrivesWhenATouchingNodeDropsItsBodyInPreSolve) {
     EXPECT_TRUE((a == item && b == wall) || (a == wall && b == item));
 }
 
+TEST_F(PhysicsFixture, BodyHandedToAnotherNodeInPreSolveMovesThereAtTheStepEnd) {
+    ContactLog log;
+    Node* item = nullptr;
+    Node* other = Node::create();
+    other->setPosition(Vec2(900, 500));
+    layer->addChild(other);
+    int pre = 0;
+    logInto(log, {}, [&](PhysicsContact&) {
+        if (++pre == 2) other->setPhysicsBody(item->getPhysicsBody());
+        return true;
+    });
+    box(Size(76, 76), kWall);
+    item = circle(30, kWall + Vec2(60, 0));
+    for (int s = 0; s < 4; ++s) {
+        if (item->getPhysicsBody()) item->setPosition(item->getPosition() - Vec2(3, 0));
+        world->step(1.0f);
+    }
+    PhysicsBody* b = other->getPhysicsBody();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(item->getPhysicsBody(), nullptr);
+    EXPECT_EQ(b->getNode(), other);
+    EXPECT_EQ(world->bodyCount(), 2u);
+    EXPECT_EQ(b->getPosition(), Vec2(900, 500));
+    EXPECT_EQ(other->getPosition(), Vec2(900, 500));  // nothing there to push it
+    EXPECT_EQ(log.separates, 1);  // it left the wall
+}
+
 TEST_F(PhysicsFixture, BodyPendingRemovalGetsNoMoreCallbacksThatStep) {
     ContactLog log;
     Node* hero = nullptr;
