@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Protocol/Packing.h"
 #include "engine/Platform.h"
 
 // ---------------------------------------------------------------- text fields
@@ -252,12 +253,9 @@ void SetIntBit(unsigned& word, int bit, bool on) {
         word &= ~(1u << bit);
 }
 
-int GetLowShort(int word) { return static_cast<int16_t>(word & 0xffff); }
-int GetHighShort(int word) { return static_cast<int16_t>((static_cast<unsigned>(word) >> 16) & 0xffff); }
-int MakeInt32(short high, short low) {
-    return static_cast<int>((static_cast<unsigned>(static_cast<uint16_t>(high)) << 16) |
-                            static_cast<uint16_t>(low));
-}
+int GetLowShort(int word) { return wire::signedLowHalf(word); }
+int GetHighShort(int word) { return wire::signedHighHalf(word); }
+int MakeInt32(short high, short low) { return wire::packHalves(low, high); }
 void SetHighShort(int& word, int, short v) { word = MakeInt32(v, static_cast<short>(word & 0xffff)); }
 void SetLowShort(int& word, int, short v) { word = MakeInt32(static_cast<short>(GetHighShort(word)), v); }
 
