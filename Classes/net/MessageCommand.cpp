@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/time.h>
 
 #include <cstdio>
 #include <ctime>
@@ -10,6 +9,7 @@
 #include "Protocol/Game.pb.h"
 #include "Protocol/Login.pb.h"
 #include "Protocol/Packing.h"
+#include "engine/Platform.h"
 #include "net/Frame.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
@@ -67,12 +67,11 @@ int MessageCommand::ProcessStepMonsterActionPacket(const game::ProtocolMonsterCt
 }
 
 int MessageCommand::ProcessHeartBeatPacket(int) {
-    timeval now{};
-    gettimeofday(&now, nullptr);
+    const int64_t now = eng::platform::nowMicros();
     return Build<game::ProtocolPlayerHeartBeat_100>(100, [&](auto& m) {
         m.set_nplayerid(OwnId());
-        m.set_ttnowsec(static_cast<int32_t>(now.tv_sec));
-        m.set_ttnowusec(static_cast<int32_t>(now.tv_usec));
+        m.set_ttnowsec(static_cast<int32_t>(now / 1000000));
+        m.set_ttnowusec(static_cast<int32_t>(now % 1000000));
         m.set_norderid(nTimeCheckOrderID);
         m.set_ttdelayusec(nKXGameDelayUsec);
         m.set_nroomid(CurrentRoomId());
@@ -538,7 +537,7 @@ int MessageCommand::ProcessPlayerGameStartPacket(int roomId) {
 }
 
 int MessageCommand::ProcessPlayerGetBillBoardPacket() {
-    long long day = (static_cast<long long>(time(nullptr)) - nSystemTimeZone * 3600LL) / 86400;
+    long long day = (static_cast<long long>(eng::platform::now()) - nSystemTimeZone * 3600LL) / 86400;
     if (!strLilianBoard.empty() && !strZhanjiBoard.empty() && day == nLoginDay) return -1;  // cached today
     return Build<game::ProtocolGetGameBillBoardPacket_5004>(5004, [&](auto& m) {
         m.set_nplayerid(static_cast<int32_t>(CPlayerData.nPlayerID & 0xFFFFFFFFu));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/Platform.h"
 #include "Protocol/Game.pb.h"
 #include "WireReader.h"
 #include "net/MessageCommand.h"
@@ -290,8 +291,10 @@ TEST_F(NetBuilders, EachServersRequestsNeedOnlyThatServersSocket) {
 
 TEST_F(NetBuilders, HeartBeatCarriesNowAndTheRoomInBodyAndHeader) {
     CBattleRoom.clear();
-    time_t before = time(nullptr);
-    ASSERT_EQ(Cmd().ProcessHeartBeatPacket(0), 0);
+    eng::platform::setClock([] { return int64_t{1798284488} * 1000000 + 654321; });
+    const int rc = Cmd().ProcessHeartBeatPacket(0);
+    eng::platform::setClock(nullptr);
+    ASSERT_EQ(rc, 0);
     _MessageBuffer* m = game_send_queue_data.get();
     SplitFrame f = Split(m->body);
     delete m;
@@ -299,10 +302,8 @@ TEST_F(NetBuilders, HeartBeatCarriesNowAndTheRoomInBodyAndHeader) {
     ASSERT_TRUE(ReadWire(f.body, got));
     EXPECT_EQ(f.room, 0u);
     EXPECT_EQ(got[6][0].number, 0);
-    EXPECT_GE(got[2][0].number, before);
-    EXPECT_LE(got[2][0].number, time(nullptr));
-    EXPECT_GE(got[3][0].number, 0);
-    EXPECT_LT(got[3][0].number, 1000000);
+    EXPECT_EQ(got[2][0].number, 1798284488);
+    EXPECT_EQ(got[3][0].number, 654321);
 }
 
 // Builders that refuse their arguments or the player's state send nothing.

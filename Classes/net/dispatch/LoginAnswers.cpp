@@ -1,7 +1,8 @@
 // Answers of the login family: heartbeat delay and the account login.
-#include <sys/time.h>
 
 #include "Protocol/Game.pb.h"
+#include "Protocol/Packing.h"
+#include "engine/Platform.h"
 #include "net/dispatch/AnswerSupport.h"
 #include "net/EventLayer.h"
 #include "net/MessageCommand.h"
@@ -14,10 +15,8 @@ void OnHeartBeatAck(EventLayer&, const _MessageBuffer& record) {
     if (!ParseAnswer(record, ack)) return;
     // A late answer to an older heartbeat is ignored.
     if (ResultCode(ack) != 0 || ack.norderid() != nTimeCheckOrderID) return;
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    long long d = static_cast<long long>(now.tv_sec) - ack.ttnowsec();
-    int sample = static_cast<int>((d * 1000000 + now.tv_usec - ack.ttnowusec()) / 2);
+    const int64_t now = eng::platform::nowMicros();
+    const int sample = wire::halfRoundTripUsec(ack.ttnowsec(), ack.ttnowusec(), now / 1000000, now % 1000000);
     if (nHeartBeatCount <= 9) {
         nDetectReslut[nHeartBeatCount++] = sample;
     } else if (nKXGameDelayUsec == 0) {
