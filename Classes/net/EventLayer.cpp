@@ -17,7 +17,7 @@ std::function<int()> EventLayer::guideAction;
 std::function<time_t()> EventLayer::clock;
 std::function<void()> EventLayer::antiAddictionQuery;
 
-time_t EventLayer::Now() { return clock ? clock() : time(nullptr); }
+time_t EventLayer::Now() { return clock ? clock() : eng::platform::now(); }
 
 template <class T>
 T* FindScreenHost(int tag) {

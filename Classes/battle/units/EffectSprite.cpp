@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/Platform.h"
 #include "engine/Actions.h"
 #include "engine/widgets/ParticleSystem.h"
 #include "foundation/GlobalData.h"
@@ -257,7 +258,7 @@ void EffectSprite::RunEffect(_overlay_effect_data* slot) {
             if (kind == 18) {
                 const float d = 76 * nScaleUIPercent;
                 Vec2 target = at;
-                switch (lrand48() % 4) {
+                switch (eng::platform::random() % 4) {
                     case 0: target.x -= d; break;
                     case 1: target.x += d; break;
                     case 2: target.y += d; break;
