@@ -1,0 +1,76 @@
+#include "net/MessageQueue.h"
+
+SafeQueue game_send_queue_data;
+SafeQueue game_recv_queue_data;
+SafeQueue game_event_queue_data;
+
+SafeQueue::~SafeQueue() {
+    for (auto& s : slots_) {
+        s.used = 0;
+        s.item = nullptr;
+    }
+}
+
+int SafeQueue::push(_MessageBuffer* item) {
+    if (!item) return -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ >= kSlots) return -1;
+    if (write_ >= kSlots) write_ = 0;
+    slots_[write_].item = item;
+    slots_[write_].used = 1;
+    ++count_;
+    ++write_;
+    return 0;
+}
+
+_MessageBuffer* SafeQueue::get() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ == 0) return nullptr;
+    if (read_ >= kSlots) read_ = 0;
+    Slot& s = slots_[read_];
+    if (!s.used) return nullptr;
+    _MessageBuffer* item = s.item;
+    s.used = 0;
+    s.item = nullptr;
+    if (count_ > 0) --count_;
+    ++read_;
+    return item;
+}
+
+void SafeQueue::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& s : slots_) {
+        if (s.used) delete s.item;
+        s.used = 0;
+        s.item = nullptr;
+    }
+    count_ = write_ = read_ = 0;
+}
+
+int SafeQueue::count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+int SafeQueue::writeIndex() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return write_;
+}
+
+int SafeQueue::readIndex() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read_;
+}
+
+bool PushLocalEvent(int id, int param, const std::string& body) {
+    auto* m = new _MessageBuffer{kMessageLocalEvent, id, param, body};
+    if (game_recv_queue_data.push(m) == 0) return true;
+    delete m;
+    return false;
+}
+
+void ResetMessageQueues() {
+    game_send_queue_data.clear();
+    game_recv_queue_data.clear();
+    game_event_queue_data.clear();
+}

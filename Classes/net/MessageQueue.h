@@ -1,0 +1,74 @@
+#pragma once
+// The fixed-size queues between the main thread and the network threads, the queued record, and
+// the local events the network code raises about its own state.
+#include <mutex>
+#include <string>
+
+// One queued record. Allocated by its producer, released (with its body) by its consumer.
+struct _MessageBuffer {
+    int kind = 0;   // see MessageKind
+    int id = 0;     // wire id of a received frame, a local event id, or 0 for a queued request
+    int param = 0;  // used by some local events
+    std::string body;
+};
+
+enum MessageKind {
+    kMessageFrame = 0,         // a received frame or a queued request
+    kMessageServerDatagram = 1,
+    kMessagePeerDatagram = 2,
+    // Raised by this process only: a frame from the wire can never carry this kind, so a server
+    // cannot fake "login accepted" or a disconnect by sending a frame under a local-event id.
+    kMessageLocalEvent = 3,
+};
+
+enum LocalEventId {
+    kLocalLoginAccepted = 1,
+    kLocalLoginRefused = 4,
+    kLocalRegisterResult = 5,
+    kLocalGameConnected = 10,
+    kLocalGameDisconnected = 100,
+    kLocalLoginConnected = 150,
+    kLocalRegisterConnected = 151,
+    kLocalOneKeyConnected = 152,
+};
+
+class SafeQueue {
+public:
+    static constexpr int kSlots = 500;
+
+    SafeQueue() = default;
+    ~SafeQueue();  // forgets the items without releasing them (program exit)
+    SafeQueue(const SafeQueue&) = delete;
+    SafeQueue& operator=(const SafeQueue&) = delete;
+
+    // 0 when stored; -1 when full or item is null (the item stays with its producer).
+    int push(_MessageBuffer* item);
+    // The oldest item, or null when none waits.
+    _MessageBuffer* get();
+    // Releases every waiting item and empties the queue.
+    void clear();
+    int count() const;
+    int writeIndex() const;
+    int readIndex() const;
+
+private:
+    struct Slot {
+        unsigned char used = 0;
+        _MessageBuffer* item = nullptr;
+    };
+    Slot slots_[kSlots];
+    int count_ = 0;
+    int write_ = 0;
+    int read_ = 0;
+    mutable std::mutex mutex_;
+};
+
+extern SafeQueue game_send_queue_data;
+extern SafeQueue game_recv_queue_data;
+extern SafeQueue game_event_queue_data;
+
+// Pushes a local event on the receive queue; false (record released) when the queue is full.
+bool PushLocalEvent(int id, int param = 0, const std::string& body = std::string());
+
+// Empties the three queues, releasing what waits in them.
+void ResetMessageQueues();

@@ -1,0 +1,60 @@
+#pragma once
+// Globals of the server connection: descriptors, run flags, the chosen servers and the counters
+// that the request builders and the per-frame pump share.
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "ui/GuideStep.h"  // bGuildTask lives with the guide step
+
+// Descriptors, -1 while closed. Read and written by several threads.
+extern std::atomic<int> nConnSockfd;       // game server stream
+extern std::atomic<int> nConnLoginSockfd;  // login server stream
+extern std::atomic<int> nUpdateSockfd;     // resource update connection
+extern std::atomic<int> nUDPSockfd;        // battle datagrams
+
+extern std::atomic<int> isGameRunning;  // run flag of both network threads' loops
+extern std::atomic<bool> isGameThreadCreate, isLoginThreadCreate;
+extern std::atomic<int> GameServerConnectStatus;
+
+extern std::string strGameServer;      // host name or dotted address, at most 32 bytes used
+extern int GameServerPort;             // 5000
+extern std::string strGameServerName;
+extern int nLoginConnectType;          // 0 login, 1 registration, 2 one-key registration
+extern int GameServerID;
+
+// Identity sent with the login requests.
+extern std::string strPlatformID, strDeviceToken, strRoleName;
+extern int nHeroID;    // the current hero
+extern int nRoomMode;  // room play mode 1..4
+
+// Battle reports and datagrams.
+extern int nEchoSqueID;
+extern int GameDelayUsec;
+extern int nKXGameDelayUsec;
+extern int nGameClientCtronlType;
+extern int nUseUdpProtocol;
+extern int nConnectUdpServer;
+int UdpLocalPort();   // 5333 unless TB_UDP_PORT names another (tests)
+int UdpServerPort();  // the game server's datagram port, 53 unless TB_UDP_SERVER_PORT names another
+
+// The per-frame pump.
+extern time_t nLastHeartBeatKXTime;
+extern int nTimeCheckOrderID;  // 1..999999
+extern long long ttOnlineSeconds;
+extern time_t nLasbuyCheckKXTime;
+extern int nHaveChallengeMessage;
+extern std::string strChallengePlayerName;
+extern uint64_t nChallengePlayerID;
+extern int nDetectReslut[10];
+extern int nHeartBeatCount;  // delay samples taken so far
+
+// Login state the dispatcher records.
+extern int nLoginScuess;
+extern int nLoginDay;
+extern int nSystemTimeZone;
+extern std::string strLilianBoard, strZhanjiBoard;
+
+// The payment gateway's address (a setting; no path).
+extern std::string strPayGatewayUrl;

@@ -1,0 +1,379 @@
+#include "net/NetMsgEvent.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/GlobalData.h"
+#include "net/Frame.h"
+#include "net/KXSocket.h"
+#include "net/MessageQueue.h"
+#include "net/NetGlobals.h"
+
+NetMsgEvent* NetMsgEvent::sharedShareEvent() {
+    static NetMsgEvent* instance = [] {
+        auto* e = new NetMsgEvent;
+        e->init();
+        return e;
+    }();
+    return instance;
+}
+
+void NetMsgEvent::ResetSocketReadData(socket_info* s) {
+    if (!s) return;
+    s->phase = socket_info::kHeader;
+    std::memset(s->header, 0, sizeof s->header);
+    s->headerCount = 0;
+    s->messageId = s->roomWord = s->bodyLength = s->bodyPosition = 0;
+    buffer_free1(&s->bodyBuffer);
+}
+
+void NetMsgEvent::ResetWriteData(socket_info* s) {
+    if (!s) return;
+    s->writeLength = s->writePosition = 0;
+    buffer_free1(&s->writeBuffer);
+}
+
+void NetMsgEvent::ResetSocketData(socket_info* s) {
+    if (!s) return;
+    ResetWriteData(s);
+    s->bodyLength = s->bodyPosition = 0;
+    buffer_free1(&s->bodyBuffer);
+}
+
+void NetMsgEvent::freeSlot(socket_info& s) {
+    ResetSocketReadData(&s);
+    ResetWriteData(&s);
+    s.descriptor = -1;
+    s.threadOwned = s.inRead = s.inWrite = s.disconnectReported = false;
+}
+
+void NetMsgEvent::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& s : slots_) {
+        if (s.descriptor < 0) continue;
+        if (!s.threadOwned) {
+            int expected = s.descriptor;
+            nUDPSockfd.compare_exchange_strong(expected, -1);
+            close(s.descriptor);
+        }
+        freeSlot(s);
+    }
+    std::memset(&serverAddr_, 0, sizeof serverAddr_);
+    serverAddrSet_ = 0;
+}
+
+in_addr_t NetMsgEvent::SetServerAddr(const std::string& ip, int port) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::memset(&serverAddr_, 0, sizeof serverAddr_);
+    serverAddr_.sin_family = AF_INET;
+    serverAddr_.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, ip.c_str(), &serverAddr_.sin_addr) != 1) serverAddr_.sin_addr.s_addr = INADDR_NONE;
+    return serverAddr_.sin_addr.s_addr;
+}
+
+int NetMsgEvent::register_handler(KXSocket* k, bool threadOwned) {
+    if (!k || k->GetSocket() < 0) return -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& s : slots_) {
+        if (s.descriptor >= 0) continue;
+        freeSlot(s);
+        s.descriptor = k->GetSocket();
+        s.threadOwned = threadOwned;
+        s.inRead = true;
+        return 0;
+    }
+    return -1;  // a socket that can never be read is a failed registration
+}
+
+int NetMsgEvent::unregister_handler(int fd) {
+    if (fd < 0) return -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& s : slots_) {
+        if (s.descriptor == fd) {
+            freeSlot(s);
+            break;
+        }
+    }
+    return 0;
+}
+
+socket_info* NetMsgEvent::getSocket(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    socket_info* found = nullptr;
+    for (auto& s : slots_)
+        if (fd >= 0 && s.descriptor == fd) found = &s;
+    return found;
+}
+
+int NetMsgEvent::registeredCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int n = 0;
+    for (auto& s : slots_) n += s.descriptor >= 0;
+    return n;
+}
+
+int NetMsgEvent::SetSocketWrite(int fd, const std::string& frameBytes) {
+    if (fd < 0) return -1;
+    auto* m = new _MessageBuffer{kMessageFrame, 0, 0, frameBytes};
+    if (game_send_queue_data.push(m) == 0) return 0;
+    delete m;
+    return -1;
+}
+
+namespace {
+long SystemReceive(int fd, void* buffer, unsigned long length, int flags) { return recv(fd, buffer, length, flags); }
+NetMsgEvent::ReceiveFunction gReceive = SystemReceive;
+}  // namespace
+
+void NetMsgEvent::SetReceiveFunction(ReceiveFunction fn) { gReceive = fn ? fn : SystemReceive; }
+
+sockaddr_in NetMsgEvent::GameServerDatagramAddress() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(UdpServerPort()));
+    if (inet_pton(AF_INET, strGameServer.c_str(), &a.sin_addr) != 1) a.sin_addr.s_addr = INADDR_NONE;
+    return a;
+}
+
+int NetMsgEvent::SendSocketUDPPacket(in_addr_t address, int port, const void* bytes, int length) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = address;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    return static_cast<int>(
+        sendto(nUDPSockfd.load(), bytes, length, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), sizeof a));
+}
+
+int NetMsgEvent::SetUdpSocketWrite(int, const std::string& datagram, int mode) {
+    if (nUseUdpProtocol == 0) return 0;
+    sockaddr_in server{};
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!serverAddrSet_ || mode == 1) {
+            serverAddrSet_ = 1;
+            serverAddr_ = GameServerDatagramAddress();
+        }
+        server = serverAddr_;
+    }
+    int fd = nUDPSockfd.load();
+    int r = static_cast<int>(sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                                    reinterpret_cast<sockaddr*>(&server), sizeof server));
+    if (mode == 1) return r;
+    for (const _RoomPlayerInfo& seat : CBattleRoom.seats) {
+        if (seat.nPlayerID == 0 || seat.nPeerAddr == 0 || seat.nPeerPort == 0) continue;
+        r = SendSocketUDPPacket(static_cast<in_addr_t>(seat.nPeerAddr), seat.nPeerPort, datagram.data(),
+                                static_cast<int>(datagram.size()));
+    }
+    return r;
+}
+
+static bool FatalErrno(int e) { return e == ECONNRESET || e == ENOTCONN; }
+
+int NetMsgEvent::netRead(socket_info* s) {
+    if (!s || s->descriptor < 0) return -1;
+    if (s->phase == socket_info::kReady) return 1;
+    errno = 0;
+    if (s->phase == socket_info::kHeader) {
+        ssize_t n = gReceive(s->descriptor, s->header + s->headerCount, frame::kHeaderSize - s->headerCount, 0);
+        if (n == 0) return -1;
+        if (n < 0) return FatalErrno(errno) ? -1 : 0;
+        s->headerCount += static_cast<int>(n);
+        if (s->headerCount < frame::kHeaderSize) return 0;
+        s->messageId = frame::GetWord(s->header);
+        s->bodyLength = frame::GetWord(s->header + 4);
+        s->roomWord = frame::GetWord(s->header + 8);
+        s->headerCount = 0;
+        s->bodyPosition = 0;
+        if (s->bodyLength == 0) {  // nothing to deliver: read the next header
+            ResetSocketReadData(s);
+            return 0;
+        }
+        if (s->bodyLength >= 0x80000000u) return -1;  // the stream is out of step
+        if (!frame::Acceptable(s->messageId, s->bodyLength, s->roomWord)) {
+            // Skipped before any allocation, so a hostile length costs no memory.
+            s->phase = socket_info::kSkip;
+            return 0;
+        }
+        if (buffer_realloc_size(&s->bodyBuffer, static_cast<int>(s->bodyLength) + 1) != 0) return -1;
+        s->phase = socket_info::kBody;
+        return 0;
+    }
+    if (s->phase == socket_info::kSkip) {
+        size_t want = std::min<size_t>(s->bodyLength - s->bodyPosition, sizeof scratch_);
+        ssize_t n = gReceive(s->descriptor, scratch_, want, 0);
+        if (n == 0) return -1;
+        if (n < 0) return FatalErrno(errno) ? -1 : 0;
+        s->bodyPosition += static_cast<uint32_t>(n);
+        if (s->bodyPosition >= s->bodyLength) ResetSocketReadData(s);
+        return 0;
+    }
+    ssize_t n = gReceive(s->descriptor, s->bodyBuffer.data + s->bodyPosition, s->bodyLength - s->bodyPosition, 0);
+    if (n == 0) return -1;
+    if (n < 0) return FatalErrno(errno) ? -1 : 0;
+    s->bodyPosition += static_cast<uint32_t>(n);
+    buffer_used_add(&s->bodyBuffer, static_cast<int>(n));
+    if (s->bodyPosition < s->bodyLength) return 0;
+    s->phase = socket_info::kReady;
+    return 1;
+}
+
+int NetMsgEvent::parse_packet(socket_info* s) {
+    if (!s) return 1;
+    if (!frame::Acceptable(s->messageId, s->bodyLength, s->roomWord) || !s->bodyBuffer.data ||
+        s->bodyBuffer.used <= 0) {
+        ResetSocketReadData(s);
+        return 1;
+    }
+    auto* m = new _MessageBuffer{kMessageFrame, static_cast<int>(s->messageId), 0,
+                                 std::string(s->bodyBuffer.data, s->bodyLength)};
+    if (game_recv_queue_data.push(m) != 0) {
+        // Kept in the slot, and the socket is not read again until the frame is handed over.
+        delete m;
+        s->phase = socket_info::kReady;
+        return 2;
+    }
+    ResetSocketReadData(s);
+    return 0;
+}
+
+int NetMsgEvent::netWrite(socket_info* s) {
+    if (!s) return 1;
+    if (!s->writeBuffer.data) return 2;
+    errno = 0;
+    ssize_t n = send(s->descriptor, s->writeBuffer.data + s->writePosition, s->writeLength - s->writePosition,
+                     MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+        s->writePosition += static_cast<int>(n);
+        if (s->writePosition < s->writeLength) return 0;
+        s->writeLength = 0;
+        return 1;
+    }
+    if (n == 0) {
+        s->writeLength = 0;
+        return -1;
+    }
+    if (FatalErrno(errno) || errno == EPIPE) {
+        s->writeLength = 0;
+        return -1;
+    }
+    if (errno == EFAULT) {
+        s->writeLength = 0;
+        return 1;
+    }
+    return 0;
+}
+
+void NetMsgEvent::reportDisconnect(socket_info& s) {
+    if (s.disconnectReported || s.descriptor != nConnSockfd.load()) return;
+    s.disconnectReported = true;
+    std::printf("关闭socket netRead\n");
+    PushLocalEvent(kLocalGameDisconnected);
+}
+
+void NetMsgEvent::handleReadFailure(socket_info& s) {
+    isGameRunning = 0;
+    s.inRead = false;
+    reportDisconnect(s);
+    ResetSocketReadData(&s);
+}
+
+void NetMsgEvent::handleWriteFailure(socket_info& s) {
+    ResetWriteData(&s);
+    isGameRunning = 0;
+    std::printf("关闭socket,  netWrite 处理\n");
+    int fd = s.descriptor;
+    reportDisconnect(s);
+    int expected = fd;
+    nConnSockfd.compare_exchange_strong(expected, -1);
+    if (!s.threadOwned) close(fd);
+    freeSlot(s);
+}
+
+void NetMsgEvent::drainDatagrams(int fd) {
+    // Datagrams are read so the socket does not stay ready; the battle reader takes them over.
+    while (recv(fd, scratch_, sizeof scratch_, MSG_DONTWAIT) > 0) {
+    }
+}
+
+void NetMsgEvent::feed(int fd) {
+    if (fd < 0) return;
+    socket_info* s = nullptr;
+    for (auto& slot : slots_)
+        if (slot.descriptor == fd) {
+            s = &slot;
+            break;
+        }
+    if (!s || s->inWrite || s->writeLength != 0) return;
+    s->writePosition = 0;
+    buffer_free1(&s->writeBuffer);
+    _MessageBuffer* m = game_send_queue_data.get();
+    if (!m) return;
+    if (!m->body.empty() &&
+        buffer_append_str_len(&s->writeBuffer, m->body.data(), static_cast<int>(m->body.size())) == 0) {
+        s->writeLength = static_cast<int>(m->body.size());
+        s->writePosition = 0;
+        s->inWrite = true;
+    }
+    delete m;
+}
+
+int NetMsgEvent::event_handler() {
+    pollfd fds[kSlots];
+    int slotOf[kSlots];
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; i < kSlots; ++i) {
+            socket_info& s = slots_[i];
+            if (s.descriptor < 0) continue;
+            if (s.phase == socket_info::kReady && parse_packet(&s) == 2) continue;  // queue still full
+            short ev = (s.inRead ? POLLIN : 0) | (s.inWrite ? POLLOUT : 0);
+            if (!ev) continue;
+            fds[n] = pollfd{s.descriptor, ev, 0};
+            slotOf[n++] = i;
+        }
+    }
+    timespec wait{0, kWaitNanos};
+    int ready = ppoll(n ? fds : nullptr, n, &wait, nullptr);
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int k = 0; ready > 0 && k < n; ++k) {
+        socket_info& s = slots_[slotOf[k]];
+        if (s.descriptor != fds[k].fd || !fds[k].revents) continue;  // freed or replaced meanwhile
+        short rev = fds[k].revents;
+        if (s.inRead && (rev & (POLLIN | POLLHUP | POLLERR))) {
+            if (s.descriptor == nUDPSockfd.load()) {
+                drainDatagrams(s.descriptor);
+            } else {
+                int r = netRead(&s);
+                if (r == 1) {
+                    parse_packet(&s);
+                    if (s.descriptor == nConnLoginSockfd.load()) {  // one answer per login connection
+                        isGameRunning = 0;
+                        s.inRead = false;
+                    }
+                } else if (r == -1) {
+                    handleReadFailure(s);
+                }
+            }
+        }
+        if (s.descriptor == fds[k].fd && s.inWrite && (rev & (POLLOUT | POLLHUP | POLLERR))) {
+            int r = netWrite(&s);
+            if (r == 1 || r == 2) {
+                ResetWriteData(&s);
+                s.inWrite = false;
+            } else if (r == -1) {
+                handleWriteFailure(s);
+            }
+        }
+    }
+    feed(nConnLoginSockfd.load());
+    feed(nConnSockfd.load());
+    return 0;
+}

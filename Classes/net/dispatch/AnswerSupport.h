@@ -1,0 +1,43 @@
+#pragma once
+// The shape every answer handler shares: parse the body, tell a body that is not a message at all
+// from one that merely lacks fields, and read the result code so that a missing one is a failure.
+#include <cstdio>
+#include <string>
+
+#include "net/MessageQueue.h"
+
+class EventLayer;
+
+namespace dispatch {
+
+// What an answer whose result code is absent reports: not 0, so never success.
+constexpr int kNoResultCode = -1;
+
+// False (logged; the record is dropped) when the bytes do not form the message. A body that
+// parses but lacks required fields is accepted: its absent fields read as defaults.
+template <class M>
+bool ParseAnswer(const _MessageBuffer& record, M& message) {
+    if (message.ParsePartialFromString(record.body)) return true;
+    std::printf("answer %d: malformed body of %zu bytes dropped\n", record.id, record.body.size());
+    return false;
+}
+
+template <class M>
+int ResultCode(const M& message) {
+    return message.has_ackflag() ? message.ackflag() : kNoResultCode;
+}
+
+// "Wrong" (or another key) followed by "(ID:", the code and ")", on the hosts that show it.
+void ShowFailureCode(const char* key, int code);
+
+using Handler = void (*)(::EventLayer& layer, const _MessageBuffer& record);
+
+// Every wire id the dispatcher routes; a null handler is logged and dropped.
+Handler FindHandler(int id);
+bool IsRoutedId(int id);
+
+// The handlers of the login family.
+void OnHeartBeatAck(::EventLayer& layer, const _MessageBuffer& record);
+void OnAccountLoginAck(::EventLayer& layer, const _MessageBuffer& record);
+
+}  // namespace dispatch

@@ -1,0 +1,127 @@
+// EventLayer::ProcessPacket: local events by their own record kind, wire frames by id.
+#include <cstdio>
+#include <map>
+
+#include "net/dispatch/AnswerSupport.h"
+#include "engine/Director.h"
+#include "engine/widgets/HostSeam.h"
+#include "foundation/TablesManager.h"
+#include "net/EventLayer.h"
+#include "net/MessageCommand.h"
+#include "net/NetGlobals.h"
+#include "net/NetMsgEvent.h"
+#include "net/NetThreads.h"
+#include "net/ScreenHosts.h"
+#include "startflow/ScreenId.h"
+#include "startflow/TransitionLoadingLayer.h"
+
+namespace dispatch {
+
+namespace {
+
+const std::map<int, Handler>& Routes() {
+    // Every answer id the game servers send. Handlers of families not built yet stay null.
+    static const std::map<int, Handler> table = [] {
+        std::map<int, Handler> t;
+        for (int id : {1002, 1004, 1011, 1013, 1015, 1024, 1027, 1030, 1032, 1038, 1040, 1042, 1043, 1044, 1045,
+                       1047, 1049, 1051, 1052, 1054, 1056, 1065, 1067, 1069, 1071, 1077, 1081, 1083, 1085, 1087,
+                       1095, 1097, 1101, 1105, 1107, 1109, 1111, 1113, 1115, 1119, 1201, 2001, 2003, 2005, 2101,
+                       2103, 2105, 2107, 2111, 2501, 2511, 2521, 2523, 2525, 2527, 2530, 3101, 3102, 3103, 5001,
+                       5005, 5007, 5009, 5014, 5016, 5018, 5020, 7001, 7003, 7004, 50001, 50009})
+            t[id] = nullptr;
+        t[101] = OnHeartBeatAck;
+        t[50003] = OnAccountLoginAck;
+        return t;
+    }();
+    return table;
+}
+
+void OnLocalEvent(const _MessageBuffer& m) {
+    auto* loginScreen = FindScreenHost<LoginScreenHost>(kTagLogin);
+    switch (m.id) {
+        case kLocalLoginAccepted:
+            // The network threads close their own sockets; wait for them before emptying the table.
+            StopNetworkThreads(3000);
+            NetMsgEvent::sharedShareEvent()->Clear();
+            nConnLoginSockfd = -1;
+            nConnSockfd = -1;
+            nLoginScuess = 1;
+            if (loginScreen) {
+                loginScreen->RemoveUserRegisterDialog();
+                loginScreen->RemoveWaitingDialog();
+                loginScreen->RemoveRegister();
+                loginScreen->RemoveUserRegisterLayer();
+                loginScreen->ShowUserSelectServerDialog();
+            }
+            break;
+        case kLocalLoginRefused:
+            eng::messageBox(m.body, "");
+            if (loginScreen) {
+                loginScreen->RemoveWaitingDialog();
+                loginScreen->ShowUserLoginDialogLayer();
+            }
+            break;
+        case kLocalRegisterResult:
+            if (m.param == 0) {
+                eng::messageBox(m.body, "");
+                if (loginScreen) {
+                    loginScreen->RemoveRegister();
+                    loginScreen->RemoveWaitingDialog();
+                    loginScreen->RemoveUserRegisterLayer();
+                    loginScreen->ShowUserRegisterDialog();
+                }
+            } else if (m.param == 1 || m.param == 2) {
+                eng::messageBox(m.body, "");
+            }
+            break;
+        case kLocalGameConnected: Singleton<MessageCommand>::instance()->ProcessPlayerLoginPacket(); break;
+        case kLocalGameDisconnected:
+            EventLayer::ShowMessageDialog(GetLanguageValue("HasBeenDisconnected"));
+            if (eng::Scene* next = TransitionLoadingLayer::scene(kScreenNetworkSelect))
+                eng::Director::getInstance()->replaceScene(next);
+            break;
+        case kLocalLoginConnected:
+            if (loginScreen) loginScreen->ConnectGameServer();
+            break;
+        case kLocalRegisterConnected:
+            if (loginScreen) loginScreen->ConnectGameServerRegister();
+            break;
+        case kLocalOneKeyConnected:
+            if (loginScreen) loginScreen->ConnectServerOneKeyRegister();
+            break;
+        default: break;  // includes 0, what the login thread raises for an unknown connect type
+    }
+}
+
+}  // namespace
+
+Handler FindHandler(int id) {
+    auto it = Routes().find(id);
+    return it == Routes().end() ? nullptr : it->second;
+}
+
+bool IsRoutedId(int id) { return Routes().count(id) != 0; }
+
+void ShowFailureCode(const char* key, int code) {
+    std::string text = GetLanguageValue(key) + "(ID:" + std::to_string(code) + ")";
+    EventLayer::ShowMessageDialog(text.c_str());
+}
+
+}  // namespace dispatch
+
+void EventLayer::ProcessPacket(_MessageBuffer* message) {
+    if (!message) return;
+    if (message->kind == kMessageLocalEvent) {
+        dispatch::OnLocalEvent(*message);
+        return;
+    }
+    if (message->kind != kMessageFrame) return;
+    // A wire frame under a local-event id has no handler here: a server cannot raise them.
+    if (dispatch::Handler h = dispatch::FindHandler(message->id)) {
+        h(*this, *message);
+    } else if (dispatch::IsRoutedId(message->id)) {
+        std::printf("answer %d: no handler yet, dropped\n", message->id);
+    } else if (message->id != 0) {
+        std::printf("message %d: unknown id, dropped\n", message->id);
+    }
+}

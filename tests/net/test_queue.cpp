@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "net/MessageQueue.h"
+
+namespace {
+
+_MessageBuffer* Item(int id) { return new _MessageBuffer{kMessageFrame, id, 0, {}}; }
+
+TEST(NetQueue, FullAtFiveHundredRefusesAndKeepsState) {
+    SafeQueue q;
+    for (int i = 0; i < SafeQueue::kSlots; ++i) ASSERT_EQ(q.push(Item(i)), 0);
+    auto* extra = Item(999);
+    EXPECT_EQ(q.push(extra), -1);
+    EXPECT_EQ(q.count(), 500);
+    EXPECT_EQ(q.writeIndex(), 500);
+    delete extra;  // refused: still the producer's
+    _MessageBuffer* first = q.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->id, 0);
+    delete first;
+    q.clear();
+    EXPECT_EQ(q.count(), 0);
+}
+
+TEST(NetQueue, EmptyGetIsNullAndChangesNothing) {
+    SafeQueue q;
+    EXPECT_EQ(q.get(), nullptr);
+    EXPECT_EQ(q.readIndex(), 0);
+    EXPECT_EQ(q.count(), 0);
+    EXPECT_EQ(q.push(nullptr), -1);
+}
+
+TEST(NetQueue, IndicesWrapToSlotZeroAndOrderHoldsAcrossTheWrap) {
+    SafeQueue q;
+    for (int i = 0; i < 500; ++i) q.push(Item(i));
+    for (int i = 0; i < 500; ++i) delete q.get();
+    EXPECT_EQ(q.writeIndex(), 500);
+    EXPECT_EQ(q.readIndex(), 500);
+    q.push(Item(1000));
+    EXPECT_EQ(q.writeIndex(), 1);  // set to 0, used slot 0, advanced
+    _MessageBuffer* m = q.get();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->id, 1000);
+    EXPECT_EQ(q.readIndex(), 1);
+    delete m;
+
+    // Waiting items that straddle the end of the slots come out in push order.
+    for (int i = 0; i < 450; ++i) q.push(Item(i));
+    for (int i = 0; i < 450; ++i) delete q.get();
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(q.push(Item(5000 + i)), 0);
+    for (int i = 0; i < 300; ++i) {
+        m = q.get();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->id, 5000 + i);
+        delete m;
+    }
+    EXPECT_EQ(q.get(), nullptr);
+}
+
+TEST(NetQueue, LocalEventsCarryTheirOwnKind) {
+    ResetMessageQueues();
+    ASSERT_TRUE(PushLocalEvent(kLocalRegisterResult, 2, "用户已存在"));
+    _MessageBuffer* m = game_recv_queue_data.get();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->kind, kMessageLocalEvent);
+    EXPECT_EQ(m->id, 5);
+    EXPECT_EQ(m->param, 2);
+    EXPECT_EQ(m->body, "用户已存在");
+    delete m;
+}
+
+TEST(NetQueue, ResetReleasesEveryQueue) {
+    for (SafeQueue* q : {&game_send_queue_data, &game_recv_queue_data, &game_event_queue_data}) q->push(Item(7));
+    ResetMessageQueues();
+    for (SafeQueue* q : {&game_send_queue_data, &game_recv_queue_data, &game_event_queue_data}) {
+        EXPECT_EQ(q->count(), 0);
+        EXPECT_EQ(q->readIndex(), 0);
+        EXPECT_EQ(q->writeIndex(), 0);
+    }
+}
+
+// Several producers and one consumer: nothing lost, nothing duplicated, each producer's items in
+// its own order. Bounded: producers retry a full queue, the consumer stops after the known total.
+TEST(NetQueue, MultiProducerStressKeepsEveryItemInProducerOrder) {
+    SafeQueue q;
+    constexpr int kProducers = 4, kEach = 3000;
+    std::atomic<bool> abandon{false};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p)
+        producers.emplace_back([&q, &abandon, p] {
+            for (int i = 0; i < kEach; ++i) {
+                auto* m = new _MessageBuffer{kMessageFrame, p, i, {}};
+                while (q.push(m) != 0) {
+                    if (abandon) {
+                        delete m;
+                        return;
+                    }
+                    std::this_thread::yield();
+                }
+            }
+        });
+    std::vector<int> next(kProducers, 0);
+    int got = 0;
+    bool ordered = true;
+    for (long spins = 0; got < kProducers * kEach && spins < 200000000L; ++spins) {
+        _MessageBuffer* m = q.get();
+        if (!m) {
+            std::this_thread::yield();
+            continue;
+        }
+        ordered = ordered && m->param == next[m->id];
+        next[m->id] = m->param + 1;
+        ++got;
+        delete m;
+    }
+    abandon = true;
+    for (auto& t : producers) t.join();
+    q.clear();
+    EXPECT_EQ(got, kProducers * kEach);
+    EXPECT_TRUE(ordered);
+}
+
+}  // namespace

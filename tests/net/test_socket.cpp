@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "NetTestUtil.h"
+#include "net/Frame.h"
+#include "net/KXSocket.h"
+
+using namespace nettest;
+
+namespace {
+
+class NetSocket : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetNet();
+        pair_ = ConnectedPair();
+        ASSERT_GE(pair_.client, 0);
+        ASSERT_GE(pair_.server, 0);
+        KXSocket k;
+        k.SetSocket(pair_.client);
+        ASSERT_EQ(NetMsgEvent::sharedShareEvent()->register_handler(&k), 0);
+        nConnSockfd = pair_.client;
+    }
+    void TearDown() override {
+        ResetNet();  // the table owns and closes the client side
+        if (pair_.server >= 0) close(pair_.server);
+    }
+    // The next received record, after at most a bounded number of passes.
+    _MessageBuffer* NextRecord(int maxPasses = 20000) {
+        _MessageBuffer* m = nullptr;
+        PassUntil([&] { return (m = game_recv_queue_data.get()) != nullptr; }, maxPasses);
+        return m;
+    }
+    socket_info* Slot() { return NetMsgEvent::sharedShareEvent()->getSocket(pair_.client); }
+    Pair pair_;
+};
+
+std::string Header(uint32_t id, uint32_t len, uint32_t room) {
+    std::string h;
+    frame::PutWord(h, id);
+    frame::PutWord(h, len);
+    frame::PutWord(h, room);
+    return h;
+}
+
+TEST_F(NetSocket, HeaderSplitOneFiveSixAndSplitBodyGiveOneFrame) {
+    std::string f = frame::Encode(1004, 7, "hello body");
+    WriteAll(pair_.server, f.substr(0, 1));
+    ASSERT_TRUE(PassUntil([&] { return Slot()->headerCount == 1; }));
+    WriteAll(pair_.server, f.substr(1, 5));
+    ASSERT_TRUE(PassUntil([&] { return Slot()->headerCount == 6; }));
+    WriteAll(pair_.server, f.substr(6, 6));
+    ASSERT_TRUE(PassUntil([&] { return Slot()->phase == socket_info::kBody; }));
+    WriteAll(pair_.server, f.substr(12, 4));
+    ASSERT_TRUE(PassUntil([&] { return Slot()->bodyPosition == 4; }));
+    EXPECT_EQ(game_recv_queue_data.count(), 0);
+    WriteAll(pair_.server, f.substr(16));
+    _MessageBuffer* m = NextRecord();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->kind, kMessageFrame);
+    EXPECT_EQ(m->id, 1004);
+    EXPECT_EQ(m->body, "hello body");
+    delete m;
+    EXPECT_EQ(game_recv_queue_data.count(), 0);
+}
+
+// Each bad frame is consumed whole and the good frame behind it is delivered.
+TEST_F(NetSocket, FramesBreakingTheLimitsAreConsumedAndDropped) {
+    struct Case {
+        const char* what;
+        std::string bad;
+    } cases[] = {
+        {"zero length", Header(1004, 0, 0)},
+        {"id 0", frame::Encode(0, 0, "xyz")},
+        {"id 65536", frame::Encode(65536, 0, "xyz")},
+        {"room word 65536", frame::Encode(1004, 65536, "xyz")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string good = "good" + std::to_string(n++);
+        WriteAll(pair_.server, c.bad + frame::Encode(101, 65535, good));
+        _MessageBuffer* m = NextRecord();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->id, 101);
+        EXPECT_EQ(m->body, good);
+        delete m;
+        Passes(50);
+        EXPECT_EQ(game_recv_queue_data.count(), 0);
+    }
+}
+
+TEST_F(NetSocket, FourMebibytesDeliveredOneMoreSkippedWithoutAllocating) {
+    const std::string big(frame::kMaxBody, 'b');
+    const std::string over(frame::kMaxBody + 1, 'o');
+    std::thread writer([&] {
+        WriteAll(pair_.server, frame::Encode(2001, 0, big));
+        WriteAll(pair_.server, frame::Encode(2003, 0, over));
+        WriteAll(pair_.server, frame::Encode(2005, 0, "after"));
+    });
+    _MessageBuffer* m = NextRecord(200000);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->id, 2001);
+    EXPECT_EQ(m->body.size(), big.size());
+    EXPECT_EQ(m->body, big);
+    delete m;
+    bool sawSkipWithoutBuffer = false;
+    PassUntil(
+        [&] {
+            socket_info* s = Slot();
+            if (s->phase == socket_info::kSkip) {
+                sawSkipWithoutBuffer = true;
+                EXPECT_EQ(s->bodyBuffer.data, nullptr);
+            }
+            return game_recv_queue_data.count() > 0;
+        },
+        200000);
+    writer.join();
+    EXPECT_TRUE(sawSkipWithoutBuffer);
+    m = game_recv_queue_data.get();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->id, 2005);
+    EXPECT_EQ(m->body, "after");
+    delete m;
+}
+
+TEST_F(NetSocket, PeerClosingMidBodyGivesExactlyOneDisconnect) {
+    std::string f = frame::Encode(1004, 0, std::string(100, 'x'));
+    WriteAll(pair_.server, f.substr(0, 40));
+    ASSERT_TRUE(PassUntil([&] { return Slot()->bodyPosition == 28; }));
+    // A request waiting to go out makes the write path try the dead socket too.
+    NetMsgEvent::SetSocketWrite(pair_.client, frame::Encode(100, 0, "hb"));
+    close(pair_.server);
+    pair_.server = -1;
+    ASSERT_TRUE(PassUntil([&] { return game_recv_queue_data.count() > 0; }));
+    Passes(200);
+    EXPECT_EQ(isGameRunning.load(), 0);
+    ASSERT_EQ(game_recv_queue_data.count(), 1);
+    _MessageBuffer* m = game_recv_queue_data.get();
+    EXPECT_EQ(m->kind, kMessageLocalEvent);
+    EXPECT_EQ(m->id, kLocalGameDisconnected);
+    delete m;
+}
+
+TEST_F(NetSocket, OneFramePerPassPerSocket) {
+    std::string a = frame::Encode(1003, 0, "first"), b = frame::Encode(100, 0, "second");
+    ASSERT_EQ(NetMsgEvent::SetSocketWrite(pair_.client, a), 0);
+    ASSERT_EQ(NetMsgEvent::SetSocketWrite(pair_.client, b), 0);
+    Passes(1);  // loads the first frame
+    EXPECT_EQ(ReadAvailable(pair_.server), "");
+    EXPECT_TRUE(Slot()->inWrite);
+    EXPECT_EQ(game_send_queue_data.count(), 1);
+    Passes(1);  // sends it, loads the second
+    EXPECT_EQ(ReadExactly(pair_.server, a.size()), a);
+    EXPECT_EQ(ReadAvailable(pair_.server), "");
+    EXPECT_EQ(game_send_queue_data.count(), 0);
+    Passes(1);
+    EXPECT_EQ(ReadExactly(pair_.server, b.size()), b);
+}
+
+TEST_F(NetSocket, RequestsRefusedForAClosedSocketOrAFullQueue) {
+    EXPECT_EQ(NetMsgEvent::SetSocketWrite(-1, "x"), -1);
+    EXPECT_EQ(game_send_queue_data.count(), 0);
+    for (int i = 0; i < SafeQueue::kSlots; ++i) ASSERT_EQ(NetMsgEvent::SetSocketWrite(pair_.client, "x"), 0);
+    EXPECT_EQ(NetMsgEvent::SetSocketWrite(pair_.client, "x"), -1);
+    EXPECT_EQ(game_send_queue_data.count(), SafeQueue::kSlots);
+}
+
+TEST_F(NetSocket, FullReceiveQueueHoldsTheFrameUntilThereIsRoom) {
+    for (int i = 0; i < SafeQueue::kSlots; ++i) game_recv_queue_data.push(new _MessageBuffer{});
+    WriteAll(pair_.server, frame::Encode(1043, 0, "held") + frame::Encode(1044, 0, "next"));
+    ASSERT_TRUE(PassUntil([&] { return Slot()->phase == socket_info::kReady; }));
+    Passes(20);
+    EXPECT_EQ(game_recv_queue_data.count(), SafeQueue::kSlots);
+    for (int i = 0; i < SafeQueue::kSlots; ++i) delete game_recv_queue_data.get();
+    _MessageBuffer* m = NextRecord();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->body, "held");
+    delete m;
+    m = NextRecord();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->body, "next");
+    delete m;
+}
+
+TEST_F(NetSocket, LoginConnectionCarriesOneAnswer) {
+    nConnSockfd = -1;
+    nConnLoginSockfd = pair_.client;
+    WriteAll(pair_.server, frame::Encode(50003, 0, "a1") + frame::Encode(50003, 0, "a2"));
+    _MessageBuffer* m = NextRecord();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->body, "a1");
+    delete m;
+    Passes(50);
+    EXPECT_EQ(isGameRunning.load(), 0);
+    EXPECT_FALSE(Slot()->inRead);
+    EXPECT_EQ(game_recv_queue_data.count(), 0);
+}
+
+TEST(NetSocketTable, ThirtyThirdRegistrationFailsAndUnregisterFreesTheSlot) {
+    ResetNet();
+    int fds[33];
+    KXSocket k;
+    for (int i = 0; i < 32; ++i) {
+        fds[i] = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        k.SetSocket(fds[i]);
+        ASSERT_EQ(NetMsgEvent::sharedShareEvent()->register_handler(&k), 0);
+    }
+    fds[32] = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    k.SetSocket(fds[32]);
+    EXPECT_EQ(NetMsgEvent::sharedShareEvent()->register_handler(&k), -1);
+    EXPECT_EQ(NetMsgEvent::sharedShareEvent()->getSocket(fds[32]), nullptr);
+    EXPECT_EQ(NetMsgEvent::sharedShareEvent()->unregister_handler(fds[5]), 0);
+    close(fds[5]);
+    EXPECT_EQ(NetMsgEvent::sharedShareEvent()->register_handler(&k), 0);
+    k.SetSocket(-1);
+    EXPECT_EQ(NetMsgEvent::sharedShareEvent()->register_handler(&k), -1);
+    EXPECT_EQ(NetMsgEvent::sharedShareEvent()->unregister_handler(-1), -1);
+    ResetNet();  // closes the rest
+    EXPECT_EQ(NetMsgEvent::sharedShareEvent()->registeredCount(), 0);
+}
+
+}  // namespace

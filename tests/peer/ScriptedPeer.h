@@ -1,0 +1,64 @@
+#pragma once
+// A scripted stand-in for the login server and the game server, on 127.0.0.1 only. Each request
+// frame is logged and answered from the script: a rule names the request id, the answer id and
+// the answer's field values. Every wait inside is bounded; Stop() ends it.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peer/PeerCodec.h"
+
+namespace peer {
+
+struct Rule {
+    uint32_t request = 0;
+    uint32_t answer = 0;
+    std::map<std::string, std::string> fields;
+};
+
+struct Received {
+    bool login = false;  // arrived on the login port
+    Frame frame;
+};
+
+class ScriptedPeer {
+public:
+    ScriptedPeer();
+    ~ScriptedPeer();
+
+    // Rules in the script's text form, one a line: "request answer Field=value ...", "#" comments.
+    // Replaces the rule of the same request id. False (and nothing changed) on a bad line.
+    bool LoadScript(const std::string& text, std::string* error = nullptr);
+    void SetRule(const Rule& r);
+    static std::string DefaultScript();
+
+    // Listens on 127.0.0.1; port 0 picks a free one. False when a port cannot be had.
+    bool Start(int loginPort = 0, int gamePort = 0);
+    void Stop();
+    int loginPort() const { return loginPort_; }
+    int gamePort() const { return gamePort_; }
+
+    std::vector<Received> received();
+    // Waits (bounded) until a request of that id has arrived; returns it in out.
+    bool WaitFor(uint32_t id, Received& out, int timeoutMs = 3000);
+    int connectionsAccepted() const { return accepted_; }
+
+private:
+    void Loop();
+    std::string Answer(const Rule& rule, const Frame& request) const;
+
+    std::mutex mutex_;
+    std::map<uint32_t, Rule> rules_;
+    std::vector<Received> received_;
+    int loginListen_ = -1, gameListen_ = -1;
+    int loginPort_ = 0, gamePort_ = 0;
+    std::atomic<bool> running_{false};
+    std::atomic<int> accepted_{0};
+    std::thread thread_;
+};
+
+}  // namespace peer
