@@ -1,0 +1,3 @@
+#include "battle/BossBloodSprite.h"
+
+BossBloodSprite* BossBloodSprite::create() { return eng::makeRef<BossBloodSprite>(); }

@@ -1,0 +1,159 @@
+#include "battle/units/UnitFigure.h"
+
+#include "battle/units/EffectSprite.h"
+#include "engine/Actions.h"
+#include "foundation/ResourcePath.h"
+
+namespace figure {
+
+const char* FacingWord(int facing, bool hero) {
+    switch (facing) {
+    case 2: return "left";
+    case 3: return "right";
+    case 4: return hero ? "back" : "up";
+    case 5: return "down";
+    default: return nullptr;
+    }
+}
+
+std::string PartFile(const std::string& key, const char* word, Part part, bool hero) {
+    static const char* const kHeroNames[kPartCount] = {"body", "biaoqing", "kuzi", "head", "foot", "weapon"};
+    static const char* const kMonsterNames[kPartCount] = {"body", "eye", nullptr, "head", "foot", "weapon"};
+    const char* name = hero ? kHeroNames[part] : kMonsterNames[part];
+    if (!name || !word) return {};
+    if (hero) return key + "/" + key + word + name + ".png";
+    return key + "/" + key + "_" + word + "_" + name + ".png";
+}
+
+std::string WalkFrameFile(const std::string& key, const char* word, int i, bool hero) {
+    if (!word) return {};
+    if (hero) return key + "/" + key + word + "foot_" + std::to_string(i) + ".png";
+    return key + "/" + key + "_" + word + "_foot_" + std::to_string(i) + ".png";
+}
+
+std::string BodyLoopFile(const std::string& key, const char* word, int i) {
+    if (!word) return {};
+    return key + "/" + key + "_" + word + "_body_" + std::to_string(i) + ".png";
+}
+
+std::string WeaponLoopFile(const std::string& key, const char* word, int i) {
+    if (!word) return {};
+    return key + "/" + key + "_" + word + "_weapon_" + std::to_string(i) + ".png";
+}
+
+eng::Animation* FrameAnimation(const std::vector<std::string>& fullPaths, float delay) {
+    eng::Animation* anim = eng::Animation::create();
+    for (const std::string& path : fullPaths)
+        if (!path.empty()) anim->addSpriteFrameWithFile(path);
+    anim->setDelayPerUnit(delay);
+    return anim;
+}
+
+eng::Animation* WalkAnimation(const std::string& key, const char* word, int frames, bool hero) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < frames; ++i) paths.push_back(GetGameHeroFilePath(WalkFrameFile(key, word, i, hero).c_str()));
+    return FrameAnimation(paths, 0.1f);
+}
+
+void BuildParts(eng::Node* owner, Parts& parts, const std::string& key, int facing, const BuildStyle& style) {
+    const char* word = FacingWord(facing, style.hero);
+    if (!word) return;
+    for (int i = 0; i < kPartCount; ++i) {
+        Part part = Part(i);
+        if (part == Kuzi && !style.withKuzi) continue;
+        eng::Sprite*& sprite = parts[i];
+        if (part == Face && facing == 4) {
+            if (sprite) sprite->setVisible(false);
+            continue;
+        }
+        std::string path = GetGameHeroFilePath(PartFile(key, word, part, style.hero).c_str());
+        if (!sprite) {
+            eng::Sprite* made = path.empty() ? nullptr : eng::Sprite::create(path);
+            if (!made) continue;
+            if (style.placeNew) style.placeNew(part, made);
+            owner->addChild(made, style.depth[i]);
+            if (part == Face) made->setVisible(true);
+            sprite = made;
+        } else {
+            if (path.empty() || !sprite->setTexture(path)) continue;
+            if (part == Face && style.showFace) style.showFace(sprite);
+        }
+    }
+}
+
+static eng::FiniteTimeAction* call(const std::function<void()>& fn) {
+    return eng::CallFunc::create(fn ? fn : [] {});
+}
+
+void StartBob(Parts& parts, float t, const BobEnds& ends) {
+    eng::Sprite* body = parts[Body];
+    if (!body) return;
+    if (body->getNumberOfRunningActions() == 0) {
+        eng::Vec2 p = body->getPosition();
+        auto dip = [&](float dy, const std::function<void()>& end) {
+            return eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - dy}), eng::DelayTime::create(t),
+                                         eng::MoveTo::create(t, p), call(end));
+        };
+        body->runAction(dip(4, ends.body));
+        if (parts[Face]) parts[Face]->runAction(dip(4, ends.face));
+        if (parts[Kuzi]) parts[Kuzi]->runAction(dip(3, ends.kuzi));
+    }
+    auto nod = [&](eng::Sprite* s, float d1, float d2, const std::function<void()>& end) {
+        if (!s || s->getNumberOfRunningActions() != 0) return;
+        eng::Vec2 p = s->getPosition();
+        s->runAction(eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - d1}),
+                                           eng::MoveTo::create(t, {p.x, p.y - d2}), eng::MoveTo::create(t, p),
+                                           call(end)));
+    };
+    nod(parts[Head], 4, 6, ends.head);
+    nod(parts[Weapon], 4, 7, ends.weapon);
+}
+
+bool RecoilOffsets(int facing, eng::Vec2& d1, eng::Vec2& d2) {
+    switch (facing) {
+    case 2: d1 = {6, 0}, d2 = {3, 0}; return true;
+    case 3: d1 = {-6, 0}, d2 = {-3, 0}; return true;
+    case 4: d1 = {0, -4}, d2 = {0, -2}; return true;
+    case 5: d1 = {0, 4}, d2 = {0, 2}; return true;
+    default: return false;
+    }
+}
+
+FigureSprite::~FigureSprite() {
+    for (EffectSprite* e : pClothesEffect)
+        if (e) e->release();
+}
+
+bool FigureSprite::turnTo(int facing) {
+    doFootAction(facing);
+    if (facing == nTankRotaion) return false;
+    if (nTankRotaion == 0) nTankRotaion = facing;
+    stopFootAction();
+    stopBodyAction();
+    ShowTankRotation(facing);
+    doFootAction(facing);
+    nTankRotaion = facing;
+    return true;
+}
+
+void FigureSprite::showClothesFor(int facing) {
+    if (facing < 2 || facing > 5) return;
+    for (int i = 0; i < 4; ++i)
+        if (pClothesEffect[i]) pClothesEffect[i]->setVisible(i == facing - 2);
+}
+
+void FigureSprite::keepClothes(int index, EffectSprite* e) {
+    if (e) e->retain();
+    if (pClothesEffect[index]) pClothesEffect[index]->release();
+    pClothesEffect[index] = e;
+}
+
+void FigureSprite::tintParts(const eng::Color3B& c) {
+    for (eng::Sprite* part : parts_) {
+        if (!part) continue;
+        part->stopAllActions();
+        part->setColor(c);
+    }
+}
+
+}  // namespace figure

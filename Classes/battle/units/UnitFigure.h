@@ -1,0 +1,120 @@
+#pragma once
+// The six-part figure shared by battle units and the display-only hero figure: part file names
+// by kind and facing, the build and re-skin of the parts, frame animations and the idle bob.
+// What differs between the two (depths, placement, face visibility) comes in as data.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Sprite.h"
+
+class EffectSprite;
+
+namespace figure {
+
+// The parts in the order they are built.
+enum Part { Body, Face, Kuzi, Head, Foot, Weapon, kPartCount };
+
+using Parts = eng::Sprite* [kPartCount];
+
+// "left", "right", "down", and "back" (hero) or "up" (monsters and bosses) for facing 4; null
+// outside 2..5.
+const char* FacingWord(int facing, bool hero);
+
+// A part's file name (before the hero-file lookup); empty when the kind has no such part.
+// Hero: K/KWbody.png; monster and boss: K/K_W_body.png, the face slot being the eye.
+std::string PartFile(const std::string& key, const char* word, Part part, bool hero);
+std::string WalkFrameFile(const std::string& key, const char* word, int i, bool hero);
+std::string BodyLoopFile(const std::string& key, const char* word, int i);
+std::string WeaponLoopFile(const std::string& key, const char* word, int i);
+
+// A frame animation of the pictures that load, in order, delay seconds each (the engine's
+// Animate does nothing for an empty list).
+eng::Animation* FrameAnimation(const std::vector<std::string>& fullPaths, float delay);
+// The walk frames of a facing, resolved as hero files.
+eng::Animation* WalkAnimation(const std::string& key, const char* word, int frames, bool hero);
+
+struct BuildStyle {
+    bool hero = true;           // hero file names; monsters and bosses use the other pattern
+    bool withKuzi = true;       // the figure has trousers
+    int depth[kPartCount] = {};
+    // Anchor and position of a part that was just made, before it is added.
+    std::function<void(Part, eng::Sprite*)> placeNew;
+    // Visibility of a face that already existed and took a new picture.
+    std::function<void(eng::Sprite*)> showFace;
+};
+
+// Builds the missing parts of a facing and re-skins the existing ones in place: a part whose
+// picture is missing stays absent (first build) or keeps its picture (re-skin). For facing 4 the
+// face is hidden and not loaded.
+void BuildParts(eng::Node* owner, Parts& parts, const std::string& key, int facing, const BuildStyle& style);
+
+// One idle bob: body, face and trousers together from the body's position, while the body runs
+// no action; head and weapon each from their own position, while they run none. Each sequence
+// ends with its callback.
+struct BobEnds {
+    std::function<void()> body, face, kuzi, head, weapon;
+};
+void StartBob(Parts& parts, float t, const BobEnds& ends);
+
+// The recoil's two offsets against a facing; false outside 2..5.
+bool RecoilOffsets(int facing, eng::Vec2& d1, eng::Vec2& d2);
+
+// What a battle unit and the display-only hero figure share: the six parts, the facing, the
+// clothes effects of the four views and the plain flags the screens read.
+class FigureSprite : public eng::Sprite {
+public:
+    ~FigureSprite() override;
+    virtual void SetTankRotation(int facing) = 0;
+    virtual void ShowTankRotation(int facing) = 0;
+    virtual void doFootAction(int facing) = 0;
+    virtual void stopFootAction() = 0;
+    virtual void stopBodyAction() = 0;
+    void HeroMoveLeft() { SetTankRotation(2); }
+    void HeroMoveRight() { SetTankRotation(3); }
+    void HeroMoveUp() { SetTankRotation(4); }
+    void HeroMoveDown() { SetTankRotation(5); }
+    int GetnTankRotaion() const { return nTankRotaion; }
+    void SetBulletType(int t) { nBulletType = t; }
+    int GetBulletType() const { return nBulletType; }
+    void SetShooting(bool b) { bShooting = b; }
+    bool GetShooting() const { return bShooting; }
+    void SetTankMove(int m) { nTankMove = m; }
+    int GetTankMove() const { return nTankMove; }
+    void SetStrKeyName(const std::string& k) { strKeyName = k; }
+    void doWeaponShoot(void*) {}
+    void doWeaponShootEnd(void*) {}
+    void doFaceAction(int) {}
+
+    Parts parts_ = {};  // children of the figure; null until built
+    eng::Sprite*& pHeroBody = parts_[Body];
+    eng::Sprite*& pHeroHead = parts_[Head];
+    eng::Sprite*& pHeroWeapon = parts_[Weapon];
+    eng::Sprite*& pHeroFoot = parts_[Foot];
+    eng::Sprite*& pHeroFace = parts_[Face];
+    eng::Sprite*& pHeroKuzi = parts_[Kuzi];
+    // left, right, up (back) and down (front) view; retained, as an effect may end on its own
+    ::EffectSprite* pClothesEffect[4] = {};
+    std::string strKeyName;  // folder and prefix of the part files
+    int nTankRotaion = 0;    // facing; 0 until the first turn
+    bool bShooting = false;
+    int nBulletType = 0;
+    int nSpriteKind = 0;  // 0 and 3: frames from the frame cache; 1 and 2: single files
+    float fHeroWidth = 0, fHeroHeight = 0;  // the base picture's size
+    int nTankMove = 0;                      // 1 walking, 0 standing
+
+protected:
+    FigureSprite() = default;
+    // Walks and, on a new facing, rebuilds the parts and walks that way; the first turn only
+    // stores the facing, as the first figure comes from ShowTankRotation. False when the facing
+    // did not change.
+    bool turnTo(int facing);
+    // Shows the clothes effect of a facing (2..5) and hides the other three.
+    void showClothesFor(int facing);
+    // Keeps a clothes effect in its slot, releasing the one it replaces.
+    void keepClothes(int index, ::EffectSprite* e);
+    // Stops each present part's actions and tints it.
+    void tintParts(const eng::Color3B& c);
+};
+
+}  // namespace figure
