@@ -1,28 +1,354 @@
 #pragma once
-// The battle layer: the running scene's child with tag 1 that holds every battle object. This is
-// the part of it the units call; the battle scene fills in the rest.
+// The battlefield: the running scene's child with tag 1. It holds the map, every battle object,
+// the physics boundary and the per-frame battle logic; the other layers of the battle scene are
+// found by their tags (0 packet pump, 2 HUD, 65 tutorial).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/BattleEvent.h"
+#include "battle/units/BattleTypes.h"
+#include "battle/units/EffectLoad.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
+
+namespace eng {
+class Label;
+class ParticleSystem;
+struct PhysicsContact;
+class PhysicsWorld;
+class Sprite;
+class Touch;
+}  // namespace eng
+class ActionProcessSprite;
+class BlockSprite;
+class BulletSprite;
+class EffectSprite;
+class InputLayer;
+namespace com::vurmelox::protocol::game {
+class ProtocolMonsterCtrlEventAck_2501;
+}
+class SkillBulletSprite;
+class TankSprite;
+struct _item_data_Info;
+struct _monster_data_Info;
+struct _skill_data_Info;
+
+// A list of battle objects that keeps each one alive while it is listed.
+template <class T>
+using NodeVector = std::vector<eng::RefPtr<T>>;
+
+using GridCell = std::pair<int, int>;  // (column, row)
 
 class GamePalyLayer : public eng::Layer {
 public:
     static constexpr int kSceneTag = 1;
+    static constexpr int kGuideTag = 65;
 
+    // --- scene ---
+    static eng::Scene* scene();
     static GamePalyLayer* create();
     bool init() override;
+    void onExit() override;
+    void update(float dt) override;
+    // The tutorial overlay lives above the battle; its floor installs how it is made.
+    static std::function<eng::Layer*()>& GuideLayerFactory();
 
-    // 1 when the local player is on side 1, 0 on side 0.
-    int GetColorFlag() const { return nColorFlag; }
-    void SetColorFlag(int side) { nColorFlag = side; }
+    // Tile edge T = 76 x the UI scale.
+    static float TileSize();
+    // The mapBlockSprites key of a cell: row in the upper 16 bits, column in the lower.
+    static int CellKey(int column, int row) { return row * 65536 + (column & 0xFFFF); }
+
+    // --- set-up, loading and frame loop ---
     bool GetGameOverStatus() const { return bGameOver; }
     void SetGameOverStatus(bool over) { bGameOver = over; }
+    void SetGamePlayerStart() { bGamePlayerStart = true; }
+    void SetStartPlayGame() { bStartPlayGame = true; }
+    void StartPlayGameEnd(eng::Node*) { bStartPlayGame = true; }
+    bool PlayerStartGame() const { return bStartPlayGame; }
+    void SetGameExit() { bGameExit = true; }
+    TankSprite* GetMyHero() const { return pMyHero; }
+    int GetMyHeroSeatID() const;
+    eng::Vec2 GetMyHeroPostion() const;
+    int GetHeroDriection() const;
+    bool GetHeroMoveAction() const;
+    bool GetHeroStatus() const;
+    int GetColor() const { return nColor; }
+    void SetColor(int side) { nColor = side; }
+    int GetColorFlag() const { return nColor != 0 ? 1 : 0; }
+    void SetColorFlag(int side) { nColor = side; }
+    void StartPlayGame();
+    void ShowMonsterDeadInfo();
+    void CpSapceStepRun();
+    void StopHeroSprite();
+    int GetAwardID() const { return nAwardID; }
+    void addGameCenter() {}
+    void postStepRemove() {}
+    void addPhysicsItem() {}
+    void addBlock() {}
+    void addBomb() {}
+    void addWall() {}
+    void ShowRadar();
+    int GetLoadEffectID(int n);
+    int LoadEffectID(int n);
+    void LoadEffectIDEnd(eng::Node*) { bEffectLoaded = true; }
+    void LoadGameResourceEnd(eng::Node*);
+    void menuCloseCallback(eng::Node*);
+    void ShowLoadingDesc();
+    void updateStart(float dt);
+    void GameRunning();
+    void GameRunningUpdate();
+    void initPhysics();
+    bool cpBeginContact(eng::PhysicsContact& contact);
+    bool cpPreSolveFunc(eng::PhysicsContact& contact);
+    void cpSeparateFunc(eng::PhysicsContact& contact);
 
-    // The one way a battle object leaves the field: marks it released, drops the handles that
-    // point at it, takes it off the layer and gives back the reference its factory handed out.
+    // --- tile grid, map file and positions ---
+    void LoadGamePicFileAndCreateMap(int mapId);
+    // Reads grid text into the grid; false (grid left empty) when the text is refused.
+    bool LoadMapGridText(const std::string& text);
+    void SetMapItemInfo(int column, int row, int obstacleId);
+    void CreateBackground();
+    void addPhysicsItemInPostion(int obstacleId, int column, int row);
+    eng::Vec2 GetMapXYPosition(int column, int row) const;
+    eng::Vec2 GetPostionGridPostion(const eng::Vec2& point) const;
+    float GetpostionDistance(const eng::Vec2& a, const eng::Vec2& b) const;
+    BlockSprite* GetPostionBlock(int column, int row) const;
+    void RemovePyitemMapData(int column, int row);
+    void InitHeroPostion();
+    BlockSprite* GetPostionBlock1(int column, int row) const;
+    void ClearBlockPyItem(int column, int row);
+    void ShowMapData() const;
+    int BluePostion2RedPostion(int index) const;
+    int RedPostion2BluePostion(int index) const { return BluePostion2RedPostion(index); }
+    // The four bytes of a grid cell; null outside the grid.
+    const uint8_t* GridCellBytes(int column, int row) const;
+
+    // --- hero creation, preload list and drop items ---
+    int addMyHeroSpriteSingle();
+    void addMyHeroSprite();
+    eng::Vec2 GetBoxPostion(int column, int row) const;
+    void LoadGameResourceDataFile();
+    void LoadGameResourceProcess();
+    void InitGamePickItemData(int dropTableId);
+    void LoadGameResource();
+
+    // --- movement, camera and depth order ---
+    void moveMyHeroSprite(const eng::Vec2& direction);
+    void MoveAllhero();
+    bool CheckHeroCanMove(TankSprite* hero);
+    void SetMyheroMoveStatus(bool moving);
+    bool GetMyheroMoveStatus() const;
+    void SetPlayerPostion(uint64_t playerId, int seat, const eng::Vec2& position);
+    void SetPlayerSeatPostion(int moveState, int seat, const eng::Vec2& position);
+    void ScreenMove();
+    void MoveIronquilInScreen(TankSprite* unit);
+    void SetHeroZOder();
+    void SetMonsterZOder();
+    void SetThrowItemZorder();
+    int GetZOrderValue(const eng::Vec2& position) const;
+    int GetZOrderByDirectValue(const eng::Vec2& position, int direction) const;
+    void UpdateHeroData();
+    void setMyheroHideGrass();
+    void DoFirstPerson();
+    TankSprite* GetThirdHero() const { return pThirdHero; }
+    void doHeroSlideEnd(eng::Node* unit);
+    int SetPVPPlayerStop(TankSprite*) { return 0; }
+    void doScreenShake() {}
+    void doScreenShakeEnd();
+    bool TouchBegan(eng::Touch*) { return true; }
+    void TouchMoved(eng::Touch*) {}
+    void TouchEnded(eng::Touch*);
+    eng::Vec2 moveMyheroToStop(int elapsedMicroseconds, int moveState);
+    void moveMyheroToStopEnd(eng::Node*);
+    void HeroMoveActionEnd(eng::Node* unit);
+    // Pixels a unit of that speed figure moves per frame.
+    static float StepLength(int speedValue);
+
+    // --- the one way a battle object leaves the field ---
     void release_sprite(eng::Node* node);
 
-protected:
-    int nColorFlag = 0;
+    // --- filled by later battle work: declared here, empty for now ---
+    // Modes, results and reports.
+    void CheckGameFinshed() {}
+    void CheckPVPGameFinshed() {}
+    void CheckPVEGameFinshed() {}
+    void CheckPVELilianGameFinshed() {}
+    void CheckPPVEGameFinshed() {}
+    void ShowNetGameReport() {}
+    void ShowBattlefieldReport() {}
+    bool isRoomMaster();
+    void SetRoomMasterSeatID();
+    void ShowPlayerTalkMessage(int seat, int roomId, int talkId);
+    // Control events and room synchronisation.
+    void AddEventToList(int type, int facing, int x, int y, int sequence, int small1, int fireLow,
+                        int fireHigh, int seat, int, int, std::vector<int>* extras, int small2);
+    void CheckEventProcess() {}
+    void GamePVPMonsterAction() {}
+    void GameMonsterStepSyncAction(com::vurmelox::protocol::game::ProtocolMonsterCtrlEventAck_2501&) {}
+    void ShowStepMonsterData(int, int) {}
+    void processEventPacket() {}
+    void PlayerSyncPacket() {}
+    void SetStepComputerActionFlag() {}
+    int PendingEventCount();
+    // Removal.
+    void DeleteHeroAddArray(eng::Node*) {}
+    void releaseHeroFromRoom(int) {}
+    void releaseMonsterFromRoom(int) {}
+    void releasePyItemFromRoom(int, int, int) {}
+    void RevmoveSeatHero(int) {}
+    void DoHeroHideAction(TankSprite*) {}
+    void DeleteHeroFromArray() {}
+    void DeleteMonsterFromArray() {}
+    void DeletePyItemFromArray() {}
+    // Active blocks and bomb mode.
+    void CheckBlockAction() {}
+    void UpdateCrossBombExplosion() {}
+    void RemoveAllBombCross() {}
+    void dropMyHeroSpriteBomb() {}
+    void SendCorssBomb(TankSprite*, const eng::Vec2&) {}
+    // Weapons, items and skills.
+    void SendBulletBomb(uint64_t, int, int, const eng::Vec2&) {}
+    void SendBulletDirectBomb(uint64_t, int, int, const eng::Vec2&, int, _Event_Data_Info*) {}
+    void SendFlyBomb(TankSprite*, const eng::Vec2&) {}
+    void AddBulletThrowArray(BulletSprite* bullet);
+    void AddItemThrowArray(SkillBulletSprite* shot);
+    void bulletCleanup() {}
+    bool GetWeaponCanUse(uint64_t) { return false; }
+    bool GetSkillCanUse(uint64_t) { return false; }
+    bool GetSkillExtCanUse(uint64_t) { return false; }
+    void ClearWeaponCanUse(uint64_t) {}
+    void ClearSkillCanUse(uint64_t) {}
+    void ClearSkillExtCanUse(uint64_t) {}
+    int GetMyWeaponCdPercent() { return 0; }
+    int GetMySkillCdPercent() { return 0; }
+    int GetMySkillExtCdPercent() { return 0; }
+    void CheckButtonCdValue() {}
+    void RecoverHeroCD(uint64_t) {}
+    void ShowGameEffect(int, const eng::Vec2&, int, int) {}
+    void ShowParticleExple(int, const eng::Vec2&) {}
+    void ShowAttackParticleExple(int, const eng::Vec2&) {}
+    int EffectMapFind(int key);
+    bool GetHeroShootingStatus() { return false; }
+    void UseItemWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
+    void MonsterUseItem(TankSprite*, int, int, const eng::Vec2&) {}
+    void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
+    void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
+    void SetSkillExtValue(int, int, std::vector<int>*) {}
+    void HeroItemRangeDrop(int, TankSprite*, int, int) {}
+    void HeroSkillRangeDrop(int, TankSprite*, int, int, int, const eng::Vec2&) {}
+    void ClearHeroPickItem() {}
+    // Monsters and bosses.
+    void InitComputerMonster();
+    void ComputerActions() {}
+    void UpdateMonsterData() {}
+    void MirrorHeroUpdate() {}
+    void SetMonsterArrayIndex(int index) { nMonsterArrayIndex = index; }
+    void ClearMonsterCopyCount() { nMonsterCopyCount = 0; }
+    eng::Vec2 GetMonsterDoorPostion(int index) const;
+    void MonsterSendBullet(TankSprite*, int, int) {}
+    void MonsterSendBulletBomb(TankSprite*, int, int) {}
+
+    // --- members, in declaration order ---
+    std::map<SkillBulletSprite*, int> mapCrossBombs;
+    std::map<SkillBulletSprite*, int> mapCrossBombFlames;
+    int nRoomBombMode = 0;
+    int ttLastRoomHeartBeat = 0;
+    bool bLowTowerDestroyed = false;
+    bool bHighTowerDestroyed = false;
+    eng::Vec2 ptCamera;
+    TankSprite* pThirdHero = nullptr;
+    bool bResultDecided = false;
+    int nMapRowsView = 0;
+    int nMapColsView = 0;
+    std::map<int, BlockSprite*> mapBlockSprites;
+    bool bGamePlayerStart = false;
+    bool bGameStartSent = false;
+    int nBattleResult = -1;
+    int nAwardID = 0;
+    int nMusicID = 0;
+    uint64_t nMyPlayerID = 0;
+    int nMySeatID = -1;
+    std::vector<GridCell> vecMonsterDoors;
+    std::vector<GridCell> vecPowerTowers;
+    std::vector<GridCell> vecLiLianDoors;
+    int nMonsterDoorIndex = 0;
+    eng::Label* pLoadingLabel = nullptr;
+    int nLoadingDotTick = 0;
+    int nLoadingDotState = 0;
+    eng::Sprite* pLoadingBackground = nullptr;
+    EffectLoad effectLoad;
+    int nEffectLoadIndex = 0;
+    TankSprite* pMyHero = nullptr;
+    eng::Scene* pBattleScene = nullptr;
+    eng::PhysicsWorld* pPhysicsWorld = nullptr;
+    eng::Size sizeWin;
+    eng::Size sizeVisible;
+    eng::Vec2 ptVisibleOrigin;
+    NodeVector<BlockSprite> vecBlocks;
+    bool bLocalGame = true;
+    int nColor = 0;
+    std::vector<_monster_data_Info> vecMonsterData;
+    int nMapCols = 26, nMapRows = 26;
+    int nMapCells = 676;
+    uint8_t mapGrid[26 * 26][4] = {};
+    NodeVector<TankSprite> vecHeroList;
+    NodeVector<BulletSprite> vecBulletList;
+    NodeVector<TankSprite> vecMonsterList;
+    bool bGameExit = false;
+    char strMapName[128] = {};
+    NodeVector<TankSprite> vecMirrorHeroes;
+    NodeVector<BulletSprite> vecDropItems;
+    NodeVector<SkillBulletSprite> vecItemThrow;
+    NodeVector<BulletSprite> vecBulletThrow;
+    int bScreenShaking = 0;
+    eng::Vec2 ptShakeOrigin;
+    eng::Vec2 ptRadarHero;
+    int nMonsterArrayIndex = 0;
+    int nMonsterGroupCount = 0;
+    std::vector<_Event_Data_Info> eventList;
+    ActionProcessSprite* pLoadingBar = nullptr;
+    bool bGameRunning = false;
+    bool bLoadingPhase = false;
+    int nEffectLoadCount = 0;
+    std::map<int, int> mapEffects;
+    bool bBattleOver = false;
+    eng::ParticleSystem* pLoadingParticle = nullptr;
+    int ttBlockAction = 0;
+    bool bStartPlayGame = false;
+    int nMonsterCopyCount = 0;
+    int nPendingMoveState = 0;
+    bool bLiLianDoorShown = false;
     bool bGameOver = false;
+    eng::Label* pLoadingDesc = nullptr;
+    int nRoomMasterSeatID = -1;
+    int nPickItemCount = 0;
+    int ttBattleStart = 0;
+
+    // The effect ids LoadEffectID walks and its done flag.
+    std::vector<int> vecLoadEffectIDs;
+    bool bEffectLoaded = false;
+    // Frames the running phase has run; battle logic counts frames, not seconds.
+    int nRunningFrames = 0;
+
+    GamePalyLayer() = default;
+    ~GamePalyLayer() override;
+
+private:
+    void loadingFrame();
+    void runningFrame();
+    void startRunningPhase();
+    void addHeroLoadout(TankSprite* unit, int weaponId, int clothesId, bool trialDefence);
+    void stopSeat(int seat);
+    void addLoadoutEffects(int weaponId, int skillId, int skillId2, const int* items, int itemCount);
+    void addMonsterGroupEffects(const _monster_data_Info* groups, int count);
+    int seatOfPlayer(uint64_t playerId) const;
+
+    std::mutex eventLock_;  // the network thread hands events over through eventList
 };
 
 // The battle layer of the running scene, or null outside a battle.

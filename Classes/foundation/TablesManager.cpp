@@ -337,8 +337,9 @@ static std::string unescapeField(const std::string& s) {
     return out;
 }
 
-// Opens for writing, readable by the owner only.
+// Opens for writing, readable by the owner only; never before the writable directory is known.
 static FILE* openPrivate(const std::string& path) {
+    if (strWritePath.empty()) return nullptr;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return nullptr;
     ::fchmod(fd, 0600);

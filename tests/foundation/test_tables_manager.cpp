@@ -315,3 +315,14 @@ TEST(CredentialStore, NoSessionBusMeansNoStore) {
     else
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
+
+TEST_F(TablesManagerTest, NothingIsWrittenBeforeTheWritableDirectoryIsKnown) {
+    strWritePath.clear();
+    TablesManager tm;
+    tm.SetUserConfig("UserName", "x");
+    tm.UserConfigSave();
+    EXPECT_EQ(tm.UserPayInfoAdd(1, "o"), 0);
+    EXPECT_EQ(tm.UserPayInfoSave(), -1);
+    EXPECT_FALSE(std::filesystem::exists("/GameSave.ini"));
+    EXPECT_FALSE(std::filesystem::exists("PayInfo.ini"));
+}

@@ -90,6 +90,8 @@ TEST_F(DesktopHostTest, HostedGameWiresTheStartFlowAndRemovesItAgain) {
         eng::Scene* first = GetStartupHooks().firstScene();
         ASSERT_NE(first, nullptr);
         EXPECT_NE(first->getChildByTag(7), nullptr);  // the network selection layer
+        ASSERT_TRUE(GetStartupHooks().exitRoom);
+        EXPECT_EQ(GetStartupHooks().exitRoom(3, 1), -1);  // the game socket is closed: nothing sent
     }
     EXPECT_EQ(GetHostActivity(), nullptr);
     EXPECT_FALSE(GetStartupHooks().firstScene);

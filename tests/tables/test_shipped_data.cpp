@@ -3,6 +3,7 @@
 // manifest, and every language key the code asks for is in language.csv.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,6 +154,46 @@ TEST_F(ShippedData, LoadsWithoutAFailure) {
     EXPECT_NE(tm_->GetMapPveLevelInfo(1), nullptr);
     EXPECT_NE(tm_->GetMapDefenseWeapon(1), nullptr);
     EXPECT_NE(tm_->GetMapBuildDataInfo(30), nullptr);
+}
+
+namespace {
+
+template <class R>
+std::pair<std::string, int> fileWidth(const TableSpec<R>& layout) {
+    int last = 0;
+    for (const Column<R>& c : layout.columns) last = std::max(last, c.col);
+    return {layout.file, last + 1};
+}
+
+}  // namespace
+
+// The sample rows are written full width under a header that names every column.
+TEST_F(ShippedData, SampleRowsAreFullWidthUnderTheirHeader) {
+    const std::vector<std::pair<std::string, int>> files = {
+        fileWidth(kHeroTable), fileWidth(kHeroAttrTable), fileWidth(kWeaponTable), fileWidth(kSkillTable),
+        fileWidth(kItemTable), fileWidth(kObstacleTable), fileWidth(kHpTable), fileWidth(kLevelTable),
+        fileWidth(kPvpExpTable), fileWidth(kMapTable), fileWidth(kSceneTable), fileWidth(kSceneSizeTable),
+        fileWidth(kPvpTable), fileWidth(kUnionPvpTable), fileWidth(kPveTable), fileWidth(kPveLilianTable),
+        fileWidth(kPpveTable), fileWidth(kUnionPveTable), fileWidth(kBossBattleTable), fileWidth(kBossTimeTable),
+        fileWidth(kPveLevelTable), fileWidth(kWeaponPositionTable), fileWidth(kDefenseWeaponTable),
+        fileWidth(kDropTable), fileWidth(kChongzhiTable), fileWidth(kVipRightsTable), fileWidth(kChongzhiVipTable),
+        fileWidth(kShopTable), fileWidth(kTejiaTable), fileWidth(kExchangeTable), fileWidth(kAwardTable),
+        fileWidth(kSignInTable), fileWidth(kLoginAwardTable), fileWidth(kOnlineAwardTable),
+        fileWidth(kBillboardGiftTable), fileWidth(kTaskTable), fileWidth(kDayTaskTable), fileWidth(kGuideTable),
+        fileWidth(kDialogTable), fileWidth(kGameTalkTable), fileWidth(kQuickWordsTable), fileWidth(kKeyWordsTable),
+        fileWidth(kLoadingTipTable), fileWidth(kHelpTable), fileWidth(kPromptTable), fileWidth(kBuildTable),
+        fileWidth(kShareTable), fileWidth(kGameResourceTable), fileWidth(kCreateMapResourceTable),
+        fileWidth(kUpgradeTable), fileWidth(kUnionIconTable)};
+    for (const auto& [file, width] : files) {
+        std::ifstream in(fs::path(TB_PACKAGED_DIR) / "data/csv" / file);
+        ASSERT_TRUE(in) << file;
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            int fields = static_cast<int>(std::count(line.begin(), line.end(), ','));
+            EXPECT_EQ(fields, width) << file << " line " << n;
+            EXPECT_EQ(line.back(), ',') << file << " line " << n;
+        }
+    }
 }
 
 TEST_F(ShippedData, FixedIdsTheGameNamesExist) {

@@ -80,6 +80,9 @@ TEST_F(SheepAndFigureTest, HeroFigureBuildsTurnsWalksAndReplacesItsClothes) {
         EXPECT_EQ(fig->pClothesEffect[i]->getPosition(), eng::Vec2(fig->fHeroWidth / 2, fig->nClothesHeight + 30.0f));
     }
 
+    fig->AddClothesEffect(0, 0, 0, 0);  // 0 shows none
+    for (EffectSprite* e : fig->pClothesEffect) EXPECT_EQ(e, nullptr);
+    fig->AddClothesEffect(717, 716, 765, 697);
     fig->SetTankRotation(3);
     EXPECT_EQ(fig->pHeroBody, body);
     EXPECT_EQ(shown(body), "zuzurightbody.png");

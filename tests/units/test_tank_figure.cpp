@@ -3,6 +3,7 @@
 // clothes, hiding and attached effects.
 #include "battle/units/EffectSprite.h"
 #include "battle/units/TankSprite.h"
+#include "foundation/ResourcePath.h"
 #include "units/units_fixture.h"
 
 using namespace unitstest;
@@ -262,6 +263,8 @@ TEST_F(TankFigureTest, RecoilMovesAgainstTheFacingAndComesBack) {
 TEST_F(TankFigureTest, ClothesFollowTheFacingAndStayHiddenUntilTheNextTurn) {
     TankSprite* unit = make(kZuzu, 5);
     ASSERT_NE(unit, nullptr);
+    unit->AddClothesEffect(0, 0, 0, 0);  // 0 shows none
+    for (EffectSprite* e : unit->pClothesEffect) EXPECT_EQ(e, nullptr);
     unit->AddClothesEffect(697, 765, 716, 717);
     EffectSprite* first[4];
     for (int i = 0; i < 4; ++i) {
@@ -376,4 +379,17 @@ TEST_F(TankFigureTest, ReleasedUnitsIgnoreFigureCalls) {
     eng::Vec2 b = unit->pHeroBody->getPosition();
     EXPECT_EQ(unit->GetHeroCenterPostion(),
               eng::Vec2(100 + b.x + body.width / 2 - unit->fHeroWidth / 2, 100 + b.y + body.height / 2 - unit->fHeroHeight / 2));
+}
+
+TEST_F(TankFigureTest, CachedBuildTakesFramesNamedLikeTheFiles) {
+    Owned<TankSprite> unit(TankSprite::initHeroType(kZuzu));
+    layer->addChild(unit.get());
+    eng::Texture2D* tex = eng::TextureCache::getInstance()->addImage(GetGameHeroFilePath("zuzu/zuzuleftbody.png"));
+    ASSERT_NE(tex, nullptr);
+    auto* frame = eng::SpriteFrame::create(tex, eng::Rect(0, 0, 20, 10));
+    eng::SpriteFrameCache::getInstance()->addSpriteFrame(frame, "zuzu/zuzuleftbody.png");
+    unit->ShowTankRotationCached(2);
+    ASSERT_NE(unit->pHeroBody, nullptr);
+    EXPECT_TRUE(unit->pHeroBody->isFrameDisplayed(frame));
+    EXPECT_EQ(unit->pHeroHead, nullptr);  // no such frame: left out
 }

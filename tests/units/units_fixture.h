@@ -1,7 +1,8 @@
 #pragma once
 // A running battle scene (a battle layer at tag 1) on the headless engine, over a scratch packaged
-// root that holds the shipped tables and, at the sizes the art list gives, the pictures the units
-// open. The root and the tables are made once per test program.
+// root that holds the shipped tables and, at the sizes the packaged art list gives, the pictures
+// the units open, coloured by part so that a picture of them reads. The root and the tables are
+// made once per test program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -32,24 +33,26 @@ namespace unitstest {
 
 namespace fs = std::filesystem;
 
-// Picture sizes of the art list, by path.
+// Picture sizes of the packaged art list, by path.
 inline const std::map<std::string, eng::Size>& artSizes() {
     static const std::map<std::string, eng::Size> sizes = [] {
         std::map<std::string, eng::Size> out;
-        std::ifstream in(fs::path(TB_SOURCE_DIR) / "data" / "manifest.tables.txt");
+        std::ifstream in(fs::path(TB_SOURCE_DIR) / "data" / "manifest.txt");
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream ss(line);
-            std::string kind, path;
+            std::string path, size;
             float w = 0, h = 0;
-            if (ss >> kind >> path >> w >> h && kind == "picture") out[path] = {w, h};
+            char x = 0;
+            if (!(ss >> path >> size) || path[0] == '#' || !path.ends_with(".png")) continue;
+            std::istringstream dims(size);
+            if (dims >> w >> x >> h && x == 'x') out[path] = {w, h};
         }
         return out;
     }();
     return sizes;
 }
 
-// A colour per part so that a screenshot tells the parts apart.
 inline eng::Color4B partColour(const std::string& path);
 // Side views are darker than the front, the back lighter, so each facing's files show.
 inline eng::Color4B colourFor(const std::string& path) {

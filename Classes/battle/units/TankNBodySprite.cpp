@@ -78,7 +78,7 @@ void TankNBodySprite::AddClothesEffect(int left, int right, int back, int front)
     }
     const int ids[4] = {left, right, back, front};
     for (int i = 0; i < 4; ++i) {
-        EffectSprite* e = EffectSprite::initEffectType(1, ids[i], 0, true);
+        EffectSprite* e = ids[i] != 0 ? EffectSprite::initEffectType(1, ids[i], 0, true) : nullptr;  // 0: none
         if (!e) continue;
         e->setPosition(fHeroWidth / 2, float(nClothesHeight) + 30);
         addChild(e, i == 2 ? 10 : -1);

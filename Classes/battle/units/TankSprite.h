@@ -130,7 +130,7 @@ public:
     // --- figure and facing ---
     void ShowTankRotation(int facing) override;
     void ShowTankRotationNoCached(int facing);
-    void ShowTankRotationCached(int facing) { ShowTankRotationNoCached(facing); }
+    void ShowTankRotationCached(int facing);
     void SetTankRotation(int facing) override;
     void DoBodyAnimationAction(int facing);
     void doFootAction(int facing) override;
@@ -299,4 +299,6 @@ private:
     void addSkillPicture(_skill_data_Info* skill, int effect, int height);
     void showFaceForStatus(eng::Sprite* face);
     figure::BuildStyle buildStyle();
+    void showParts(int facing, bool fromFrameCache);
+    void setBarsVisible(bool visible);
 };

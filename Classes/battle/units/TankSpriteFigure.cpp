@@ -98,12 +98,18 @@ void TankSprite::ShowTankRotation(int facing) {
     DoBodyAnimationAction(facing);
 }
 
-void TankSprite::ShowTankRotationNoCached(int facing) {
+void TankSprite::ShowTankRotationNoCached(int facing) { showParts(facing, false); }
+
+void TankSprite::ShowTankRotationCached(int facing) { showParts(facing, true); }
+
+void TankSprite::showParts(int facing, bool fromFrameCache) {
     if (bReleased || facing == nTankRotaion) return;
     nShowRotation = facing;
     nTankRotaion = facing;
     if (!isFacing(facing) || nHeroType < 0 || nHeroType >= kNoFigureKind) return;
-    figure::BuildParts(this, parts_, strKeyName, facing, buildStyle());
+    figure::BuildStyle style = buildStyle();
+    style.fromFrameCache = fromFrameCache;
+    figure::BuildParts(this, parts_, strKeyName, facing, style);
 }
 
 void TankSprite::SetTankRotation(int facing) {
@@ -310,16 +316,17 @@ int TankSprite::AddDefensProcess() {
     return 0;
 }
 
+void TankSprite::setBarsVisible(bool visible) {
+    if (pBloodProcess) pBloodProcess->setVisible(visible);
+    if (pDefensProcess) pDefensProcess->setVisible(visible);
+}
+
 void TankSprite::HideHeroBlood() {
-    if (bReleased) return;
-    if (pBloodProcess) pBloodProcess->setVisible(false);
-    if (pDefensProcess) pDefensProcess->setVisible(false);
+    if (!bReleased) setBarsVisible(false);
 }
 
 void TankSprite::ShowHeroBlood() {
-    if (bReleased) return;
-    if (pBloodProcess) pBloodProcess->setVisible(true);
-    if (pDefensProcess) pDefensProcess->setVisible(true);
+    if (!bReleased) setBarsVisible(true);
 }
 
 // ---------------------------------------------------------------- clothes
@@ -333,7 +340,7 @@ void TankSprite::AddClothesEffect(int left, int right, int up, int down) {
             pClothesEffect[i]->setPosition(at);
             continue;
         }
-        EffectSprite* e = EffectSprite::initEffectType(2, ids[i], 0, false);
+        EffectSprite* e = ids[i] != 0 ? EffectSprite::initEffectType(2, ids[i], 0, false) : nullptr;  // 0: none
         if (!e) continue;
         e->setPosition(at);
         addChild(e, i == 2 ? 10 : -1);
@@ -359,7 +366,7 @@ void TankSprite::SetOpacityClothesEffect(int opacity) {
 void TankSprite::HideHeroBody() {
     for (eng::Sprite* part : parts_)
         if (part) part->setVisible(false);
-    HideHeroBlood();
+    setBarsVisible(false);
     HideHeroRedFlag();
     bBodyHidden = true;
     SetTankRotation(nShowRotation);
@@ -370,8 +377,7 @@ void TankSprite::HideHeroBody() {
 void TankSprite::ShowHeroBody() {
     for (eng::Sprite* part : parts_)
         if (part) part->setVisible(true);
-    if (pBloodProcess) pBloodProcess->setVisible(true);
-    if (pDefensProcess) pDefensProcess->setVisible(true);
+    setBarsVisible(true);  // a boss's hp bar too
     ShowHeroRedFlag();
     bBodyHidden = false;
     SetTankRotation(nShowRotation);

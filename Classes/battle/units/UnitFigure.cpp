@@ -66,16 +66,20 @@ void BuildParts(eng::Node* owner, Parts& parts, const std::string& key, int faci
             if (sprite) sprite->setVisible(false);
             continue;
         }
-        std::string path = GetGameHeroFilePath(PartFile(key, word, part, style.hero).c_str());
+        std::string name = PartFile(key, word, part, style.hero);
+        std::string path = style.fromFrameCache ? name : GetGameHeroFilePath(name.c_str());
         if (!sprite) {
-            eng::Sprite* made = path.empty() ? nullptr : eng::Sprite::create(path);
+            eng::Sprite* made = path.empty()            ? nullptr
+                                : style.fromFrameCache ? eng::Sprite::createWithSpriteFrameName(path)
+                                                       : eng::Sprite::create(path);
             if (!made) continue;
             if (style.placeNew) style.placeNew(part, made);
             owner->addChild(made, style.depth[i]);
             if (part == Face) made->setVisible(true);
             sprite = made;
         } else {
-            if (path.empty() || !sprite->setTexture(path)) continue;
+            bool swapped = !path.empty() && (style.fromFrameCache ? sprite->setSpriteFrame(path) : sprite->setTexture(path));
+            if (!swapped) continue;
             if (part == Face && style.showFace) style.showFace(sprite);
         }
     }

@@ -37,6 +37,7 @@ eng::Animation* WalkAnimation(const std::string& key, const char* word, int fram
 struct BuildStyle {
     bool hero = true;           // hero file names; monsters and bosses use the other pattern
     bool withKuzi = true;       // the figure has trousers
+    bool fromFrameCache = false;  // parts are frames of the sprite-frame cache named like the files
     int depth[kPartCount] = {};
     // Anchor and position of a part that was just made, before it is added.
     std::function<void(Part, eng::Sprite*)> placeNew;

@@ -1,0 +1,122 @@
+#pragma once
+// The battle scene on the headless engine over the packaged data of the build tree: shipped
+// tables and maps, generated pictures. Tables load once per program; every test builds the scene
+// afresh through GamePalyLayer::scene().
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/BattleGlobals.h"
+#include "battle/GamePalyLayer.h"
+#include "battle/units/TankSprite.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Backend.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Platform.h"
+#include "engine/Sprite.h"
+#include "foundation/GlobalData.h"
+#include "foundation/TablesManager.h"
+#include "support/scratch_dir.h"
+
+namespace battletest {
+
+constexpr uint64_t kMe = 7001;
+constexpr int kZuzu = 100001;  // speed figure 40, weapon 1
+constexpr int kTrainingMap = 2001;
+
+class BattleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(eng::initEngineHeadless());
+        useRoot();
+        static bool loaded = false;
+        if (!loaded) {
+            ::testing::internal::CaptureStdout();
+            Singleton<TablesManager>::instance()->LoadTables();
+            ::testing::internal::GetCapturedStdout();
+            loaded = true;
+        }
+    }
+    static void useRoot() {
+        auto* fu = eng::FileUtils::getInstance();
+        fu->reset();
+        fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
+        fu->setSearchPaths({"iphoneHD"});
+    }
+    void SetUp() override {
+        ResetGlobalData();
+        ResetBattleGlobals();
+        eng::Audio::install(std::make_unique<eng::RecordingAudio>());
+        useRoot();
+        std::filesystem::create_directories(scratch_.path() / "w");
+        eng::FileUtils::getInstance()->setWritablePath((scratch_.path() / "w").string());
+        strWritePath = eng::FileUtils::getInstance()->getWritablePath();
+        director()->reset();
+        director()->setWinSize({1136, 640});
+        fScreenWidth = 1136;
+        CBattleRoom.clear();
+        CPlayerData.clear();
+        CPlayerData.nPlayerID = kMe;
+        CPlayerData.nHeroID = kZuzu;
+        eng::platform::setRandom(nullptr);
+    }
+    void TearDown() override {
+        ::testing::internal::CaptureStdout();  // the map loader traces every cell
+        director()->reset();
+        ::testing::internal::GetCapturedStdout();
+        eng::platform::setRandom(nullptr);
+        eng::AutoreleasePool::instance().drain();
+    }
+
+    // Builds the battle scene, runs it and returns its battlefield.
+    GamePalyLayer* start() {
+        eng::Scene* scene = GamePalyLayer::scene();
+        EXPECT_NE(scene, nullptr);
+        director()->runWithScene(scene);
+        layer = dynamic_cast<GamePalyLayer*>(scene->getChildByTag(GamePalyLayer::kSceneTag));
+        EXPECT_NE(layer, nullptr);
+        return layer;
+    }
+    // Steps frames with the map loader's trace kept off the test output.
+    static void frames(int n) {
+        ::testing::internal::CaptureStdout();
+        director()->stepFrames(n);
+        ::testing::internal::GetCapturedStdout();
+    }
+    // Loads map text into the layer and creates its blocks.
+    void map(const std::string& text) {
+        ::testing::internal::CaptureStdout();
+        bool ok = layer->LoadMapGridText(text);
+        if (ok) layer->CreateBackground();
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok);
+    }
+    // A seat of the room with a player and its start cell.
+    static void seat(int i, uint64_t player, int column, int row, int heroId = kZuzu) {
+        _RoomPlayerInfo& s = CBattleRoom.seats[i];
+        s.nPlayerID = player;
+        s.nHeroID = heroId;
+        s.nStartCell = (row << 16) | (column & 0xFFFF);
+        s.nWeaponID = 1;
+    }
+    // Random draws answered from a fixed list, in order, then 0.
+    void scriptRandom(std::vector<long> draws) {
+        auto left = std::make_shared<std::vector<long>>(std::move(draws));
+        auto at = std::make_shared<size_t>(0);
+        eng::platform::setRandom([left, at] { return *at < left->size() ? (*left)[(*at)++] : 0L; });
+    }
+    static eng::Director* director() { return eng::Director::getInstance(); }
+    static float T() { return GamePalyLayer::TileSize(); }
+
+    GamePalyLayer* layer = nullptr;
+
+private:
+    testsupport::ScratchDir scratch_{"tb_battle"};
+};
+
+}  // namespace battletest
