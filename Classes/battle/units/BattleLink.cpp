@@ -1,5 +1,6 @@
 #include "battle/units/BattleLink.h"
 
+#include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/GlobalData.h"
@@ -11,12 +12,7 @@ BattleLink* gLink = nullptr;
 MessageCommand* requests() { return Singleton<MessageCommand>::instance(); }
 }  // namespace
 
-bool& BattleLink::FinishedFlag() {
-    static bool finished = false;
-    return finished;
-}
-
-bool BattleLink::BattleFinished() { return FinishedFlag(); }
+bool BattleLink::BattleFinished() { return bGameFinished != 0; }
 
 bool BattleLink::LayerGameOver() {
     GamePalyLayer* layer = GetRunningGamePalyLayer();
@@ -26,7 +22,7 @@ bool BattleLink::LayerGameOver() {
 bool BattleLink::QueueRemoval(TankSprite* unit) {
     GamePalyLayer* layer = GetRunningGamePalyLayer();
     if (!layer) return false;
-    if (unit) layer->release_sprite(unit);
+    layer->DeleteHeroAddArray(unit);
     return true;
 }
 

@@ -27,7 +27,4 @@ public:
     static BattleLink& Get();
     // Null puts the default back. The link is not owned.
     static void Install(BattleLink* link);
-
-    // Set by the battle's end rules; read by BattleFinished of the default link.
-    static bool& FinishedFlag();
 };

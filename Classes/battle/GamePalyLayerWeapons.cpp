@@ -1,0 +1,154 @@
+// Firing: weapon bullets, the seats' cool-downs and the effects shown on the field.
+#include "battle/GamePalyLayer.h"
+#include "battle/WeaponRules.h"
+#include "battle/units/BulletSprite.h"
+#include "battle/units/EffectSprite.h"
+#include "battle/units/TankSprite.h"
+#include "engine/Actions.h"
+#include "foundation/GlobalData.h"
+#include "foundation/ResourcePath.h"
+#include "foundation/TablesManager.h"
+
+namespace {
+TablesManager* tables() { return Singleton<TablesManager>::instance(); }
+
+_RoomPlayerInfo* seatOf(uint64_t playerId) {
+    if (playerId == 0) return nullptr;
+    for (_RoomPlayerInfo& seat : CBattleRoom.seats)
+        if (seat.nPlayerID == playerId) return &seat;
+    return nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- effects
+
+void GamePalyLayer::ShowGameEffect(int effectId, const eng::Vec2& position, int, int z) {
+    EffectSprite* e = EffectSprite::initEffectType(1, effectId, 0, true);
+    if (!e) return;
+    e->setPosition(position);
+    if (nColor == 0) e->setRotation(180);
+    addChild(e, z);
+}
+
+void GamePalyLayer::ShowParticleExple(int weaponId, const eng::Vec2& position) {
+    if (_weapon_data_Info* w = tables()->GetMapWeaponDataInfo(weaponId)) ShowGameEffect(w->nExplodeEffectID, position, 0, 50);
+}
+
+void GamePalyLayer::ShowAttackParticleExple(int weaponId, const eng::Vec2& position) {
+    ShowParticleExple(weaponId, position);
+}
+
+// ---------------------------------------------------------------- cool-downs
+
+bool GamePalyLayer::GetWeaponCanUse(uint64_t id) {
+    _RoomPlayerInfo* s = seatOf(id);
+    return s && WeaponReady(*s);
+}
+bool GamePalyLayer::GetSkillCanUse(uint64_t id) {
+    _RoomPlayerInfo* s = seatOf(id);
+    return s && SkillReady(*s);
+}
+bool GamePalyLayer::GetSkillExtCanUse(uint64_t id) {
+    _RoomPlayerInfo* s = seatOf(id);
+    return s && SkillExtReady(*s);
+}
+void GamePalyLayer::ClearWeaponCanUse(uint64_t id) {
+    if (_RoomPlayerInfo* s = seatOf(id)) s->nWeaponCDCount = 0;
+}
+void GamePalyLayer::ClearSkillCanUse(uint64_t id) {
+    if (_RoomPlayerInfo* s = seatOf(id)) s->nSkillCDCount = 0;
+}
+void GamePalyLayer::ClearSkillExtCanUse(uint64_t id) {
+    if (_RoomPlayerInfo* s = seatOf(id)) s->nSkillExtCDCount = 0;
+}
+int GamePalyLayer::GetMyWeaponCdPercent() {
+    _RoomPlayerInfo* s = pMyHero ? seatOf(pMyHero->nPlayerID) : nullptr;
+    return s ? CooldownPercent(s->nWeaponCDCount, s->nWeaponCD) : 0;
+}
+int GamePalyLayer::GetMySkillCdPercent() {
+    _RoomPlayerInfo* s = pMyHero ? seatOf(pMyHero->nPlayerID) : nullptr;
+    return s ? CooldownPercent(s->nSkillCDCount, s->nSkillCD) : 0;
+}
+int GamePalyLayer::GetMySkillExtCdPercent() {
+    _RoomPlayerInfo* s = pMyHero ? seatOf(pMyHero->nPlayerID) : nullptr;
+    return s ? CooldownPercent(s->nSkillExtCDCount, s->nSkillExtCD) : 0;
+}
+
+void GamePalyLayer::CheckButtonCdValue() {
+    for (const auto& hero : vecHeroList) {
+        if (!hero || hero->bReleased || hero->bRemovedFromRoom) continue;
+        if (hero->nSeatID < 0 || hero->nSeatID > 7) continue;
+        StepSeatCooldowns(CBattleRoom.seats[hero->nSeatID], nRoomBombMode == 1, hero->bEffectFlags.bFlyBombMode);
+    }
+}
+
+void GamePalyLayer::RecoverHeroCD(uint64_t id) {
+    if (_RoomPlayerInfo* s = seatOf(id)) RecoverSeatCooldowns(*s);
+}
+
+// ---------------------------------------------------------------- firing
+
+void GamePalyLayer::SendBulletBomb(uint64_t playerId, int kind, int id, const eng::Vec2& position) {
+    if (!seatOf(playerId)) return;
+    TankSprite* hero = nullptr;
+    for (const auto& h : vecHeroList)
+        if (h && h->nPlayerID == playerId) {
+            hero = h.get();
+            break;
+        }
+    if (!hero || hero->bRemovedFromRoom == 1) return;
+    hero->bShooting = false;
+    hero->doAttckAction();
+    const int facing = hero->nTankRotaion;
+    int flight = facing;
+    if (nColor == 0 && facing >= 2 && facing <= 5) flight = facing ^ 1;  // 2<->3, 4<->5: the field is turned
+    if (kind < 6 || kind > 10) return;
+    if (kind == 7) {
+        if (!hero->bEffectFlags.bStealth && !hero->bEffectFlags.bFlyBombMode) {
+            UseSkillWeapon(hero, 7, id, nullptr, position);
+            ClearSkillCanUse(playerId);
+        }
+        return;
+    }
+    if (kind != 6) {
+        if (!hero->bEffectFlags.bStealth && !hero->bEffectFlags.bFlyBombMode)
+            UseItemWeapon(hero, kind, id, nullptr, position);
+        return;
+    }
+    ClearWeaponCanUse(playerId);
+    if (hero->bEffectFlags.bFlyBombMode) {
+        SendFlyBomb(hero, {0, 0});
+        return;
+    }
+    _weapon_data_Info* weapon = tables()->GetMapWeaponDataInfo(id);
+    if (!weapon || weapon->nWeaponKind != 0) return;  // placed weapons come with their charge work
+    if (flight < 2 || flight > 5) return;
+    BulletSprite* bullet = BulletSprite::initBulletType(id, facing);
+    if (!bullet) return;
+    bullet->SetBulletColor(hero->nHeroColor);
+    bullet->pShooter = hero;
+    bullet->nWeaponID = id;
+    bullet->nDamage = hero->GetHeroAttackValue();
+    const int z = GetZOrderValue(position);
+    const float range = float(weapon->nRange) * TileSize();
+    const float seconds = BulletFlightSeconds(weapon->nFlyTime, hero->nBulletTimePercent);
+    eng::Vec2 start = position, end = position;
+    int depth = z;
+    switch (flight) {
+        case 2: start.x -= 30, end.x -= range, depth = z + 1; break;
+        case 3: start.x += 30, end.x += range, depth = z + 1, bullet->setEffectFlipX(true); break;
+        case 4: start.y += 30, end.y += range, depth = nColor == 0 ? 30 : z; break;
+        default: start.y -= 30, end.y -= range, depth = nColor == 1 ? 30 : z; break;
+    }
+    if (nColor == 0 && (flight == 2 || flight == 3)) bullet->setEffectFlipY(true);
+    bullet->setPosition(start);
+    addChild(bullet, z);
+    AddBulletThrowArray(bullet);
+    bullet->addEffect();
+    bullet->nFlyDirection = flight;
+    bullet->setLocalZOrder(depth);
+    if (nColor == 0) bullet->setRotation(180);
+    bullet->nSoundHandle = PlaySoundsEffect(weapon->nSoundID, weapon->nSoundLoop != 0);
+    bullet->runAction(eng::Sequence::create(eng::MoveTo::create(seconds, end),
+                                            eng::CallFuncN::create([this](eng::Node* n) { doWeaponShootEnd(n); })));
+}
