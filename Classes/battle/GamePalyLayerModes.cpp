@@ -4,12 +4,12 @@
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
 #include "battle/InputLayer.h"
+#include "battle/units/BattleLink.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
 #include "foundation/TablesManager.h"
 #include "foundation/tables/EconomyTables.h"
-#include "net/MessageCommand.h"
 
 namespace {
 TablesManager* tables() { return Singleton<TablesManager>::instance(); }
@@ -32,8 +32,7 @@ void applyDecision(GamePalyLayer& layer, const BattleEndDecision& d) {
     if (d.showDoor) layer.bLiLianDoorShown = true;
     if (d.sound) PlaySoundsEffect(d.sound, false);
     for (const BattleReportArgs& r : d.reports)
-        Singleton<MessageCommand>::instance()->ProcessPlayerBattleReportPacket(r.battleType, r.id, r.roomId, r.score,
-                                                                                r.result);
+        BattleLink::Get().BattleReport(r.battleType, r.id, r.roomId, r.score, r.result);
 }
 }  // namespace
 

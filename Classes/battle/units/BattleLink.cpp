@@ -40,6 +40,10 @@ void BattleLink::DestroyMonster(int monsterId, int sender, int killer) {
     requests()->ProcessPlayerDestoryMonsterPacket(monsterId, sender, killer);
 }
 
+void BattleLink::BattleReport(int battleType, int id, int roomId, int score, int result) {
+    requests()->ProcessPlayerBattleReportPacket(battleType, id, roomId, score, result);
+}
+
 BattleLink& BattleLink::Get() { return gLink ? *gLink : gDefaultLink; }
 
 void BattleLink::Install(BattleLink* link) { gLink = link; }

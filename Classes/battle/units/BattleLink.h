@@ -23,6 +23,7 @@ public:
     virtual void HeroAttrStep(int kind, int value1, int value2, int target, int sender, int x, int y);
     virtual void DestroyHero(int seat, int sender, int killer);
     virtual void DestroyMonster(int monsterId, int sender, int killer);
+    virtual void BattleReport(int battleType, int id, int roomId, int score, int result);
 
     static BattleLink& Get();
     // Null puts the default back. The link is not owned.
