@@ -1,0 +1,97 @@
+// A headless run of the training map 2001 in the single-device copy mode: the real battle scene,
+// driven by injected touches on the stick and the fire button, with a screenshot of the HUD.
+#include <filesystem>
+
+#include "battle/GamePalyLayer.h"
+#include "battle/InputLayer.h"
+#include "battle/JoyStickCtrl.h"
+#include "battle/PlayButtonSprite.h"
+#include "battle/units/TankSprite.h"
+#include "battle/BattleGlobals.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Backend.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Input.h"
+#include "engine/Sprite.h"
+#include "foundation/GlobalData.h"
+#include "foundation/TablesManager.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using namespace eng;
+
+TEST(HudBattleRun, TrainingMapDrivenByTouches) {
+    ASSERT_TRUE(initEngineHeadless());
+    ResetGlobalData();
+    ResetBattleGlobals();
+    Audio::install(std::make_unique<RecordingAudio>());
+    testsupport::ScratchDir writable("tb_hud_run");
+    auto* fu = FileUtils::getInstance();
+    fu->reset();
+    fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
+    fu->setWritablePath(writable.path().string());
+    strWritePath = writable.path().string() + "/";
+    Director* director = Director::getInstance();
+    director->reset();
+    director->setWinSize({1136, 640});
+    TablesManager* tables = Singleton<TablesManager>::instance();
+    tables->LoadTables();
+    for (const char* atlas : {"IronquilSand.plist", "data/res/resources/IronquilResourcesData.plist",
+                              "data/res/resources/IronquilResourcesbk.plist", "data/res/resources/IronquilResourceIcon.plist"})
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlas);
+
+    GamePlayMode = 0;
+    nPlayMapID = 2001;
+    nGamePlayPVEID = 11;
+    CPlayerData.nPlayerID = 7;
+    CPlayerData.nHeroID = 100001;
+    CPlayerData.nAttr[15] = 1;
+    CPlayerData.nAttr[17] = 1100;
+    CPlayerData.nAttr[20] = (101 << 16) | 3;
+    Scene* battle = GamePalyLayer::scene();
+    ASSERT_NE(battle, nullptr);
+    director->runWithScene(battle);
+
+    InputLayer* hud = nullptr;
+    for (int i = 0; i < 3000 && !(hud && hud->IsGameStarted()); ++i) {
+        director->stepFrames(1);
+        hud = GetRunningInputLayer();
+    }
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->IsGameStarted());
+    GamePalyLayer* field = GetRunningGamePalyLayer();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetMyHero(), nullptr);
+    ASSERT_NE(hud->GetJoyStick(), nullptr);
+
+    const Vec2 stick = hud->GetJoyStick()->getPosition();
+    const Vec2 before = field->GetMyHero()->getPosition();
+    EventDispatcher* input = director->getEventDispatcher();
+    input->touchBegan(1, stick + Vec2(80, 0));
+    director->stepFrames(40);
+    const Vec2 during = field->GetMyHero()->getPosition();
+    input->touchBegan(2, hud->GetAttackButton()->getPosition());
+    input->touchEnded(2, hud->GetAttackButton()->getPosition());
+    director->stepFrames(2);
+    const std::string shot = std::string(TB_BINARY_DIR) + "/hud_battle_2001.png";
+    std::unique_ptr<Backend> backend = createHeadlessBackend();
+    ASSERT_TRUE(backend->open("hud", director->getWinSize()));
+    director->setBackend(backend.get());
+    const bool saved = director->saveScreenshot(shot);
+    director->setBackend(nullptr);
+    ASSERT_TRUE(saved);
+    input->touchEnded(1, stick);
+    director->stepFrames(5);
+    EXPECT_NE(before, during);  // the stick walked the hero
+    EXPECT_EQ(hud->GetJoyStick()->getVelocity(), Vec2(0, 0));
+    EXPECT_TRUE(std::filesystem::exists(shot));
+
+    director->reset();
+    fu->reset();
+    ResetGlobalData();
+}
+
+}  // namespace
