@@ -2,7 +2,9 @@
 // the dead counted for the end rules, the local hero let go, effects, sounds and block drops.
 #include <algorithm>
 
+#include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
+#include "battle/LayerLink.h"
 #include "battle/units/BlockAttackBullet.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
@@ -37,6 +39,31 @@ void removeNode(eng::Node* node) {
     node->release();
     node->release();
 }
+}  // namespace
+
+bool LayerLink::BattleFinished() { return bGameFinished != 0; }
+
+bool LayerLink::LayerGameOver() {
+    GamePalyLayer* layer = GetRunningGamePalyLayer();
+    return layer && layer->GetGameOverStatus();
+}
+
+bool LayerLink::QueueRemoval(TankSprite* unit) {
+    GamePalyLayer* layer = GetRunningGamePalyLayer();
+    if (!layer) return false;
+    layer->DeleteHeroAddArray(unit);
+    return true;
+}
+
+void LayerLink::SkillRangeDrop(int kind, TankSprite* caster, int skillId, int facing, int offset,
+                               const eng::Vec2& centre) {
+    if (GamePalyLayer* layer = GetRunningGamePalyLayer()) layer->HeroSkillRangeDrop(kind, caster, skillId, facing, offset, centre);
+}
+
+namespace {
+LayerLink gLayerLink;
+// The removal is linked into every program that runs a battle, so its link is there too.
+[[maybe_unused]] const bool gLayerLinkRegistered = (BattleLink::Register(&gLayerLink), true);
 }  // namespace
 
 // A dying unit's rising effect: up on the blue side, down and turned on the red side.

@@ -4,7 +4,7 @@
 
 #include "battle/BattleGlobals.h"
 #include "battle/battle_fixture.h"
-#include "battle/units/BattleLink.h"
+#include "battle/LayerLink.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Backend.h"
@@ -15,7 +15,7 @@ namespace {
 constexpr int kSlime = 200001;
 
 // The real battle link, with the battle reports recorded instead of sent.
-class ReportRecorder : public BattleLink {
+class ReportRecorder : public LayerLink {
 public:
     void BattleReport(int type, int id, int room, int score, int result) override {
         reports.push_back({type, id, room, score, result});
