@@ -215,7 +215,11 @@ public:
     void SendCorssBomb(TankSprite*, const eng::Vec2&) {}
     // Weapons, items and skills.
     void SendBulletBomb(uint64_t playerId, int kind, int id, const eng::Vec2& position);
-    void SendBulletDirectBomb(uint64_t, int, int, const eng::Vec2&, int, _Event_Data_Info*) {}
+    void SendBulletDirectBomb(uint64_t playerId, int kind, int id, const eng::Vec2& position, int direction,
+                              _Event_Data_Info* event);
+    // Both entries: local is true for this device's own buttons (aimed by the hero's facing).
+    void fireEntry(uint64_t playerId, int kind, int id, const eng::Vec2& position, int direction,
+                   _Event_Data_Info* event, bool local);
     void SendFlyBomb(TankSprite*, const eng::Vec2&) {}
     void AddBulletThrowArray(BulletSprite* bullet);
     void AddItemThrowArray(SkillBulletSprite* shot);

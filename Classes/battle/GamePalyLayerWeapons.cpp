@@ -89,6 +89,16 @@ void GamePalyLayer::RecoverHeroCD(uint64_t id) {
 // ---------------------------------------------------------------- firing
 
 void GamePalyLayer::SendBulletBomb(uint64_t playerId, int kind, int id, const eng::Vec2& position) {
+    fireEntry(playerId, kind, id, position, 0, nullptr, true);
+}
+
+void GamePalyLayer::SendBulletDirectBomb(uint64_t playerId, int kind, int id, const eng::Vec2& position,
+                                         int direction, _Event_Data_Info* event) {
+    fireEntry(playerId, kind, id, position, direction, event, false);
+}
+
+void GamePalyLayer::fireEntry(uint64_t playerId, int kind, int id, const eng::Vec2& position, int direction,
+                              _Event_Data_Info* event, bool local) {
     if (!seatOf(playerId)) return;
     TankSprite* hero = nullptr;
     for (const auto& h : vecHeroList)
@@ -97,27 +107,32 @@ void GamePalyLayer::SendBulletBomb(uint64_t playerId, int kind, int id, const en
             break;
         }
     if (!hero || hero->bRemovedFromRoom == 1) return;
-    hero->bShooting = false;
+    hero->SetShooting(false);
     hero->doAttckAction();
-    const int facing = hero->nTankRotaion;
+    // The local entry aims by the facing, mirrored on a turned field; the bullet keeps the facing.
+    const int facing = local ? hero->nTankRotaion : direction;
     int flight = facing;
-    if (nColor == 0 && facing >= 2 && facing <= 5) flight = facing ^ 1;  // 2<->3, 4<->5: the field is turned
+    if (local && nColor == 0 && facing >= 2 && facing <= 5) flight = facing ^ 1;  // 2<->3, 4<->5
     if (kind < 6 || kind > 10) return;
+    const bool canUse = !hero->bEffectFlags.bStealth && !hero->bEffectFlags.bFlyBombMode;
     if (kind == 7) {
-        if (!hero->bEffectFlags.bStealth && !hero->bEffectFlags.bFlyBombMode) {
-            UseSkillWeapon(hero, 7, id, nullptr, position);
+        if (canUse) {
+            UseSkillWeapon(hero, 7, id, event, position);
             ClearSkillCanUse(playerId);
         }
         return;
     }
     if (kind != 6) {
-        if (!hero->bEffectFlags.bStealth && !hero->bEffectFlags.bFlyBombMode)
-            UseItemWeapon(hero, kind, id, nullptr, position);
+        if (canUse) UseItemWeapon(hero, kind, id, event, position);
         return;
     }
     ClearWeaponCanUse(playerId);
     if (hero->bEffectFlags.bFlyBombMode) {
-        SendFlyBomb(hero, {0, 0});
+        SendFlyBomb(hero, local ? eng::Vec2(0, 0) : position);
+        return;
+    }
+    if (!local && nRoomBombMode == 1) {
+        SendCorssBomb(hero, position);
         return;
     }
     _weapon_data_Info* weapon = tables()->GetMapWeaponDataInfo(id);
@@ -128,7 +143,7 @@ void GamePalyLayer::SendBulletBomb(uint64_t playerId, int kind, int id, const en
     bullet->SetBulletColor(hero->nHeroColor);
     bullet->pShooter = hero;
     bullet->nWeaponID = id;
-    bullet->nDamage = hero->GetHeroAttackValue();
+    bullet->nDamage = local ? hero->GetHeroAttackValue() : RemoteBulletDamage(bullet->nDamage, hero->nAttackDelta);
     const int z = GetZOrderValue(position);
     const float range = float(weapon->nRange) * TileSize();
     const float seconds = BulletFlightSeconds(weapon->nFlyTime, hero->nBulletTimePercent);
@@ -137,17 +152,23 @@ void GamePalyLayer::SendBulletBomb(uint64_t playerId, int kind, int id, const en
     switch (flight) {
         case 2: start.x -= 30, end.x -= range, depth = z + 1; break;
         case 3: start.x += 30, end.x += range, depth = z + 1, bullet->setEffectFlipX(true); break;
-        case 4: start.y += 30, end.y += range, depth = nColor == 0 ? 30 : z; break;
-        default: start.y -= 30, end.y -= range, depth = nColor == 1 ? 30 : z; break;
+        case 4:
+            start.y += 30, end.y += range;
+            depth = local ? (nColor == 0 ? 30 : z) : (nColor == 1 ? z - 1 : 30);
+            break;
+        default:
+            start.y -= 30, end.y -= range;
+            depth = local ? (nColor == 1 ? 30 : z) : (nColor == 0 ? z - 1 : 30);
+            break;
     }
-    if (nColor == 0 && (flight == 2 || flight == 3)) bullet->setEffectFlipY(true);
+    if (local && nColor == 0 && (flight == 2 || flight == 3)) bullet->setEffectFlipY(true);
     bullet->setPosition(start);
     addChild(bullet, z);
     AddBulletThrowArray(bullet);
     bullet->addEffect();
     bullet->nFlyDirection = flight;
     bullet->setLocalZOrder(depth);
-    if (nColor == 0) bullet->setRotation(180);
+    if (local && nColor == 0) bullet->setRotation(180);
     bullet->nSoundHandle = PlaySoundsEffect(weapon->nSoundID, weapon->nSoundLoop != 0);
     bullet->runAction(eng::Sequence::create(eng::MoveTo::create(seconds, end),
                                             eng::CallFuncN::create([this](eng::Node* n) { doWeaponShootEnd(n); })));

@@ -23,7 +23,8 @@ std::vector<int> FanAngles(int count, int step) {
 
 int RemoteBulletDamage(int damage, int attackDelta) {
     if (attackDelta == 0) return damage;
-    return damage + damage * 100 / attackDelta;
+    // A negative delta can take the figure below zero; a bullet never heals.
+    return std::max(damage + damage * 100 / attackDelta, 0);
 }
 
 void StepSeatCooldowns(_RoomPlayerInfo& seat, bool bombMode, bool flyBombForm) {

@@ -14,6 +14,8 @@ TEST(Weapons, FlightAndBlastTimes) {
     EXPECT_EQ(PlacedBlastSeconds(99), 0);
     EXPECT_EQ(RemoteBulletDamage(40, 50), 120);
     EXPECT_EQ(RemoteBulletDamage(40, 0), 40);
+    EXPECT_EQ(RemoteBulletDamage(40, -50), 0);
+    EXPECT_EQ(RemoteBulletDamage(40, -200), 20);
 }
 
 TEST(Weapons, FanAngles) {
