@@ -239,6 +239,9 @@ public:
     void ShowParticleExple(int weaponId, const eng::Vec2& position);
     void ShowAttackParticleExple(int weaponId, const eng::Vec2& position);
     void doWeaponShootEnd(eng::Node* shot) { release_sprite(shot); }
+    // A placed weapon's charge turns into its blast.
+    void doWeaponShootPut(eng::Node* placeholder);
+    void placeWeapon(TankSprite* hero, int weaponId, int facing, int direction, const eng::Vec2& position, bool local);
     int EffectMapFind(int key);
     bool GetHeroShootingStatus() { return false; }
     void UseItemWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}

@@ -136,8 +136,12 @@ void GamePalyLayer::fireEntry(uint64_t playerId, int kind, int id, const eng::Ve
         return;
     }
     _weapon_data_Info* weapon = tables()->GetMapWeaponDataInfo(id);
-    if (!weapon || weapon->nWeaponKind != 0) return;  // placed weapons come with their charge work
-    if (flight < 2 || flight > 5) return;
+    if (!weapon || flight < 2 || flight > 5) return;
+    if (weapon->nWeaponKind == 1) {
+        placeWeapon(hero, id, facing, flight, position, local);
+        return;
+    }
+    if (weapon->nWeaponKind != 0) return;
     BulletSprite* bullet = BulletSprite::initBulletType(id, facing);
     if (!bullet) return;
     bullet->SetBulletColor(hero->nHeroColor);
@@ -172,4 +176,69 @@ void GamePalyLayer::fireEntry(uint64_t playerId, int kind, int id, const eng::Ve
     bullet->nSoundHandle = PlaySoundsEffect(weapon->nSoundID, weapon->nSoundLoop != 0);
     bullet->runAction(eng::Sequence::create(eng::MoveTo::create(seconds, end),
                                             eng::CallFuncN::create([this](eng::Node* n) { doWeaponShootEnd(n); })));
+}
+
+void GamePalyLayer::placeWeapon(TankSprite* hero, int weaponId, int facing, int direction, const eng::Vec2& position,
+                                bool local) {
+    _weapon_data_Info* weapon = tables()->GetMapWeaponDataInfo(weaponId);
+    if (!weapon) return;
+    hero->nFireRecover = 0;
+    if (_RoomPlayerInfo* s = seatOf(hero->nPlayerID)) s->nMoveState = 1;
+    BulletSprite* placeholder = BulletSprite::initBulletType(weaponId, facing);
+    if (!placeholder) return;
+    placeholder->SetBulletColor(hero->nHeroColor);
+    placeholder->pShooter = hero;
+    if (local) placeholder->nDamage = hero->GetHeroAttackValue();
+    placeholder->nWeaponID = weaponId;
+    placeholder->setPosition({-4096, -4096});
+    const int z = GetZOrderValue(position);
+    addChild(placeholder, z);
+    placeholder->nFlyDirection = direction;
+    EffectSprite* charge = EffectSprite::initEffectType(1, weapon->nEffectID, 0, !local);
+    if (!charge) {
+        release_sprite(placeholder);
+        return;
+    }
+    const float h = placeholder->fBulletWidth / 2, t = 38.0f * nScaleUIPercent;
+    eng::Vec2 at = position;
+    float turn = 0;
+    int depth = z + 1;
+    switch (direction) {
+        case 2: at.x -= h + t; break;
+        case 3: at.x += h + t, turn = 180; break;
+        case 4: at.y += h + t, turn = 90, depth = nColor == 1 ? z - 1 : 30; break;
+        default: at.y -= h + t, turn = -90, depth = nColor == 0 ? z - 1 : 30; break;
+    }
+    charge->setPosition(at);
+    charge->setRotation(turn);
+    addChild(charge, depth);
+    placeholder->setLocalZOrder(depth);
+    placeholder->ptEffectPos = at;
+    placeholder->runAction(eng::Sequence::create(
+        eng::DelayTime::create(float(weapon->nPutDelay) / 100.0f),
+        eng::CallFuncN::create([this](eng::Node* n) { doWeaponShootPut(n); })));
+}
+
+void GamePalyLayer::doWeaponShootPut(eng::Node* node) {
+    auto* placeholder = dynamic_cast<BulletSprite*>(node);
+    if (!placeholder) return;
+    eng::RefPtr<BulletSprite> keep(placeholder);
+    _weapon_data_Info* weapon = tables()->GetMapWeaponDataInfo(placeholder->nWeaponID);
+    const int direction = placeholder->nFlyDirection;
+    BulletSprite* blast = weapon ? BulletSprite::initBulletType(placeholder->nWeaponID, direction) : nullptr;
+    if (blast) {
+        blast->SetBulletColor(placeholder->GetBulletColor());
+        blast->pShooter = placeholder->pShooter;
+        blast->nWeaponID = placeholder->nWeaponID;
+        blast->setPosition(placeholder->ptEffectPos);
+        blast->setRotation(direction == 4 ? 90 : direction == 5 ? -90 : direction == 3 ? 180 : 0);
+        blast->nFlyDirection = direction;
+        addChild(blast, placeholder->getLocalZOrder());
+        // the blast stands whole seconds
+        blast->runAction(eng::Sequence::create(
+            eng::DelayTime::create(float(weapon->nPutTime / 100)),
+            eng::CallFuncN::create([this](eng::Node* n) { doWeaponShootEnd(n); })));
+    }
+    placeholder->stopAllActions();
+    release_sprite(placeholder);
 }

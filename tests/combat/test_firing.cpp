@@ -81,3 +81,38 @@ TEST_F(FiringTest, DamageCoolDownAndRefusedCalls) {
     EXPECT_EQ(layer->GetMyWeaponCdPercent(), 100);
 }
 }  // namespace
+
+namespace {
+// Weapon 4 is placed: its charge waits 1.5 s beside the hero, then its blast stands 0 whole seconds.
+TEST_F(FiringTest, PlacedWeaponChargesBesideTheHeroThenBlasts) {
+    layer->nColor = 1;
+    hero->nTankRotaion = 3;
+    const eng::Vec2 at = hero->getPosition();
+    auto bulletsOnField = [&] {
+        std::vector<BulletSprite*> out;
+        for (eng::Node* n : layer->getChildren())
+            if (auto* b = dynamic_cast<BulletSprite*>(n); b && b->getTag() == BattleNodeTag::WeaponBullet) out.push_back(b);
+        return out;
+    };
+    layer->SendBulletBomb(kMe, 6, 4, at);
+    EXPECT_EQ(hero->nFireRecover, 0);
+    std::vector<BulletSprite*> placed = bulletsOnField();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->getPosition(), eng::Vec2(-4096, -4096)) << "the placeholder waits off the field";
+    const eng::Vec2 charge = placed[0]->ptEffectPos;
+    EXPECT_GT(charge.x, at.x + 38.0f * nScaleUIPercent - 0.01f);
+    EXPECT_FLOAT_EQ(charge.y, at.y);
+    EXPECT_TRUE(layer->vecBulletThrow.empty()) << "a placed weapon does not fly";
+    frames(85);
+    EXPECT_EQ(bulletsOnField().size(), 1u);
+    bool blasted = false;
+    for (int i = 0; i < 10 && !blasted; ++i) {
+        frames(1);
+        for (BulletSprite* b : bulletsOnField())
+            if (b->getPosition() == charge) blasted = true;
+    }
+    EXPECT_TRUE(blasted) << "the blast stands where the charge was";
+    frames(3);
+    EXPECT_TRUE(bulletsOnField().empty()) << "a blast of under one second leaves at once";
+}
+}  // namespace
