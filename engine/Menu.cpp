@@ -150,6 +150,17 @@ Menu::~Menu() {
     if (selectedItem_) selectedItem_->release();
 }
 
+void Menu::onExit() {
+    // Off the scene the pressed touch's end never comes: drop the press, or the menu would
+    // refuse every touch once it is back.
+    if (MenuItem* item = selectedItem_) {
+        RefPtr<MenuItem> keep(item);
+        setSelectedItem(nullptr);
+        item->unselected();
+    }
+    Node::onExit();
+}
+
 void Menu::setSwallowTouches(bool s) {
     if (listener_) listener_->swallowTouches = s;
 }

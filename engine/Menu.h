@@ -69,6 +69,7 @@ public:
     static Menu* createWithItems(const std::vector<MenuItem*>& items);
     bool init() override;
     ~Menu() override;
+    void onExit() override;
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     void alignItemsHorizontallyWithPadding(float padding);

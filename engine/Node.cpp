@@ -231,14 +231,17 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* t) const {
 void Node::onEnter() {
     running_ = true;
     if (attachment_) attachment_->onNodeEnter(this);
-    // Index loop: an enter hook may add children.
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (!children_[i]->running_) children_[i]->onEnter();
+    // Over a copy: a hook may add children (entered as they are added) or remove any of them,
+    // itself included, and no other child may be skipped for it.
+    const std::vector<RefPtr<Node>> cs(children_.begin(), children_.end());
+    for (const auto& c : cs)
+        if (c->parent_ == this && !c->running_) c->onEnter();
 }
 
 void Node::onExit() {
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (children_[i]->running_) children_[i]->onExit();
+    const std::vector<RefPtr<Node>> cs(children_.begin(), children_.end());
+    for (const auto& c : cs)
+        if (c->parent_ == this && c->running_) c->onExit();
     if (attachment_) attachment_->onNodeExit(this);
     running_ = false;
 }

@@ -4,11 +4,7 @@
 #include "startflow/ScreenId.h"
 #include "startflow/TransitionLoadingLayer.h"
 
-// The network layer builds the exit-room request; builds without it send nothing.
-#if __has_include("net/MessageCommand.h")
 #include "net/MessageCommand.h"
-#define TB_HOST_HAS_MESSAGE_COMMAND 1
-#endif
 
 HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretService)
     : activity_(std::make_unique<DesktopHostActivity>(settings)) {
@@ -17,11 +13,9 @@ HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretServic
     StartupHooks& hooks = GetStartupHooks();
     hooks.firstScene = [] { return NetowrkSelectLayer::scene(); };
     hooks.loadingScene = [](int id) { return TransitionLoadingLayer::scene(id); };
-#ifdef TB_HOST_HAS_MESSAGE_COMMAND
     hooks.exitRoom = [](int roomId, int seat) {
         return Singleton<MessageCommand>::instance()->ProcessExitRoomPacket(roomId, seat);
     };
-#endif
     TransitionLoadingLayer::RegisterScene(kScreenNetworkSelect, [] { return NetowrkSelectLayer::scene(); });
 
     AppDelegate::StoreFactory store;

@@ -1,12 +1,13 @@
 #pragma once
 // The HUD's boss hp bar; a boss unit hands its hp percentage to it. A warning effect appears the
 // first time the bar falls to a quarter and stays.
+#include "battle/units/BattleField.h"
 #include "engine/Sprite.h"
 #include "engine/widgets/ProgressTimer.h"
 
 class EffectSprite;
 
-class BossBloodSprite : public eng::Sprite {
+class BossBloodSprite : public eng::Sprite, public BossBloodBar {
 public:
     // Null when the frame picture cannot be loaded. Autoreleased.
     static BossBloodSprite* initSpriteType();
@@ -15,7 +16,7 @@ public:
     ~BossBloodSprite() override = default;
 
     void AddBooldSprite();
-    virtual void SetBooldValue(int percent);
+    void SetBooldValue(int percent) override;
     int GetBooldValue() const { return nBooldValue; }
     void SetBossHead(const char* file);
     void SetMaxValue(int v) { nMaxValue = v; }

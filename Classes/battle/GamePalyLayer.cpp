@@ -545,8 +545,4 @@ int GamePalyLayer::seatOfPlayer(uint64_t playerId) const {
     return -1;
 }
 
-GamePalyLayer* GetRunningGamePalyLayer() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    return dynamic_cast<GamePalyLayer*>(scene->getChildByTag(GamePalyLayer::kSceneTag));
-}
+GamePalyLayer* GetRunningGamePalyLayer() { return dynamic_cast<GamePalyLayer*>(GetRunningBattleField()); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/BattleEvent.h"
+#include "battle/units/BattleField.h"
 #include "battle/units/BattleTypes.h"
 #include "battle/units/EffectLoad.h"
 #include "engine/Ref.h"
@@ -44,9 +45,9 @@ using NodeVector = std::vector<eng::RefPtr<T>>;
 
 using GridCell = std::pair<int, int>;  // (column, row)
 
-class GamePalyLayer : public eng::Layer {
+class GamePalyLayer : public eng::Layer, public BattleField {
 public:
-    static constexpr int kSceneTag = 1;
+    using BattleField::kSceneTag;
     static constexpr int kGuideTag = 65;
 
     // --- scene ---
@@ -64,7 +65,7 @@ public:
     static int CellKey(int column, int row) { return row * 65536 + (column & 0xFFFF); }
 
     // --- set-up, loading and frame loop ---
-    bool GetGameOverStatus() const { return bGameOver; }
+    bool GetGameOverStatus() const override { return bGameOver; }
     void SetGameOverStatus(bool over) { bGameOver = over; }
     void SetGamePlayerStart() { bGamePlayerStart = true; }
     void SetStartPlayGame() { bStartPlayGame = true; }
@@ -79,7 +80,7 @@ public:
     bool GetHeroStatus() const;
     int GetColor() const { return nColor; }
     void SetColor(int side) { nColor = side; }
-    int GetColorFlag() const { return nColor != 0 ? 1 : 0; }
+    int GetColorFlag() const override { return nColor != 0 ? 1 : 0; }
     void SetColorFlag(int side) { nColor = side; }
     void StartPlayGame();
     void ShowMonsterDeadInfo();
@@ -195,6 +196,13 @@ public:
     void PlayerSyncPacket() {}
     void SetStepComputerActionFlag() {}
     int PendingEventCount();
+    void GamePVPComputerMoveing(TankSprite*, void*, int) {}
+    void PVPComputerMonsterMoveing(TankSprite*, void*, int) {}
+    void PVPMonsterSendBulletBomb(TankSprite*, int, int, void*, int) {}
+    void PVPMonsterSendBulletItem(TankSprite*, int, int, int, void*, int) {}
+    void PVPMonsterSendBulletSkill(TankSprite*, int, int, int, void*, int) {}
+    void processParseEventPacket(void*) {}
+    void PVPMonsterActionSetEvent(int, int) {}
     // Removal.
     void DeleteHeroAddArray(eng::Node* node);
     // Units queued during a pass over a unit list leave after the pass.
@@ -207,8 +215,24 @@ public:
     void DeleteHeroFromArray() {}
     void DeleteMonsterFromArray() {}
     void DeletePyItemFromArray() {}
+    void removeRandHeroObject(TankSprite*) {}
     // Active blocks and bomb mode.
     void CheckBlockAction() {}
+    BlockSprite* GetPowerTower(int) { return nullptr; }
+    void doMonsterClecTowerEnd(eng::Node*) {}
+    void doMonsterPutWeaponShootPut(eng::Node*) {}
+    void doMonsterPutWeaponShootLockPut(eng::Node*) {}
+    void SendCorssBombEnd(eng::Node*) {}
+    void SendCorssBombEndEnd(eng::Node*) {}
+    void blockCrossBombDelay(BlockSprite*) {}
+    void blockCrossBombDelayEnd(BlockSprite*) {}
+    bool FindCcrossBombSamePostion(int, int) { return false; }
+    bool FindCcrossBombAtSamePostion(const eng::Vec2&) { return false; }
+    bool FindCcrossBombSamePostionAtHero(uint64_t) { return false; }
+    void ShowCorssBombEffect(TankSprite*) {}
+    void SendCorssBombDeleteHero(TankSprite*) {}
+    void SendCorssBombShow(eng::Node*) {}
+    void UpdateCrossBombExplosionAction(SkillBulletSprite*, ActionProcessSprite*, int) {}
     void UpdateCrossBombExplosion() {}
     void RemoveAllBombCross() {}
     void dropMyHeroSpriteBomb() {}
@@ -244,6 +268,36 @@ public:
     void placeWeapon(TankSprite* hero, int weaponId, int facing, int direction, const eng::Vec2& position, bool local);
     int EffectMapFind(int key);
     bool GetHeroShootingStatus() { return false; }
+    void EffectOverEnd(eng::Node*) {}
+    void InitBulletArray() {}
+    void doSkillShootEnd(eng::Node*) {}
+    void doSkillAttackExpandShootEnd(eng::Node*) {}
+    void BulletItemDelayEnd(eng::Node*) {}
+    void BulletItemDelayEndEnd(eng::Node*) {}
+    void DoItemShootBegin(eng::Node*) {}
+    void DoItemShootBeginEnd(eng::Node*) {}
+    void DoItemCrossShootEnd(eng::Node*) {}
+    void doWeaponShootSend(eng::Node*) {}
+    void doWeaponFaceShootSend(eng::Node*) {}
+    void doSkillExpandShootEnd(eng::Node*) {}
+    void doSkillRotateShootEnd(eng::Node*) {}
+    void doStepShowShootEnd(eng::Node*) {}
+    void doWeaponShootSoulAppend(eng::Node*) {}
+    void doWeaponShootSoulAppendEnd(eng::Node*) {}
+    void doSendEffectWeaponShootEnd(eng::Node*) {}
+    void doSendEffectWeaponShootAddEffectToHero(eng::Node*) {}
+    void doItemAttackBegin(eng::Node*) {}
+    void doSkillAttackBegin(eng::Node*) {}
+    void doDropShowEffect(eng::Node*) {}
+    void doWeaponShootEndCleanup(eng::Node*) {}
+    void BulletSendEndFunc(eng::Node*) {}
+    void BulletSendRotateEndFunc(eng::Node*) {}
+    void MonsterSendBulletItem(TankSprite*, int, int, _Event_Data_Info*) {}
+    void ItemRelease(int, int, uint64_t) {}
+    void ShowGameItem(eng::Node*) {}
+    int GetShowItemData(int) { return 0; }
+    void SkillRelease(int, int, uint64_t) {}
+    void AddSkillAttkList(_skill_data_Info*, eng::Node*) {}
     void UseItemWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
     void MonsterUseItem(TankSprite*, int, int, const eng::Vec2&) {}
     void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
@@ -260,6 +314,10 @@ public:
     void SetMonsterArrayIndex(int index) { nMonsterArrayIndex = index; }
     void ClearMonsterCopyCount() { nMonsterCopyCount = 0; }
     eng::Vec2 GetMonsterDoorPostion(int index) const;
+    eng::Vec2 GetShowMonsterPostion(int) const { return {}; }
+    void ShowMonsterEnd(eng::Node*) {}
+    void ComputerMoveingEnd(eng::Node*) {}
+    void ComputerDelayMoveingEnd(eng::Node*) {}
     void MonsterSendBullet(TankSprite*, int, int) {}
     void MonsterSendBulletBomb(TankSprite*, int, int) {}
 

@@ -7,8 +7,10 @@
 #include "battle/units/BlockSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Platform.h"
+#include "engine/Sprite.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
+#include "foundation/tables/GuideTables.h"
 #include "foundation/tables/MapTables.h"
 
 namespace {
@@ -284,4 +286,10 @@ void GamePalyLayer::LoadGameResource() {
     default: break;
     }
     nPlayMapID = mapId;
+    _mapDataInfo* map = tables()->GetMapDataInfo(nPlayMapID);
+    if (!map) return;
+    std::vector<_Game_Resource_Data*> rows;
+    for (int i = 0; _Game_Resource_Data* row = tables()->GetVecGameResourceInfo(i); ++i) rows.push_back(row);
+    for (const AtlasFiles& atlas : SceneAtlases(rows, map->nSceneID, map->nDownloaded != 0, strWritePath))
+        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlas.plist);
 }

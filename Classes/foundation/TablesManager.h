@@ -17,9 +17,7 @@
 #include "foundation/CredentialStore.h"
 #include "foundation/StaticDataLoader.h"
 
-#if __has_include("foundation/tables/TableRecords.h")
 #include "foundation/tables/TableRecords.h"
-#endif
 
 // ---------------------------------------------------------------- server lists, cache, effects
 
@@ -191,9 +189,7 @@ public:
     void LoadGuideTaskId();
     void WriteGuideTaskId();
 
-#if __has_include("foundation/tables/TableMembers.inc")
 #include "foundation/tables/TableMembers.inc"
-#endif
 
 private:
     int loadKeyValue(const std::string& path, std::map<std::string, std::string>& into);

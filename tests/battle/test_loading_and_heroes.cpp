@@ -205,8 +205,12 @@ TEST_F(BattleTest, PreloadListByModeRecord) {
         start();
         EffectLoad fixed;
         for (int id : {1102, 1101, 1103, 1100}) fixed.AddEffectPhoto(id);
-        if (c.empty) EXPECT_EQ(layer->nEffectLoadCount, 0);
-        if (c.fixedOnly) EXPECT_EQ(layer->effectLoad.vecPhotoPath, fixed.vecPhotoPath);
+        if (c.empty) {
+            EXPECT_EQ(layer->nEffectLoadCount, 0);
+        }
+        if (c.fixedOnly) {
+            EXPECT_EQ(layer->effectLoad.vecPhotoPath, fixed.vecPhotoPath);
+        }
         director()->reset();
     }
 }
@@ -244,4 +248,23 @@ TEST_F(BattleTest, DropItemsRunOutAndAMissingRowDealsNothing) {
     layer->InitGamePickItemData(1);  // (100, 3), (102, 2), (109, 1): 100 102 109 100 102 100
     EXPECT_EQ(layer->nPickItemCount, 6);
     EXPECT_EQ(layer->GetPostionBlock(2, 0)->nDropItemID, 109);
+}
+
+TEST_F(BattleTest, BattleAtlasesFollowTheModeRecordsMap) {
+    struct Case {
+        int mode, pvp, trial, map;
+        const char* frame;
+    } cases[] = {{1, 0, 0, kTrainingMap, "scene_atlas_1_0.png"}, {1, 0, 1, 2002, "scene_atlas_3_0.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        eng::SpriteFrameCache::getInstance()->removeAll();
+        GamePlayMode = c.mode;
+        nGamePlayPVPID = c.pvp;
+        nPVELiLianID = c.trial;
+        start();
+        layer->LoadGameResource();
+        EXPECT_EQ(nPlayMapID, c.map);
+        EXPECT_NE(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(c.frame), nullptr);
+        director()->reset();
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Actions.h"
 #include "engine/Sprite.h"
 #include "scene_fixture.h"
@@ -175,8 +177,9 @@ TEST_F(ActionsTest, PropertyActionsHalfwayAndAtEnd) {
         Node* n = node();
         n->setScale(c.start);
         n->setRotation(c.start);
-        n->setOpacity(uint8_t(c.start));
-        n->setColor({uint8_t(c.start), 0, uint8_t(c.start)});
+        const auto byte = uint8_t(std::clamp(c.start, 0.0f, 255.0f));  // rotation starts go past 255
+        n->setOpacity(byte);
+        n->setColor({byte, 0, byte});
         if (std::string(c.name).starts_with("ease")) n->setPosition(c.start, 0);
         n->runAction(c.make());
         frames(30);

@@ -130,6 +130,20 @@ TEST_F(MenuTest, CallbackMayRemoveTheMenu) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+TEST_F(MenuTest, MenuTakenOffTheSceneWhilePressedWorksWhenBack) {
+    menu->retain();
+    d().touchBegan(1, kInside);
+    menu->removeFromParentAndCleanup(false);  // its touch's end never reaches it
+    d().touchEnded(1, kInside);
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_TRUE(normal->isVisible());
+    scene->addChild(menu, 1);
+    menu->release();
+    d().touchBegan(2, kInside);
+    d().touchEnded(2, kInside);
+    EXPECT_EQ(log, (std::vector<std::string>{"fired"}));
+}
+
 TEST_F(MenuTest, AlignItemsAroundTheMenuPosition) {
     auto* second = MenuItemSprite::create(box(60, 10), nullptr, nullptr);
     menu->addChild(second);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/Actions.h"
 #include "engine/Scheduler.h"
@@ -255,6 +256,60 @@ TEST_F(NodeTest, DestroyedParentReleasesItsChildren) {
     EXPECT_TRUE(log.empty());
     parent->release();
     EXPECT_EQ(log, (std::vector<std::string>{"~child"}));
+}
+
+// A node whose exit or enter hook runs a caller's code, as widgets do through their callbacks.
+class HookNode : public Node {
+public:
+    static HookNode* create() { return makeRef<HookNode>(); }
+    std::function<void(HookNode*)> onExitHook, onEnterHook;
+    void onExit() override {
+        if (onExitHook) onExitHook(this);
+        Node::onExit();
+    }
+    void onEnter() override {
+        Node::onEnter();
+        if (onEnterHook) onEnterHook(this);
+    }
+};
+
+// A parent holding a hook node followed by two plain siblings.
+struct Family {
+    Node* parent = Node::create();
+    HookNode* first = HookNode::create();
+    Node* second = Node::create();
+    Node* third = Node::create();
+    Family() {
+        for (Node* n : {static_cast<Node*>(first), second, third}) parent->addChild(n);
+    }
+};
+
+TEST_F(NodeTest, HookRemovingANodeSkipsNoSiblingOnExitOrEnter) {
+    struct Case { const char* name; bool removeSelf; };
+    for (const Case c : {Case{"removes itself", true}, Case{"removes the sibling after it", false}}) {
+        SCOPED_TRACE(c.name);
+        Family f;
+        scene->addChild(f.parent);
+        f.first->onExitHook = [&](HookNode* self) {
+            if (c.removeSelf) self->removeFromParent();
+            else f.second->removeFromParent();
+        };
+        int ticks = 0;
+        for (Node* n : {f.second, f.third}) n->schedule([&](float) { ++ticks; }, 0, "tick");
+        f.parent->retain();
+        f.parent->removeFromParentAndCleanup(false);
+        for (Node* n : {static_cast<Node*>(f.first), f.second, f.third}) EXPECT_FALSE(n->isRunning());
+        frames(2);
+        EXPECT_EQ(ticks, 0);  // kept, but paused off the scene
+        f.parent->release();
+    }
+    // An enter hook that removes its own node leaves every remaining child entered.
+    Family f;
+    f.first->onEnterHook = [&](HookNode* self) { self->removeFromParent(); };
+    scene->addChild(f.parent);
+    EXPECT_FALSE(f.first->isRunning());
+    EXPECT_TRUE(f.second->isRunning());
+    EXPECT_TRUE(f.third->isRunning());
 }
 
 }  // namespace

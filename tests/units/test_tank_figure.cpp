@@ -351,6 +351,18 @@ TEST_F(TankFigureTest, AttachedEffectsByRecordColumns) {
     EXPECT_EQ(hit->getPosition(), eng::Vec2(unit->fHeroWidth / 2, 50));
     EXPECT_EQ(hit->getLocalZOrder(), -1);
     unit->ShowSkillEffect(nullptr);  // a null record does nothing
+
+    // bomb-mode effects are kept, even past their own end, until removed together
+    EffectSprite* trap = EffectSprite::initEffectType(2, 697, 0, false);
+    ASSERT_NE(trap, nullptr);
+    unit->addChild(trap);
+    unit->AddBombModeEffect(trap);
+    unit->AddBombModeEffect(trap);
+    EXPECT_EQ(unit->mapBombModeEffect.size(), 1u);
+    trap->removeFromParent();
+    frames(1);
+    unit->RemoveBombModeEffect();
+    EXPECT_TRUE(unit->mapBombModeEffect.empty());
 }
 
 TEST_F(TankFigureTest, BarsNeedTheHeroRecord) {

@@ -145,6 +145,13 @@ TEST_F(TankSpriteTest, HpAndDefenceSettersKeepToTheirCaps) {
     unit->SetBossBloodProcess(nullptr);
     unit->SetHeroBlood(0);
     EXPECT_EQ(boss->GetBooldValue(), 0);
+
+    // a HUD bar that goes first leaves the unit with no bar, not a dangling one
+    unit->SetBossBloodProcess(BossBloodSprite::create());
+    EXPECT_NE(unit->pBossBlood.get(), nullptr);
+    frames(1);  // nothing owns the bar: it is freed
+    EXPECT_EQ(unit->pBossBlood.get(), nullptr);
+    unit->SetHeroBlood(10);
 }
 
 TEST_F(TankSpriteTest, WeaponIntervalFiresOncePerSixtyFrames) {

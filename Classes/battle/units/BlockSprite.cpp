@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/GamePalyLayer.h"
+#include "battle/units/BattleField.h"
 #include "battle/units/BattleTypes.h"
 #include "battle/units/EffectSprite.h"
 #include "battle/units/RoomSeats.h"
@@ -108,7 +108,7 @@ void BlockSprite::MoveAction() {
 
 int BlockSprite::ReduceBlood(int damage) {
     if (GamePlayMode != 1) {
-        GamePalyLayer* layer = GetRunningGamePalyLayer();
+        BattleField* layer = GetRunningBattleField();
         if (layer && layer->GetGameOverStatus()) return 0;
     }
     if (nBlockHp <= 0 || GamePlayMode < 0 || GamePlayMode > 6) return 0;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/BossBloodSprite.h"
-#include "battle/GamePalyLayer.h"
 #include "battle/units/EffectSprite.h"
 #include "battle/units/RoomSeats.h"
 #include "engine/Actions.h"

@@ -7,13 +7,13 @@
 #include <map>
 #include <string>
 
+#include "battle/units/BattleField.h"
 #include "battle/units/BattleTypes.h"
 #include "battle/units/NodeHandle.h"
 #include "battle/units/UnitFigure.h"
 #include "engine/Sprite.h"
 #include "engine/widgets/ProgressTimer.h"
 
-class BossBloodSprite;
 class EffectSprite;
 struct _item_data_Info;
 struct _skill_data_Info;
@@ -105,7 +105,7 @@ public:
     void ReduceDef(int n);
     void SetBloodProcess(int percent);
     void SetDefensProcess(int percent);
-    void SetBossBloodProcess(BossBloodSprite* bar) { pBossBlood = bar; }
+    void SetBossBloodProcess(BossBloodBar* bar) { pBossBlood = bar; }  // null unlinks
 
     // --- computer-unit slots, ticked once a frame ---
     void AddMonsterWeaponInterval();
@@ -206,7 +206,7 @@ public:
 
     // --- members the battle layer reads and writes (the figure's own are in FigureSprite) ---
     int nWeaponInterval = 60;  // frames since a computer unit last fired, 0..60
-    BossBloodSprite* pBossBlood = nullptr;  // the HUD's boss bar; not owned
+    NodeHandle<BossBloodBar> pBossBlood;  // the HUD's boss bar; not owned
     uint8_t bDeleteBodyData = 1;
     bool bActionValue = false;
     std::list<_skill_attack_data_info> listSkillAttk;

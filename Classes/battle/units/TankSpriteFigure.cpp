@@ -2,7 +2,7 @@
 // clothes, hiding, opacity, tint and the effects items and skills attach.
 #include <algorithm>
 
-#include "battle/GamePalyLayer.h"
+#include "battle/units/BattleField.h"
 #include "battle/units/EffectSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Actions.h"
@@ -78,7 +78,7 @@ void TankSprite::showFaceForStatus(eng::Sprite* face) {
         face->setVisible(false);
         return;
     }
-    GamePalyLayer* layer = bEffectFlags.bInvisible ? GetRunningGamePalyLayer() : nullptr;
+    BattleField* layer = bEffectFlags.bInvisible ? GetRunningBattleField() : nullptr;
     if (layer) {
         // an invisible unit shows its face faintly to its own side only
         bool ownSide = layer->GetColorFlag() == nHeroColor;
