@@ -66,8 +66,7 @@ public:
         layer->SendBulletBomb(id, type, value, p);
     }
     void SetSkillExtValue(int type, int id, std::vector<int>* list) override { layer->SetSkillExtValue(type, id, list); }
-    // Cross bombs are not on the field yet.
-    bool FindCcrossBombAtSamePostion(const eng::Vec2&) override { return false; }
+    bool FindCcrossBombAtSamePostion(const eng::Vec2& p) override { return layer->FindCcrossBombAtSamePostion(p); }
     int GetMyWeaponCdPercent() override { return layer->GetMyWeaponCdPercent(); }
     int GetMySkillCdPercent() override { return layer->GetMySkillCdPercent(); }
     int GetMySkillExtCdPercent() override { return layer->GetMySkillExtCdPercent(); }

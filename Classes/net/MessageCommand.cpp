@@ -9,6 +9,7 @@
 
 #include "Protocol/Game.pb.h"
 #include "Protocol/Login.pb.h"
+#include "Protocol/Packing.h"
 #include "net/Frame.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
@@ -415,13 +416,10 @@ int MessageCommand::ProcessPlayerMatchPVPRoomPacket(int roomId, int type) {
 }
 
 int MessageCommand::ProcessPlayerSaveConfigPacket() {
-    game::ProtocolPlayerSaveConfig_1210 m;
-    uint32_t word = static_cast<uint32_t>(nJoyStickCtrl) << 28 | static_cast<uint32_t>(nJoyStickType) << 24 |
-                    static_cast<uint32_t>(nJoyStickSize) << 16 |
-                    static_cast<uint32_t>(static_cast<int>(fEffectSoundValue * 100)) << 8 |
-                    static_cast<uint32_t>(static_cast<int>(fBackgroundMusicSoundValue * 100));
-    m.set_nconfig(static_cast<int32_t>(word));
-    return SendGame(1210, m);
+    const wire::Settings settings{nJoyStickCtrl, nJoyStickType, nJoyStickSize, wire::volumePercent(fEffectSoundValue),
+                                  wire::volumePercent(fBackgroundMusicSoundValue)};
+    return Build<game::ProtocolPlayerSaveConfig_1210>(1210,
+                                                      [&](auto& m) { m.set_nconfig(wire::packSettings(settings)); });
 }
 
 int MessageCommand::ProcessPlayerCloseMatchPVPRoomPacket(int roomId, int type) {

@@ -217,9 +217,16 @@ void PhysicsBody::buildShapes() {
 
 void PhysicsBody::attach(Node* n) {
     node_ = n;
+    detachPending_ = false;  // it goes on with its new node
     // A node carrying a body is placed by its centre, where the body is.
     if (!(n->getAnchorPoint() == Vec2(0.5f, 0.5f))) n->setAnchorPoint(Vec2(0.5f, 0.5f));
-    buildShapes();
+    if (inSpace_ && world_) {
+        // Handed over inside a step: its shapes are still in the space, rebuilt when it ends.
+        shapesDirty_ = true;
+        world_->enqueue(this);
+    } else {
+        buildShapes();
+    }
     pushTransform();
 }
 
@@ -292,6 +299,17 @@ void PhysicsBody::onNodeDetached(Node* n) {
     if (n != node_) return;
     if (world_) {
         wanted_ = false;
+        if ((world_->stepping_ || world_->flushing_) && inSpace_ && n->getReferenceCount() > 0) {
+            // Taken off a living node inside a step: the separate reports of the deferred removal
+            // still name the node, so it stays known (and alive) until then.
+            if (!heldNode_) {
+                heldNode_ = n;
+                n->retain();
+            }
+            detachPending_ = true;
+            world_->enqueue(this);
+            return;
+        }
         world_->enqueue(this);
     }
     node_ = nullptr;
@@ -381,6 +399,10 @@ void PhysicsWorld::teardown() {
         }
         b->inSpace_ = b->wanted_ = false;
         b->world_ = nullptr;
+        if (b->detachPending_) {
+            b->detachPending_ = false;
+            b->node_ = nullptr;
+        }
     }
     std::vector<PhysicsBody*> pending;
     pending.swap(pending_);
@@ -481,6 +503,10 @@ void PhysicsWorld::reconcile(PhysicsBody* b) {
             b->wanted_ = false;
             for (cpShape* s : b->shapes_) cpSpaceRemoveShape(space_, s);
             cpSpaceRemoveBody(space_, b->body_);
+        }
+        if (b->detachPending_) {
+            b->detachPending_ = false;
+            b->node_ = nullptr;
         }
         if (b->wanted_) return;  // re-entered from a separate callback
         b->world_ = nullptr;

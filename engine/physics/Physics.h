@@ -118,6 +118,7 @@ private:
     bool shapesDirty_ = false, queued_ = false;
     bool writingBack_ = false;
     Node* heldNode_ = nullptr;  // kept alive while its removal waits for the step's end
+    bool detachPending_ = false;  // taken off node_ inside a step: forget it once out of the space
 };
 
 // One report about a pair of touching shapes. Points are in world (scene) coordinates, like

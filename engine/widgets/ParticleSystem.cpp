@@ -44,6 +44,9 @@ float num(const std::map<std::string, std::string>& d, const char* key, float fa
     return end == it->second.c_str() || !std::isfinite(v) ? fallback : v;
 }
 
+// A whole number held to lo..hi while still a float: a float beyond an int's range has no int.
+int wholeIn(float v, int lo, int hi) { return int(std::clamp(v, float(lo), float(hi))); }
+
 // A soft white dot for descriptions whose picture is missing.
 Texture2D* fallbackDot() {
     const std::string key = "<particle-dot>";
@@ -78,13 +81,13 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 bool ParticleSystem::initWithDictionary(const std::map<std::string, std::string>& d, const std::string& dir) {
     if (!Node::init()) return false;
     if (!d.count("maxParticles")) return false;  // not a particle description
-    maxParticles_ = std::clamp(int(num(d, "maxParticles", 0)), 0, 10000);
+    maxParticles_ = wholeIn(num(d, "maxParticles", 0), 0, 10000);
     duration_ = num(d, "duration", kDurationInfinity);
     life_ = std::max(0.0f, num(d, "particleLifespan", 1));
     lifeVar_ = num(d, "particleLifespanVariance", 0);
     angle_ = num(d, "angle", 90);
     angleVar_ = num(d, "angleVariance", 0);
-    emitterMode_ = int(num(d, "emitterType", 0));
+    emitterMode_ = wholeIn(num(d, "emitterType", 0), -1, 1);  // 0 gravity, any other radius
     speed_ = num(d, "speed", 0);
     speedVar_ = num(d, "speedVariance", 0);
     gravity_ = Vec2(num(d, "gravityx", 0), num(d, "gravityy", 0));
@@ -115,7 +118,7 @@ bool ParticleSystem::initWithDictionary(const std::map<std::string, std::string>
     minRadiusVar_ = num(d, "minRadiusVariance", 0);
     rotatePerSecond_ = num(d, "rotatePerSecond", 0);
     rotatePerSecondVar_ = num(d, "rotatePerSecondVariance", 0);
-    positionType_ = PositionType(std::clamp(int(num(d, "positionType", 0)), 0, 2));
+    positionType_ = PositionType(wholeIn(num(d, "positionType", 0), 0, 2));
     rate_ = life_ > 0 ? float(maxParticles_) / life_ : 0;
     auto tex = d.find("textureFileName");
     if (tex != d.end() && !tex->second.empty() && tex->second.find("..") == std::string::npos) {

@@ -115,6 +115,56 @@ TEST_F(PhysicsFixture, SeparateArrivesWhenATouchingBodyIsRemovedInPreSolve) {
     EXPECT_TRUE((a == item && b == wall) || (a == wall && b == item));
 }
 
+TEST_F(PhysicsFixture, SeparateArrivesWhenATouchingNodeDropsItsBodyInPreSolve) {
+    ContactLog log;
+    Node* item = nullptr;
+    int pre = 0;
+    logInto(log, {}, [&](PhysicsContact&) {
+        if (++pre == 2) item->setPhysicsBody(nullptr);  // the node stays, its body goes
+        return true;
+    });
+    Node* wall = box(Size(76, 76), kWall);
+    item = circle(30, kWall + Vec2(60, 0));
+    for (int s = 0; s < 4; ++s) {
+        item->setPosition(item->getPosition() - Vec2(3, 0));
+        world->step(1.0f);
+    }
+    EXPECT_EQ(item->getPhysicsBody(), nullptr);
+    EXPECT_EQ(world->bodyCount(), 1u);
+    EXPECT_EQ(log.begins, 1);
+    EXPECT_EQ(log.preSolves, 2);
+    ASSERT_EQ(log.separates, 1);
+    auto [a, b] = log.separated[0];
+    EXPECT_TRUE((a == item && b == wall) || (a == wall && b == item));
+}
+
+TEST_F(PhysicsFixture, BodyHandedToAnotherNodeInPreSolveMovesThereAtTheStepEnd) {
+    ContactLog log;
+    Node* item = nullptr;
+    Node* other = Node::create();
+    other->setPosition(Vec2(900, 500));
+    layer->addChild(other);
+    int pre = 0;
+    logInto(log, {}, [&](PhysicsContact&) {
+        if (++pre == 2) other->setPhysicsBody(item->getPhysicsBody());
+        return true;
+    });
+    box(Size(76, 76), kWall);
+    item = circle(30, kWall + Vec2(60, 0));
+    for (int s = 0; s < 4; ++s) {
+        if (item->getPhysicsBody()) item->setPosition(item->getPosition() - Vec2(3, 0));
+        world->step(1.0f);
+    }
+    PhysicsBody* b = other->getPhysicsBody();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(item->getPhysicsBody(), nullptr);
+    EXPECT_EQ(b->getNode(), other);
+    EXPECT_EQ(world->bodyCount(), 2u);
+    EXPECT_EQ(b->getPosition(), Vec2(900, 500));
+    EXPECT_EQ(other->getPosition(), Vec2(900, 500));  // nothing there to push it
+    EXPECT_EQ(log.separates, 1);  // it left the wall
+}
+
 TEST_F(PhysicsFixture, BodyPendingRemovalGetsNoMoreCallbacksThatStep) {
     ContactLog log;
     Node* hero = nullptr;

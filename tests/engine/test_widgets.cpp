@@ -44,6 +44,13 @@ Rect triangleBounds(const std::vector<RecordingRenderer::Call>& calls) {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+// For tests without a scene: the pool is drained after each one, as a frame would, so a test
+// run on its own leaves nothing behind.
+class Drained : public ::testing::Test {
+protected:
+    void TearDown() override { AutoreleasePool::instance().drain(); }
+};
+
 // ---------------------------------------------------------------- table view
 
 class Rows : public TableViewDataSource, public TableViewDelegate {
@@ -274,7 +281,7 @@ struct FillAreaCase {
     float area;
 };
 
-class ProgressFill : public ::testing::TestWithParam<FillAreaCase> {};
+class ProgressFill : public Drained, public ::testing::WithParamInterface<FillAreaCase> {};
 
 TEST_P(ProgressFill, PercentageMapsToTheDrawnFill) {
     const FillAreaCase fc = GetParam();
@@ -308,7 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FillAreaCase{"radial half", PT::Radial, {0.5f, 0.5f}, {1, 1}, 50, Rect(50, 0, 50, 40), 2000},
                       FillAreaCase{"radial full", PT::Radial, {0.5f, 0.5f}, {1, 1}, 100, Rect(0, 0, 100, 40), 4000}));
 
-TEST(ProgressRadial, SweepStopsOnItsAngle) {
+using ProgressRadial = Drained;
+
+TEST_F(ProgressRadial, SweepStopsOnItsAngle) {
     // 10 % is 36 degrees clockwise from straight up: on a 100 x 100 picture it meets the top
     // edge 50 * tan(36) px right of the centre.
     RefPtr<ProgressTimer> p(ProgressTimer::create(Sprite::createWithTexture(solid(100, 100))));
@@ -351,7 +360,7 @@ struct ClipCase {
     float areaTotal;  // drawn area in all
 };
 
-class Clipping : public ::testing::TestWithParam<ClipCase> {};
+class Clipping : public Drained, public ::testing::WithParamInterface<ClipCase> {};
 
 TEST_P(Clipping, ChildrenShowWhereTheStencilIs) {
     const ClipCase cc = GetParam();
@@ -384,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Clipping,
                                            ClipCase{"inverted mask", 0.5f, true, 0, 10000 - 800},
                                            ClipCase{"inverted picture", 1.0f, true, 0, 10000 - 1600}));
 
-TEST(ClippingTurned, TheMaskTurnsWithTheStencil) {
+using ClippingTurned = Drained;
+
+TEST_F(ClippingTurned, TheMaskTurnsWithTheStencil) {
     std::vector<uint32_t> px(16);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) px[size_t(y * 4 + x)] = x < 2 ? 0xffffffffu : 0xffffff00u;

@@ -104,6 +104,18 @@ TEST_F(Particles, DurationEndsEmissionAndAutoRemoveTakesItAway) {
     p->release();
 }
 
+TEST_F(Particles, OutOfRangeCountsAreClampedNotWrapped) {
+    // Numbers too big for an int are held to the limits rather than converted as they stand.
+    writeText("huge.plist", plist("<key>maxParticles</key><real>1e20</real>\n"
+                                  "<key>particleLifespan</key><real>1</real>\n"
+                                  "<key>emitterType</key><real>-3e12</real>\n"
+                                  "<key>positionType</key><real>5e15</real>\n"));
+    ParticleSystem* p = ParticleSystem::create("huge.plist");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getTotalParticles(), 10000);
+    EXPECT_EQ(p->getPositionType(), ParticleSystem::PositionType::Grouped);
+}
+
 TEST_F(Particles, MissingOrForeignFilesGiveNull) {
     EXPECT_EQ(ParticleSystem::create("nothing.plist"), nullptr);
     writeText("atlas.plist", plist("<key>frames</key><dict></dict>\n"));

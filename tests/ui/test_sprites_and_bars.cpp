@@ -278,7 +278,9 @@ TEST_F(BarTest, FlashShowsOneFlaggedLayerAtATimeInOrder) {
     for (int i = 1; i <= 40; ++i) {
         bar->update(0);
         if (i % 10 == 0) changes.push_back(visible());
-        if (i % 10 == 9) EXPECT_EQ(visible(), i < 10 ? std::vector<bool>(3, true) : changes.back());
+        if (i % 10 == 9) {
+            EXPECT_EQ(visible(), i < 10 ? std::vector<bool>(3, true) : changes.back());
+        }
     }
     EXPECT_EQ(changes, (std::vector<std::vector<bool>>{
                            {true, false, false}, {false, true, false}, {false, false, true}, {true, false, false}}));
