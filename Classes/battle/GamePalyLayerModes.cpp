@@ -37,6 +37,7 @@ void applyDecision(GamePalyLayer& layer, const BattleEndDecision& d) {
 }  // namespace
 
 void GamePalyLayer::CheckGameFinshed() {
+    FlushRemovalQueue();
     BattleEndState s;
     s.mode = GamePlayMode;
     s.master = GamePlayMode >= 2 && isRoomMaster();

@@ -48,10 +48,12 @@ bool LayerLink::LayerGameOver() {
     return layer && layer->GetGameOverStatus();
 }
 
+// A unit's status step runs inside a pass over a unit list: the unit leaves once the passes are
+// done, before the end rules count the dead.
 bool LayerLink::QueueRemoval(TankSprite* unit) {
     GamePalyLayer* layer = GetRunningGamePalyLayer();
     if (!layer) return false;
-    layer->DeleteHeroAddArray(unit);
+    if (unit) layer->vecRemovalQueue.emplace_back(unit);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Objects leaving the field: what each kind of object's removal counts, drops and plays, and that a
 // second removal does nothing.
 #include "battle/BattleGlobals.h"
+#include "battle/LayerLink.h"
 #include "battle/battle_fixture.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
@@ -145,5 +146,22 @@ TEST_F(RemovalTest, UnitsQueuedDuringAPassLeaveAfterIt) {
     layer->FlushRemovalQueue();
     EXPECT_TRUE(layer->vecMonsterList.empty());
     EXPECT_EQ(CBattleRoom.nMonsterKilled, 2);
+}
+TEST_F(RemovalTest, UnitDyingInItsStatusStepLeavesBeforeTheEndRulesCount) {
+    layer->bBattleOver = false;
+    layer->nMonsterGroupCount = 2;
+    CBattleRoom.nMonsterTotal = 2;
+    TankSprite* m = monster();
+    _item_data_Info item;
+    item.nEffectType = 38;
+    item.nStandTime = 50;
+    m->AddItemAttkList(&item, nullptr);
+    m->nHeroBlood = 0;
+    m->CheckHeroStatus();  // through the registered layer link
+    EXPECT_EQ(layer->vecMonsterList.size(), 1u) << "still listed during the pass";
+    layer->CheckGameFinshed();
+    EXPECT_TRUE(layer->vecMonsterList.empty());
+    EXPECT_EQ(CBattleRoom.nMonsterKilled, 1);
+    EXPECT_FALSE(layer->bGameOver) << "one monster of two";
 }
 }  // namespace
