@@ -5,6 +5,7 @@
 #include "battle/battle_fixture.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
+#include "battle/units/EffectSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Audio.h"
 
@@ -52,13 +53,21 @@ protected:
         return out;
     }
     struct Counts {
-        int side1, side0, heroes, monsters, drops, blocks, heroList, monsterList;
+        int side1, side0, heroes, monsters, drops, blocks, heroList, monsterList, effects;
         bool operator==(const Counts&) const = default;
     };
     Counts counts() const {
         return {CBattleRoom.nSide1Killed, CBattleRoom.nSide0Killed, CBattleRoom.nHeroKilled, CBattleRoom.nMonsterKilled,
                 int(layer->vecDropItems.size()), int(layer->vecBlocks.size()), int(layer->vecHeroList.size()),
-                int(layer->vecMonsterList.size())};
+                int(layer->vecMonsterList.size()), effects()};
+    }
+    int effects() const { return int(effectIds().size()); }
+    // The ids of the effects playing on the field, in child order.
+    std::vector<int> effectIds() const {
+        std::vector<int> out;
+        for (eng::Node* c : layer->getChildren())
+            if (auto* e = dynamic_cast<EffectSprite*>(c)) out.push_back(e->nEffectID);
+        return out;
     }
 };
 
@@ -71,12 +80,15 @@ TEST_F(RemovalTest, EachKindCountsDropsAndPlaysOnceAndOnlyOnce) {
         std::function<eng::Node*()> make;
         Counts delta;
         size_t soundCount;
+        int effect;
     } cases[] = {
-        {"local hero", [&] { return layer->GetMyHero(); }, {1, 0, 0, 0, 0, 0, -1, 0}, 2},
-        {"monster", [&] { return monster(); }, {0, 0, 0, 1, 0, 0, 0, -1}, 1},
-        {"block dropping an item", [&] { return block(kBrick, 2); }, {0, 0, 0, 0, 1, -1, 0, 0}, 0},
-        {"block whose drop entry is empty", [&] { return block(kBrick, 3); }, {0, 0, 0, 0, 0, -1, 0, 0}, 0},
-        {"block past the drop list", [&] { return block(kBrick, 9); }, {0, 0, 0, 0, 0, -1, 0, 0}, 0},
+        {"local hero", [&] { return layer->GetMyHero(); }, {1, 0, 0, 0, 0, 0, -1, 0, 1}, 2, 720},
+        {"monster", [&] { return monster(); }, {0, 0, 0, 1, 0, 0, 0, -1, 1}, 1, 774},
+        {"monster of hero kind 5", [&] { TankSprite* m = monster(); m->nHeroType = 5; return m; },
+         {0, 0, 0, 1, 0, 0, 0, -1, 1}, 1, 818},
+        {"block dropping an item", [&] { return block(kBrick, 2); }, {0, 0, 0, 0, 1, -1, 0, 0, 1}, 0, 601},
+        {"block whose drop entry is empty", [&] { return block(kBrick, 3); }, {0, 0, 0, 0, 0, -1, 0, 0, 1}, 0, 601},
+        {"block past the drop list", [&] { return block(kBrick, 9); }, {0, 0, 0, 0, 0, -1, 0, 0, 1}, 0, 601},
     };
     for (const Case& c : cases) {
         eng::Node* n = c.make();
@@ -88,9 +100,11 @@ TEST_F(RemovalTest, EachKindCountsDropsAndPlaysOnceAndOnlyOnce) {
         const Counts after = counts();
         const Counts delta{after.side1 - before.side1, after.side0 - before.side0, after.heroes - before.heroes,
                            after.monsters - before.monsters, after.drops - before.drops, after.blocks - before.blocks,
-                           after.heroList - before.heroList, after.monsterList - before.monsterList};
+                           after.heroList - before.heroList, after.monsterList - before.monsterList,
+                           after.effects - before.effects};
         EXPECT_EQ(delta, c.delta) << c.what;
         EXPECT_EQ(sounds().size() - soundsBefore, c.soundCount) << c.what;
+        EXPECT_EQ(effectIds().back(), c.effect) << c.what;
         EXPECT_EQ(n->getParent(), nullptr) << c.what;
         layer->release_sprite(n);
         EXPECT_EQ(counts(), after) << c.what << ": the second removal does nothing";
