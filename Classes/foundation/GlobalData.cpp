@@ -160,8 +160,11 @@ void ResetGlobalData() {
     strClientVersion.clear();
     strOpenID.clear();
     nLoginResultCode = nTimeZone = 0;
-    nJoyStickSize = 100;
-    nJoyStickRadius = nJoyStickType = nJoyStickCtrl = 0;
+    // The four-way pad at 95 % of the UI scale; the battle's input layer widens the radius to 155.
+    nJoyStickType = 1;
+    nJoyStickSize = 95;
+    nJoyStickRadius = 150;
+    nJoyStickCtrl = 0;
     nGameCodeSwitch = nChongzhiSwitch = 0;
     strBBSUrl.clear();
     strNoticeUrl.clear();

@@ -621,9 +621,7 @@ int MessageCommand::ProcessPlayerSwitchRoomGameMode(int roomId, int type) {
 // --- battle events and datagrams ---
 
 int MessageCommand::GetPlayerPostion(int type, int seat, int x, int y) {
-    uint32_t w = static_cast<uint32_t>(type) << 28 | static_cast<uint32_t>(seat) << 24 |
-                 static_cast<uint32_t>(x) << 12 | static_cast<uint32_t>(y);
-    return static_cast<int>(w);
+    return wire::packControlWord({type, seat, x, y});
 }
 
 int MessageCommand::NextEchoSequence() {
@@ -636,21 +634,15 @@ namespace {
 
 // One battle event: the datagram (type byte 2) first, then the stream frame.
 int SendBattleEvent(int postion, int valueLow, int speedLow, std::initializer_list<int> extra, int mode) {
-    uint32_t room = static_cast<uint16_t>(CBattleRoom.nRoomID);
-    uint32_t seq = static_cast<uint32_t>(MessageCommand::NextEchoSequence());
     game::ProtocolUserCtrlEvent_1039 m;
     m.set_npostion(postion);
-    m.set_firetype(static_cast<int32_t>(room << 16 | (static_cast<uint32_t>(valueLow) & 0xFFFF)));
-    m.set_nspeed(static_cast<int32_t>(seq << 16 | static_cast<uint32_t>(speedLow)));
+    m.set_firetype(wire::packFireType(CBattleRoom.nRoomID, valueLow));
+    m.set_nspeed(wire::packSpeedWord(speedLow, 0, MessageCommand::NextEchoSequence()));
     for (int v : extra) m.add_nextattr(v);
     std::string body = m.SerializePartialAsString();
     if (nUDPSockfd > 0) NetMsgEvent::sharedShareEvent()->SetUdpSocketWrite(nUDPSockfd, "\x02" + body, mode);
     if (nConnSockfd > 0) MessageCommand::Queue(MessageCommand::kGame, 1039, MessageCommand::CurrentRoomWord(), body);
     return 0;
-}
-
-int HalfWords(int high, int low) {
-    return static_cast<int>(static_cast<uint32_t>(high) << 16 | (static_cast<uint32_t>(low) & 0xFFFF));
 }
 
 int SendBareToServer(const std::string& bytes) {
@@ -680,8 +672,9 @@ int MessageCommand::ProcessPlayerGamePickItemPacket(int itemId, int dropIndex, i
 int MessageCommand::ProcessPlayerHeroAttrStepPacket(int kind, int value1, int value2, int targetId, int senderSeat,
                                                     int x, int y) {
     int postion = GetPlayerPostion(15, senderSeat, 0, 0);
-    if (x >= 0 && y >= 0) return SendBattleEvent(postion, targetId, kind & 0xFF, {HalfWords(value2, value1), HalfWords(y, x)}, 1);
-    return SendBattleEvent(postion, targetId, kind & 0xFF, {HalfWords(value2, value1)}, 1);
+    const int values = wire::packHalves(value1, value2);
+    if (x >= 0 && y >= 0) return SendBattleEvent(postion, targetId, kind & 0xFF, {values, wire::packHalves(x, y)}, 1);
+    return SendBattleEvent(postion, targetId, kind & 0xFF, {values}, 1);
 }
 
 int MessageCommand::UDPProcessGamePacket(uint32_t address, int port, const void* bytes, int length) {

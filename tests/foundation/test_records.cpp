@@ -80,3 +80,15 @@ TEST(Records, PlayerAttributesAndHeroData) {
     SetFixedText(p.strRoleName, std::string(600, 'r'));
     EXPECT_EQ(std::strlen(p.strRoleName), 511u);
 }
+
+TEST(Records, StickSettingsAtLoadAreThePadWithItsRadius) {
+    nJoyStickType = 0;
+    nJoyStickSize = 20;
+    nJoyStickRadius = nJoyStickCtrl = 7;
+    ResetGlobalData();
+    EXPECT_EQ(nJoyStickType, 1);
+    EXPECT_EQ(nJoyStickSize, 95);
+    EXPECT_EQ(nJoyStickRadius, 150);
+    EXPECT_EQ(nJoyStickCtrl, 0);
+    EXPECT_EQ(nJoyStickDeadRadius, 80);
+}

@@ -86,6 +86,7 @@ protected:
         nUDPSockfd = -1;
         nEchoSqueID = 1;
         nScaleUIPercent = 1;
+        nJoyStickType = 0;  // the free stick unless a test picks the pad
         CPlayerData.nPlayerID = 9001;
         CPlayerData.nHeroID = 100001;
         CPlayerData.nAttr[15] = 1;     // weapon

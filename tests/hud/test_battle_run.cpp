@@ -70,7 +70,7 @@ TEST(HudBattleRun, TrainingMapDrivenByTouches) {
     const Vec2 stick = hud->GetJoyStick()->getPosition();
     const Vec2 before = field->GetMyHero()->getPosition();
     EventDispatcher* input = director->getEventDispatcher();
-    input->touchBegan(1, stick + Vec2(80, 0));
+    input->touchBegan(1, stick + Vec2(100, 0));  // past the dead radius (80), on the pad
     director->stepFrames(40);
     const Vec2 during = field->GetMyHero()->getPosition();
     input->touchBegan(2, hud->GetAttackButton()->getPosition());
