@@ -392,11 +392,6 @@ void GamePalyLayer::initPhysics() {
     pPhysicsWorld->addContactListener(contacts);
 }
 
-// The contact rules come with the damage work; until then every touching pair collides.
-bool GamePalyLayer::cpBeginContact(eng::PhysicsContact&) { return true; }
-bool GamePalyLayer::cpPreSolveFunc(eng::PhysicsContact&) { return true; }
-void GamePalyLayer::cpSeparateFunc(eng::PhysicsContact&) {}
-
 void GamePalyLayer::CpSapceStepRun() {
     if (pPhysicsWorld) pPhysicsWorld->step(1.0f);
 }
@@ -548,25 +543,6 @@ int GamePalyLayer::seatOfPlayer(uint64_t playerId) const {
     for (int i = 0; i < 8; ++i)
         if (CBattleRoom.seats[i].nPlayerID == playerId) return i;
     return -1;
-}
-
-void GamePalyLayer::release_sprite(eng::Node* node) {
-    if (!node) return;
-    if (auto* unit = dynamic_cast<TankSprite*>(node)) {
-        if (unit->bReleased) return;
-        unit->bReleased = 1;
-        unit->DropHandles();
-    } else if (auto* block = dynamic_cast<BlockSprite*>(node)) {
-        if (block->bReleased) return;
-        block->bReleased = 1;
-        block->DropHandles();
-    } else {
-        return;  // other objects leave through the rules that own them
-    }
-    node->retain();  // keep the node until its factory's reference is given back
-    node->removeFromParentAndCleanup(true);
-    node->release();
-    node->release();
 }
 
 GamePalyLayer* GetRunningGamePalyLayer() { return dynamic_cast<GamePalyLayer*>(GetRunningBattleField()); }

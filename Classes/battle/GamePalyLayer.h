@@ -175,13 +175,13 @@ public:
 
     // --- filled by later battle work: declared here, empty for now ---
     // Modes, results and reports.
-    void CheckGameFinshed() {}
-    void CheckPVPGameFinshed() {}
+    void CheckGameFinshed();
+    void CheckPVPGameFinshed();
     void CheckPVEGameFinshed() {}
     void CheckPVELilianGameFinshed() {}
     void CheckPPVEGameFinshed() {}
-    void ShowNetGameReport() {}
-    void ShowBattlefieldReport() {}
+    void ShowNetGameReport();
+    void ShowBattlefieldReport();
     bool isRoomMaster();
     void SetRoomMasterSeatID();
     void ShowPlayerTalkMessage(int seat, int roomId, int talkId);
@@ -204,7 +204,9 @@ public:
     void processParseEventPacket(void*) {}
     void PVPMonsterActionSetEvent(int, int) {}
     // Removal.
-    void DeleteHeroAddArray(eng::Node*) {}
+    void DeleteHeroAddArray(eng::Node* node);
+    // Units queued during a pass over a unit list leave after the pass.
+    void FlushRemovalQueue();
     void releaseHeroFromRoom(int) {}
     void releaseMonsterFromRoom(int) {}
     void releasePyItemFromRoom(int, int, int) {}
@@ -236,36 +238,42 @@ public:
     void dropMyHeroSpriteBomb() {}
     void SendCorssBomb(TankSprite*, const eng::Vec2&) {}
     // Weapons, items and skills.
-    void SendBulletBomb(uint64_t, int, int, const eng::Vec2&) {}
-    void SendBulletDirectBomb(uint64_t, int, int, const eng::Vec2&, int, _Event_Data_Info*) {}
+    void SendBulletBomb(uint64_t playerId, int kind, int id, const eng::Vec2& position);
+    void SendBulletDirectBomb(uint64_t playerId, int kind, int id, const eng::Vec2& position, int direction,
+                              _Event_Data_Info* event);
+    // Both entries: local is true for this device's own buttons (aimed by the hero's facing).
+    void fireEntry(uint64_t playerId, int kind, int id, const eng::Vec2& position, int direction,
+                   _Event_Data_Info* event, bool local);
     void SendFlyBomb(TankSprite*, const eng::Vec2&) {}
     void AddBulletThrowArray(BulletSprite* bullet);
     void AddItemThrowArray(SkillBulletSprite* shot);
     void bulletCleanup() {}
-    bool GetWeaponCanUse(uint64_t) { return false; }
-    bool GetSkillCanUse(uint64_t) { return false; }
-    bool GetSkillExtCanUse(uint64_t) { return false; }
-    void ClearWeaponCanUse(uint64_t) {}
-    void ClearSkillCanUse(uint64_t) {}
-    void ClearSkillExtCanUse(uint64_t) {}
-    int GetMyWeaponCdPercent() { return 0; }
-    int GetMySkillCdPercent() { return 0; }
-    int GetMySkillExtCdPercent() { return 0; }
-    void CheckButtonCdValue() {}
-    void RecoverHeroCD(uint64_t) {}
-    void ShowGameEffect(int, const eng::Vec2&, int, int) {}
-    void ShowParticleExple(int, const eng::Vec2&) {}
-    void ShowAttackParticleExple(int, const eng::Vec2&) {}
+    bool GetWeaponCanUse(uint64_t playerId);
+    bool GetSkillCanUse(uint64_t playerId);
+    bool GetSkillExtCanUse(uint64_t playerId);
+    void ClearWeaponCanUse(uint64_t playerId);
+    void ClearSkillCanUse(uint64_t playerId);
+    void ClearSkillExtCanUse(uint64_t playerId);
+    int GetMyWeaponCdPercent();
+    int GetMySkillCdPercent();
+    int GetMySkillExtCdPercent();
+    void CheckButtonCdValue();
+    void RecoverHeroCD(uint64_t playerId);
+    void ShowGameEffect(int effectId, const eng::Vec2& position, int, int z);
+    void ShowParticleExple(int weaponId, const eng::Vec2& position);
+    void ShowAttackParticleExple(int weaponId, const eng::Vec2& position);
+    void doWeaponShootEnd(eng::Node* shot) { release_sprite(shot); }
+    // A placed weapon's charge turns into its blast.
+    void doWeaponShootPut(eng::Node* placeholder);
+    void placeWeapon(TankSprite* hero, int weaponId, int facing, int direction, const eng::Vec2& position, bool local);
     int EffectMapFind(int key);
     bool GetHeroShootingStatus() { return false; }
     void EffectOverEnd(eng::Node*) {}
     void InitBulletArray() {}
-    void doWeaponShootEnd(eng::Node*) {}
     void doSkillShootEnd(eng::Node*) {}
     void doSkillAttackExpandShootEnd(eng::Node*) {}
     void BulletItemDelayEnd(eng::Node*) {}
     void BulletItemDelayEndEnd(eng::Node*) {}
-    void doWeaponShootPut(eng::Node*) {}
     void DoItemShootBegin(eng::Node*) {}
     void DoItemShootBeginEnd(eng::Node*) {}
     void DoItemCrossShootEnd(eng::Node*) {}
@@ -394,6 +402,9 @@ public:
     bool bEffectLoaded = false;
     // Frames the running phase has run; battle logic counts frames, not seconds.
     int nRunningFrames = 0;
+    // Units handed to DeleteHeroAddArray while a pass over a unit list runs.
+    std::vector<eng::RefPtr<eng::Node>> vecRemovalQueue;
+    int nUnitPassDepth = 0;
 
     GamePalyLayer() = default;
     ~GamePalyLayer() override;

@@ -25,6 +25,7 @@ struct _item_attack_data_info {
     int nKind = 0;
     int nDuration = 0;    // 1/100 s
     int nFrameCount = 0;  // frames run so far
+    int nShotShield = 0, nAttackBonus = 0, nAttackMalus = 0, nSpeedSlow = 0, nSpeedBoost = 0, nLockFlag = 0;
 };
 
 // One running skill effect on a unit; the status step fills in its rules.
@@ -34,6 +35,13 @@ struct _skill_attack_data_info {
     int nKind = 0;
     int nDuration = 0;    // 1/100 s
     int nFrameCount = 0;  // frames run so far
+    int nValue = 0;       // the caster's facing, for area drops
+    int nDropCount = 0, nDropIndex = 0;
+    int nDamage = 0;      // hp a second of the skeleton effect
+    int nLockFlag = 0, nFollowFlag = 0;
+    int nPosX = 0, nPosY = 0;  // centre of the area drops
+    int nDropOffset[50] = {};
+    bool bEndNext = false;  // the effect asked to end on its next step
 };
 
 // Status flags of running item and skill effects.
@@ -178,6 +186,23 @@ public:
     void RemoveBombModeEffect();
 
     eng::Vec2 GetHeroCenterPostion() const;
+
+    // --- damage, death and status timers ---
+    void ReduceBlood(int damage);
+    void ReduceBlood(int damage, int attackerSeat);
+    int CheckHeroDeadStatus(int killerSeat, bool flag);
+    void CheckHeroStatus();
+    // false when the unit was queued for removal and the step stopped.
+    bool CheckHeroItemStatus();
+    bool CheckHeroSkillStatus();
+    void AddItemAttkList(_item_data_Info* item, eng::Node* source);
+    void AddSkillAttkList(_skill_data_Info* skill, eng::Node* source);
+    void AddSkillAttkList(_skill_data_Info* skill, eng::Node* source, int value, _Event_Data_Info* event,
+                          const eng::Vec2& position);
+    void ClearHeroStatus();
+    void ClearItemData() { listItemAttk.clear(); }
+    void ClearSkillData();
+    void ClearEffectData() { ClearSkillData(), ClearItemData(); }
 
     // --- members the battle layer reads and writes (the figure's own are in FigureSprite) ---
     int nWeaponInterval = 60;  // frames since a computer unit last fired, 0..60

@@ -1,0 +1,349 @@
+// A unit's damage, death and the timers of the item and skill effects running on it.
+#include <algorithm>
+#include <cstdint>
+
+#include "battle/units/BattleLink.h"
+#include "battle/units/TankSprite.h"
+#include "foundation/GlobalData.h"
+#include "foundation/TablesManager.h"
+
+namespace {
+bool roomMode() { return GamePlayMode >= 2 && GamePlayMode <= 6; }
+int percentOf(int v, int max) { return max > 0 ? v * 100 / max : 0; }
+
+// Removes an effect's object: its children first, then itself.
+void removeSource(FieldHandle<eng::Node>& source) {
+    if (eng::Node* n = source.get()) {
+        n->stopAllActions();
+        n->removeAllChildrenWithCleanup(true);
+        n->removeFromParentAndCleanup(true);
+    }
+    source.reset();
+}
+
+bool isAreaDrop(int kind) { return kind == 4 || kind == 7 || kind == 42 || kind == 46 || kind == 49; }
+}  // namespace
+
+// ---------------------------------------------------------------- damage and death
+
+namespace {
+// The shared part of both damage forms once the caller's own guard let the damage through.
+void takeDamage(TankSprite& u, int damage, bool withAttacker, int attackerSeat) {
+    if (roomMode() && !u.isRoomMaster()) return;
+    // A negative figure would heal through damage.
+    damage = std::max(damage, 0);
+    if (u.nHeroColor == 0 || u.nHeroColor == 1) u.doFaceAction(1);
+    if (TankSprite* companion = u.pCompanion.get()) {
+        if (companion->nHeroBlood > 0) {
+            companion->nHeroBlood -= damage;
+            if (companion->nHeroBlood <= 0) {
+                companion->nHeroBlood = 0;
+                u.bEffectFlags.bCompanionLost = 1;
+            }
+            return;
+        }
+        companion->SetBloodProcess(percentOf(companion->nHeroBlood, companion->nHeroMaxBlood));
+    }
+    if (u.nHeroDefense > 0) {
+        u.nHeroDefense -= damage;
+        if (u.nHeroDefense < 0) {
+            u.nHeroBlood = std::max(u.nHeroBlood + u.nHeroDefense, 0);
+            u.nHeroDefense = 0;
+        }
+    } else {
+        u.nHeroBlood = std::max(u.nHeroBlood - damage, 0);
+    }
+    u.SetBloodProcess(percentOf(u.nHeroBlood, u.nHeroMaxBlood));
+    u.SetDefensProcess(percentOf(u.nHeroDefense, u.nHeroMaxDefense));
+    if (!roomMode()) return;
+    BattleLink& link = BattleLink::Get();
+    if (u.nHeroColor == 0 || u.nHeroColor == 1) {
+        link.HeroAttrStep(0, u.nHeroBlood, u.nHeroDefense, u.nSeatID, u.nOwnSeat, -1, -1);
+    } else if (u.nHeroColor == 2) {
+        const bool boss = withAttacker && u.nHeroType > 1;
+        link.HeroAttrStep(1, u.nHeroBlood, u.nHeroDefense, u.nMonsterID, u.nOwnSeat, boss ? attackerSeat : -1,
+                          boss ? damage : -1);
+    }
+}
+}  // namespace
+
+void TankSprite::ReduceBlood(int damage) {
+    if (BattleLink::Get().BattleFinished() && GamePlayMode != 1) return;
+    if (nHeroBlood <= 0 || GamePlayMode > 6) return;
+    takeDamage(*this, damage, false, -1);
+}
+
+void TankSprite::ReduceBlood(int damage, int attackerSeat) {
+    BattleLink& link = BattleLink::Get();
+    if (link.LayerGameOver() || link.BattleFinished()) return;
+    if (nHeroBlood <= 0 || GamePlayMode > 6) return;
+    takeDamage(*this, damage, true, attackerSeat);
+}
+
+int TankSprite::CheckHeroDeadStatus(int killerSeat, bool flag) {
+    if (nHeroBlood != 0) return -1;
+    if (GamePlayMode == 0 || GamePlayMode == 1) return 1;
+    if (roomMode() && isRoomMaster()) {
+        if (nHeroColor == 0 || nHeroColor == 1)
+            BattleLink::Get().DestroyHero(nSeatID, nOwnSeat, killerSeat);
+        else if (nHeroColor == 2)
+            BattleLink::Get().DestroyMonster(nMonsterID, nOwnSeat, killerSeat);
+    }
+    return flag ? 2 : 0;
+}
+
+// ---------------------------------------------------------------- effect lists
+
+void TankSprite::AddItemAttkList(_item_data_Info* item, eng::Node* source) {
+    if (!item) return;
+    _item_attack_data_info e;
+    e.pSource = source;
+    e.nItemID = item->nID;
+    e.nKind = item->nEffectType;
+    e.nAttackBonus = item->nAttackBonus;
+    e.nAttackMalus = item->nAttackMalus;
+    e.nShotShield = item->nDefense;
+    e.nSpeedSlow = item->nSpeedMalus;
+    e.nSpeedBoost = item->nSpeedBoost;
+    e.nDuration = item->nStandTime;
+    e.nLockFlag = item->nLockFlag;
+    listItemAttk.push_back(e);
+}
+
+void TankSprite::AddSkillAttkList(_skill_data_Info* skill, eng::Node* source) {
+    AddSkillAttkList(skill, source, 0, nullptr, eng::Vec2());
+}
+
+void TankSprite::AddSkillAttkList(_skill_data_Info* skill, eng::Node* source, int value, _Event_Data_Info* event,
+                                  const eng::Vec2& position) {
+    if (!skill) return;
+    _skill_attack_data_info e;
+    e.pSource = source;
+    e.nValue = value;
+    e.nDropCount = skill->nShotCount;
+    e.nSkillID = skill->nID;
+    e.nKind = skill->nSkillType;
+    e.nDamage = skill->nAttack;
+    e.nDuration = skill->nEffectTime;
+    e.nLockFlag = skill->nLockFlag;
+    e.nFollowFlag = skill->nExpandEffect;
+    e.nPosX = int(position.x);
+    e.nPosY = int(position.y);
+    if (event) {
+        // A control event is 63 ints; the room master's drop offsets are its last fifty.
+        const int32_t* ints = reinterpret_cast<const int32_t*>(event);
+        std::copy(ints + 13, ints + 63, e.nDropOffset);
+    }
+    listSkillAttk.push_back(e);
+}
+
+void TankSprite::ClearSkillData() {
+    for (_skill_attack_data_info& e : listSkillAttk) {
+        if ((e.nKind == 1 || e.nKind == 6 || e.nKind == 24) && e.pSource) {
+            removeSource(e.pSource);
+            if (e.nKind == 24) bEffectFlags.bCaught = 0;
+        }
+    }
+    listSkillAttk.clear();
+}
+
+void TankSprite::ClearHeroStatus() {
+    _hero_effect_flags& f = bEffectFlags;
+    f.bNoFire = f.bPulled = f.bSkill29 = f.bSkill30 = f.bSkill30Full = f.bSkill32 = f.bSkill34 = f.bSkill35 =
+        f.bPowerUp = f.bReversed = f.bItem38 = f.bStealthCancel = 0;
+}
+
+// ---------------------------------------------------------------- status step
+
+void TankSprite::CheckHeroStatus() {
+    if (bRemovedFromRoom == 1 || bReleased) return;
+    if (!CheckHeroItemStatus()) return;
+    if (!CheckHeroSkillStatus()) return;
+    nSpeedValue = std::max(nBaseSpeed - nSpeedSlow, 30) + nSpeedBoost;
+    nBulletTimePercent = 0;
+    nAttackValue = nBaseAttack + nAttackBonus - nAttackMalus;
+    nAttackDelta = nAttackBonus - nAttackMalus;
+    if (bEffectFlags.bPowerUp) nSpeedValue = int(double(nSpeedValue) + 0.3 * double(nBaseSpeed));
+}
+
+namespace {
+void itemActive(TankSprite& u, _item_attack_data_info& e) {
+    _hero_effect_flags& f = u.bEffectFlags;
+    switch (e.nKind) {
+        case 0:
+            if (e.nShotShield > 0) u.bShotShield = 1;
+            u.nSpeedSlow = u.nSpeedBoost = u.nAttackBonus = u.nAttackMalus = 0;
+            [[fallthrough]];
+        case 2:
+            if (e.nShotShield > 0) u.bShotShield = 1;
+            if (e.nSpeedSlow > 0) u.nSpeedSlow = e.nSpeedSlow;
+            if (e.nSpeedBoost > 0) u.nSpeedBoost = e.nSpeedBoost;
+            if (e.nAttackBonus > 0) u.nAttackBonus = e.nAttackBonus;
+            if (e.nAttackMalus > 0) u.nAttackMalus = e.nAttackMalus;
+            break;
+        case 8: f.bDecoy = 1; break;
+        case 9: f.bSheep = 1; u.HideHeroBody(); break;
+        case 10:
+            f.bStealth = 1;
+            u.HideHeroBody();
+            if (f.bStealthCancel) {
+                f.bStealth = 0;
+                e.nFrameCount = e.nDuration;
+            }
+            break;
+        case 12: f.bRandObject = 1; break;
+        case 16: if (e.nLockFlag != 0) u.bHeroLocked = 1; break;
+        case 18: f.bReversed = 1; break;
+        case 20: f.bInvisible = 1; break;
+        case 21: f.bFlagHidden = 1; break;
+        case 23: f.bFlyBombMode = 1; u.nFlagHeight = 70; break;
+        case 25: f.bScaled = 1; break;
+        case 38: f.bItem38 = 1; break;
+        case 39: f.bSliding = 1; break;
+        case 40: f.bUnlock = 1; u.bHeroLocked = 0; break;
+        case 41: f.bFrozen = 1; break;
+        default: break;
+    }
+}
+
+void itemEnd(TankSprite& u, _item_attack_data_info& e) {
+    _hero_effect_flags& f = u.bEffectFlags;
+    switch (e.nKind) {
+        case 0:
+            if (e.nSpeedBoost != 0) u.nSpeedBoost = 0;
+            if (e.nAttackMalus != 0) u.nAttackMalus = 0;
+            break;
+        case 2:
+            if (e.nShotShield > 0) u.bShotShield = 0;
+            if (e.nSpeedSlow > 0) u.nSpeedSlow = 0;
+            if (e.nAttackBonus > 0) u.nAttackBonus = 0;
+            if (e.nSpeedBoost > 0) u.nSpeedBoost = 0;
+            if (e.nAttackMalus > 0) u.nAttackMalus = 0;
+            break;
+        case 8: f.bDecoy = 0; removeSource(e.pSource); break;
+        case 9: f.bSheep = 0; u.ShowHeroBody(); removeSource(e.pSource); break;
+        case 10: f.bStealth = f.bStealthCancel = 0; removeSource(e.pSource); u.ShowHeroBody(); break;
+        case 12: f.bRandObject = 0; break;
+        case 16: u.SetTankMove(0); u.bHeroLocked = 0; break;
+        case 18: f.bReversed = 0; removeSource(e.pSource); break;
+        case 20: f.bInvisible = 0; u.SetHeroOpacity(255); break;
+        case 21:
+            f.bFlagHidden = 0;
+            if (u.nHeroColor == 0 || u.nHeroColor == 1) u.AddHeroColorFlag(u.nHeroColor);
+            break;
+        case 23: f.bFlyBombMode = 0; u.nFlagHeight = 0; removeSource(e.pSource); break;
+        case 25: f.bScaled = 0; break;
+        case 39: f.bSliding = 0; break;
+        case 40: f.bUnlock = 0; u.bHeroLocked = 0; break;
+        case 41: f.bFrozen = 0; u.SetTankMove(0); removeSource(e.pSource); break;
+        default: break;
+    }
+}
+
+void skillActive(TankSprite& u, _skill_attack_data_info& e) {
+    _hero_effect_flags& f = u.bEffectFlags;
+    if (isAreaDrop(e.nKind)) {
+        if (e.nFrameCount % 10 == 0) {
+            const int offset = e.nDropIndex < 50 ? e.nDropOffset[e.nDropIndex] : 0;
+            ++e.nDropIndex;
+            BattleLink::Get().SkillRangeDrop(e.nKind, &u, e.nSkillID, e.nValue, offset,
+                                             eng::Vec2(float(e.nPosX), float(e.nPosY)));
+        }
+        if (e.nDropIndex == e.nDropCount || e.nDropIndex >= 50) e.bEndNext = true;
+        return;
+    }
+    switch (e.nKind) {
+        case 0: if (e.nLockFlag != 0) u.bHeroLocked = 1; u.bExpandShotHit = 1; break;
+        case 1: if (e.nLockFlag != 0) u.bHeroLocked = 1; break;
+        case 16: if (e.nLockFlag != 0) u.bHeroLocked = 1; break;
+        case 19: f.bInvisible = 1; break;
+        case 32: f.bSkill32 = 1; break;
+        case 33:
+            f.bHasCompanion = 1;
+            if (f.bCompanionLost) e.bEndNext = true;
+            break;
+        case 34: f.bSkill34 = 1; break;
+        case 35: f.bSkill35 = 1; break;
+        case 36: f.bNoFire = 1; break;
+        case 37: f.bPowerUp = 1; break;
+        case 47:
+            if (e.nFrameCount == 1 || e.nFrameCount % 60 == 0) u.nHeroBlood = std::max(u.nHeroBlood - e.nDamage, 0);
+            break;
+        default: break;
+    }
+}
+
+void skillEnd(TankSprite& u, _skill_attack_data_info& e) {
+    _hero_effect_flags& f = u.bEffectFlags;
+    switch (e.nKind) {
+        case 0: if (e.nLockFlag != 0) u.bHeroLocked = 0; u.bExpandShotHit = 0; break;
+        case 1:
+            u.bExpandShotHit = 0;
+            if (e.nLockFlag != 0) u.bHeroLocked = 0, u.SetTankMove(0);
+            if (e.nFollowFlag != 0) removeSource(e.pSource);
+            break;
+        case 6: removeSource(e.pSource); break;
+        case 32: f.bSkill32 = 0; removeSource(e.pSource); break;
+        case 33:
+            f.bHasCompanion = 0;
+            f.bCompanionLost = 0;
+            u.ShowHeroBody();
+            if (TankSprite* companion = u.pCompanion.get()) {
+                companion->bEffectFlags.bHasCompanion = 0;
+                if (companion->nHeroBlood <= 0) BattleLink::Get().QueueRemoval(companion);
+            }
+            u.pCompanion.reset();
+            break;
+        case 34: f.bSkill34 = 0; break;
+        case 35: f.bSkill35 = 0; break;
+        case 36: f.bNoFire = 0; removeSource(e.pSource); break;
+        case 37: f.bPowerUp = 0; break;
+        default: break;
+    }
+}
+
+// The entry's time is up: whole seconds for items, exact frames for skills.
+bool itemEnded(const _item_attack_data_info& e) { return !(e.nFrameCount / 60 < e.nDuration / 100); }
+bool skillEnded(const _skill_attack_data_info& e) {
+    return float(e.nFrameCount) / 60.0f >= float(e.nDuration) / 100.0f;
+}
+}  // namespace
+
+bool TankSprite::CheckHeroItemStatus() {
+    for (auto it = listItemAttk.begin(); it != listItemAttk.end();) {
+        if (it->nDuration == 0) {
+            it = listItemAttk.erase(it);
+            continue;
+        }
+        ++it->nFrameCount;
+        if (!itemEnded(*it)) {
+            itemActive(*this, *it);
+            ++it;
+            continue;
+        }
+        itemEnd(*this, *it);
+        it = listItemAttk.erase(it);
+        if (nHeroBlood == 0 && BattleLink::Get().QueueRemoval(this)) return false;
+    }
+    return true;
+}
+
+bool TankSprite::CheckHeroSkillStatus() {
+    for (auto it = listSkillAttk.begin(); it != listSkillAttk.end();) {
+        if (it->nDuration == 0) {
+            it = listSkillAttk.erase(it);
+            continue;
+        }
+        ++it->nFrameCount;
+        if (!it->bEndNext && !skillEnded(*it)) {
+            if (it->nKind <= 49) skillActive(*this, *it);
+            ++it;
+            continue;
+        }
+        skillEnd(*this, *it);
+        it = listSkillAttk.erase(it);
+        if (nHeroBlood == 0 && BattleLink::Get().QueueRemoval(this)) return false;
+        ClearHeroStatus();
+    }
+    return true;
+}

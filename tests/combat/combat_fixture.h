@@ -1,0 +1,195 @@
+#pragma once
+// A battle scene with real units and blocks, a field and a battle link that record what the rules
+// show and report, and records the rules read, changed in memory and put back after each test.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/ContactRules.h"
+#include "battle/units/BattleLink.h"
+#include "battle/units/BlockSprite.h"
+#include "battle/units/TankSprite.h"
+#include "foundation/tables/UnitTables.h"
+#include "battle/GamePalyLayer.h"
+#include "ui/ui_fixture.h"
+
+namespace combattest {
+
+// Gives back the factory's extra reference when a test is done with a unit or block.
+template <class T>
+struct Owned {
+    explicit Owned(T* p) : ptr(p) {}
+    ~Owned() { ptr->release(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T* ptr;
+};
+
+constexpr int kHero = 100001, kSlime = 200001;
+constexpr int kWeapon = 1, kSkill = 1100;
+
+struct Step {
+    int kind, v1, v2, target, sender, x, y;
+    bool operator==(const Step&) const = default;
+};
+
+class RecordingLink : public BattleLink {
+public:
+    bool BattleFinished() override { return finished; }
+    bool LayerGameOver() override { return gameOver; }
+    bool QueueRemoval(TankSprite* unit) override {
+        queued.push_back(unit);
+        return true;
+    }
+    void SkillRangeDrop(int kind, TankSprite*, int, int, int offset, const eng::Vec2&) override {
+        drops.push_back({kind, offset});
+    }
+    void HeroAttrStep(int kind, int v1, int v2, int target, int sender, int x, int y) override {
+        steps.push_back({kind, v1, v2, target, sender, x, y});
+    }
+    void DestroyHero(int seat, int sender, int killer) override { deaths.push_back({0, seat, sender, killer}); }
+    void DestroyMonster(int id, int sender, int killer) override { deaths.push_back({1, id, sender, killer}); }
+
+    bool finished = false, gameOver = false;
+    std::vector<TankSprite*> queued;
+    std::vector<std::pair<int, int>> drops;
+    std::vector<Step> steps;
+    std::vector<std::vector<int>> deaths;
+};
+
+class RecordingField : public CombatField {
+public:
+    int Mode() const override { return GamePlayMode; }
+    bool IsRoomMaster() override { return master; }
+    int RoomMasterSeat() const override { return masterSeat; }
+    int Random() override { return randoms.empty() ? 0 : (next_ < randoms.size() ? randoms[next_++] : randoms.back()); }
+    void ShowParticleExple(int w, const eng::Vec2& at) override { misses.push_back({w, at}); }
+    void ShowAttackParticleExple(int w, const eng::Vec2& at) override { impacts.push_back({w, at}); }
+    void ShowGameEffect(int e, const eng::Vec2& at, int z) override { effects.push_back({e, at, z}); }
+    bool ReadBullet(eng::Node* node, BulletFacts& out) override {
+        auto it = bullets.find(node);
+        if (it == bullets.end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool ReadBlockShot(eng::Node* node, BlockShotFacts& out) override {
+        auto it = shots.find(node);
+        if (it == shots.end()) return false;
+        out = it->second;
+        return true;
+    }
+
+    bool master = false;
+    int masterSeat = 3;
+    std::vector<int> randoms;
+    std::map<eng::Node*, BulletFacts> bullets;
+    std::map<eng::Node*, BlockShotFacts> shots;
+    struct Shown { int id; eng::Vec2 at; };
+    struct Effect { int id; eng::Vec2 at; int z; };
+    std::vector<Shown> misses, impacts;
+    std::vector<Effect> effects;
+
+private:
+    size_t next_ = 0;
+};
+
+// A battle layer at tag 1 of a running scene over the packaged root.
+class CombatTest : public uitest::UiTest {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(eng::initEngineHeadless());
+        usePackagedRoot();
+        static bool loaded = false;
+        if (!loaded) {
+            ::testing::internal::CaptureStdout();
+            tables()->LoadTables();
+            ::testing::internal::GetCapturedStdout();
+            loaded = true;
+        }
+    }
+    static void usePackagedRoot() {
+        auto* fu = eng::FileUtils::getInstance();
+        fu->reset();
+        fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
+        fu->setSearchPaths({"iphoneHD"});
+    }
+    void SetUp() override {
+        uitest::UiTest::SetUp();
+        usePackagedRoot();
+        layer = GamePalyLayer::create();
+        scene->addChild(layer, 0, GamePalyLayer::kSceneTag);
+        frames(1);
+        GamePlayMode = 0;
+        CBattleRoom.clear();
+        CPlayerData.nPlayerID = 0;
+        BattleLink::Install(&link);
+        savedWeapon_ = *tables()->GetMapWeaponDataInfo(kWeapon);
+        savedSkill_ = *tables()->GetMapSkillDataInfo(kSkill);
+    }
+    void TearDown() override {
+        *tables()->GetMapWeaponDataInfo(kWeapon) = savedWeapon_;
+        *tables()->GetMapSkillDataInfo(kSkill) = savedSkill_;
+        BattleLink::Install(nullptr);
+        GamePlayMode = 0;
+        CBattleRoom.clear();
+        uitest::UiTest::TearDown();
+    }
+    // The local player sits on seat 3, as the room master or not.
+    static void seatMe(bool master) {
+        CPlayerData.nPlayerID = 31;
+        CBattleRoom.seats[3].nPlayerID = 31;
+        CBattleRoom.seats[3].bRoomMaster = master;
+    }
+    TankSprite* unit(int id, int side, int hp = 100) {
+        TankSprite* u = TankSprite::initHeroType(id);
+        EXPECT_NE(u, nullptr) << id;
+        if (!u) return nullptr;
+        owned_.emplace_back(std::make_unique<Owned<TankSprite>>(u));
+        layer->addChild(u);
+        u->nHeroColor = side;
+        u->nHeroMaxBlood = u->nHeroBlood = hp;
+        u->nHeroMaxDefense = u->nHeroDefense = 0;
+        return u;
+    }
+    BlockSprite* block(int obstacleId) {
+        _pyItemInfo* rec = tables()->GetPyItemInfo(obstacleId);
+        EXPECT_NE(rec, nullptr) << obstacleId;
+        BlockSprite* b = rec ? BlockSprite::initBlockType(obstacleId, rec->strFrameName.c_str(), 0) : nullptr;
+        EXPECT_NE(b, nullptr) << obstacleId;
+        if (!b) return nullptr;
+        blocks_.emplace_back(std::make_unique<Owned<BlockSprite>>(b));
+        layer->addChild(b);
+        return b;
+    }
+    eng::Node* node(int tag) {
+        eng::Node* n = eng::Node::create();
+        n->setTag(tag);
+        layer->addChild(n);
+        return n;
+    }
+    // A weapon bullet of the test weapon, known to the field.
+    BulletFacts& bullet(int side, int damage, TankSprite* shooter, int piercing, int flyOn, int passBlocks = 0) {
+        _weapon_data_Info* w = tables()->GetMapWeaponDataInfo(kWeapon);
+        w->nWeaponKind = piercing;
+        w->nCol29 = flyOn;
+        w->nPassBlocks = passBlocks;
+        eng::Node* n = node(BattleNodeTag::WeaponBullet);
+        hitFlags_.push_back(std::make_unique<bool>(false));
+        BulletFacts& f = field.bullets[n];
+        f = {n, side, damage, shooter, kWeapon, passBlocks, hitFlags_.back().get(), n->getPosition()};
+        return f;
+    }
+
+    GamePalyLayer* layer = nullptr;
+    RecordingLink link;
+    RecordingField field;
+
+private:
+    _weapon_data_Info savedWeapon_;
+    _skill_data_Info savedSkill_;
+    std::vector<std::unique_ptr<Owned<TankSprite>>> owned_;
+    std::vector<std::unique_ptr<Owned<BlockSprite>>> blocks_;
+    std::vector<std::unique_ptr<bool>> hitFlags_;
+};
+
+}  // namespace combattest

@@ -1,0 +1,108 @@
+// A PVE copy played headless on the training map: the scripted player shoots the crate in its
+// way, nothing is dropped, then it shoots a standing monster and the copy ends won with no report.
+#include <filesystem>
+
+#include "battle/BattleGlobals.h"
+#include "battle/battle_fixture.h"
+#include "battle/LayerLink.h"
+#include "battle/units/BlockSprite.h"
+#include "battle/units/TankSprite.h"
+#include "engine/Backend.h"
+
+using namespace battletest;
+
+namespace {
+constexpr int kSlime = 200001;
+
+// The real battle link, with the battle reports recorded instead of sent.
+class ReportRecorder : public LayerLink {
+public:
+    void BattleReport(int type, int id, int room, int score, int result) override {
+        reports.push_back({type, id, room, score, result});
+    }
+    std::vector<std::vector<int>> reports;
+};
+
+class PveRunTest : public BattleTest {
+protected:
+    void TearDown() override {
+        BattleLink::Install(nullptr);
+        BattleTest::TearDown();
+    }
+    void screenshot(const char* name) {
+        const std::filesystem::path shot = std::filesystem::path(TB_BINARY_DIR) / name;
+        std::filesystem::remove(shot);
+        auto backend = eng::createHeadlessBackend();
+        ASSERT_TRUE(backend->open("combat", eng::Size(1136, 640)));
+        director()->setBackend(backend.get());
+        const bool saved = director()->saveScreenshot(shot.string());
+        director()->setBackend(nullptr);
+        ASSERT_TRUE(saved);
+    }
+    // Fires the weapon whenever it is ready until done() holds; false when it never does.
+    bool fireUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            if (layer->GetWeaponCanUse(kMe))
+                layer->SendBulletBomb(kMe, 6, layer->GetMyHero()->nWeaponID, layer->GetMyHero()->getPosition());
+            frames(1);
+        }
+        return done();
+    }
+    ReportRecorder recorder;
+};
+
+TEST_F(PveRunTest, CrateBrokenMonsterKilledCopyWonWithoutReport) {
+    BattleLink::Install(&recorder);
+    GamePlayMode = 0;
+    nPlayMapID = kTrainingMap;
+    nGamePlayPVEID = 424242;  // no task is fought on this copy
+    start();
+    layer->nMonsterGroupCount = 1;
+    int waited = 0;
+    while (!layer->bGameRunning && waited < 400) frames(1), ++waited;
+    ASSERT_TRUE(layer->bGameRunning);
+    TankSprite* hero = layer->GetMyHero();
+    ASSERT_NE(hero, nullptr);
+    const float t = T();
+
+    // a monster stands two cells right of the hero's start
+    TankSprite* monster = TankSprite::initHeroType(kSlime);
+    ASSERT_NE(monster, nullptr);
+    monster->nHeroColor = 2;
+    monster->nHeroMaxBlood = monster->nHeroBlood = 30;
+    monster->setPosition(layer->GetMapXYPosition(5, 1));
+    layer->addChild(monster, 20);
+    monster->createcpSpaceObject();
+    layer->vecMonsterList.emplace_back(monster);  // its factory's reference goes back on removal
+    EXPECT_EQ(CBattleRoom.nMonsterTotal, 1);
+
+    // face the brick above and shoot it away
+    BlockSprite* crate = layer->GetPostionBlock(2, 3);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_EQ(crate->nBlockKind, 1);
+    for (int i = 0; i < 3; ++i) layer->moveMyHeroSprite({0, 1}), frames(1);
+    ASSERT_EQ(hero->GetnTankRotaion(), 4);
+    const int pickBefore = int(layer->vecDropItems.size());
+    EXPECT_TRUE(fireUntil([&] { return layer->GetPostionBlock(2, 3) == nullptr; }, 600)) << "the crate breaks";
+    EXPECT_EQ(int(layer->vecDropItems.size()), pickBefore) << "no item table: nothing drops";
+    EXPECT_FALSE(layer->bGameOver);
+    screenshot("combat_pve_crate.png");
+
+    // turn right and shoot the monster
+    layer->moveMyHeroSprite({1, 0});
+    frames(1);
+    ASSERT_EQ(hero->GetnTankRotaion(), 3);
+    EXPECT_TRUE(fireUntil([&] { return layer->vecMonsterList.empty(); }, 600)) << "the monster dies";
+    frames(2);
+    EXPECT_EQ(CBattleRoom.nMonsterKilled, 1);
+    EXPECT_TRUE(layer->bGameOver);
+    EXPECT_TRUE(layer->bBattleOver);
+    EXPECT_EQ(layer->nBattleResult, 1);
+    EXPECT_EQ(nGameBattleResult, 1);
+    EXPECT_EQ(bGameFinished, 1);
+    EXPECT_TRUE(recorder.reports.empty());
+    EXPECT_EQ(layer->GetMyHero(), hero) << "the hero lives";
+    screenshot("combat_pve_won.png");
+}
+}  // namespace
