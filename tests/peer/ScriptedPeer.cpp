@@ -42,24 +42,21 @@ void SetAck(M& m, const Fields& f) {
     if (Text(f, "AckFlag") != "absent") m.set_ackflag(static_cast<int32_t>(Num(f, "AckFlag")));
 }
 
+// The register and login answers: a result code and the account's open id.
+template <class M>
+std::string OpenIdAnswer(const Fields& f, const Frame&) {
+    M m;
+    SetAck(m, f);
+    m.set_openid(Text(f, "OpenID", "peer-open-1"));
+    return m.SerializePartialAsString();
+}
+
 using Builder = std::function<std::string(const Fields&, const Frame& request)>;
 
 const std::map<uint32_t, Builder>& Builders() {
     static const std::map<uint32_t, Builder> table = {
-        {50001,
-         [](const Fields& f, const Frame&) {
-             login::ProtocolServerPlayerRegisterAck_50001 m;
-             SetAck(m, f);
-             m.set_openid(Text(f, "OpenID", "peer-open-1"));
-             return m.SerializePartialAsString();
-         }},
-        {50003,
-         [](const Fields& f, const Frame&) {
-             login::ProtocolServerPlayerLoginAck_50003 m;
-             SetAck(m, f);
-             m.set_openid(Text(f, "OpenID", "peer-open-1"));
-             return m.SerializePartialAsString();
-         }},
+        {50001, OpenIdAnswer<login::ProtocolServerPlayerRegisterAck_50001>},
+        {50003, OpenIdAnswer<login::ProtocolServerPlayerLoginAck_50003>},
         {50009,
          [](const Fields& f, const Frame&) {
              login::ProtocolServerOneKeyRegisterAck_50009 m;
