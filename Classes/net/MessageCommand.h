@@ -110,7 +110,7 @@ public:
     int ProcessPlayerGetGiftByGameCode(const std::string& code);
     int ProcessPlayerSwitchRoomGameMode(int roomId, int type);
 
-    // The packed control word: type << 28 | seat << 24 | x << 12 | y, unmasked.
+    // The packed control word: type << 28 | seat << 24 | x << 12 | y, each part masked to its width.
     static int GetPlayerPostion(int type, int seat, int x, int y);
     // The next battle-event sequence: 0 to 64,999, then 0 again.
     static int NextEchoSequence();
