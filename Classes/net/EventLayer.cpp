@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/Director.h"
+#include "engine/Platform.h"
 #include "foundation/GlobalData.h"
 #include "foundation/HostBridge.h"
 #include "net/MessageCommand.h"
