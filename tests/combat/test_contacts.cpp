@@ -158,8 +158,12 @@ TEST_F(ContactTest, BulletHitsUnitByPiercingFlyOnLethalModeAndMaster) {
         EXPECT_EQ(monster->nHeroBlood, c.hpAfter) << tag;
         EXPECT_EQ(field.impacts.size(), c.impactShown ? 1u : 0u) << tag;
         EXPECT_EQ(link.steps.size() + link.deaths.size(), c.reports) << tag;
-        if (c.reports >= 1) EXPECT_EQ(link.steps[0], (Step{1, c.hpAfter, 0, 44, 3, -1, -1})) << tag;
-        if (c.reports == 2) EXPECT_EQ(link.deaths[0], (std::vector<int>{1, 44, 3, 5})) << tag;
+        if (c.reports >= 1) {
+            EXPECT_EQ(link.steps[0], (Step{1, c.hpAfter, 0, 44, 3, -1, -1})) << tag;
+        }
+        if (c.reports == 2) {
+            EXPECT_EQ(link.deaths[0], (std::vector<int>{1, 44, 3, 5})) << tag;
+        }
         EXPECT_TRUE(extras.empty()) << tag;
         EXPECT_EQ(*b.hitDone, c.piercing != 1) << tag;
     }

@@ -78,7 +78,9 @@ TEST_F(TankFigureTest, DepthsByKind) {
             bool listed = !file.empty() && artSizes().count("data/hero/" + file);
             eng::Sprite* part = unit->parts_[p];
             ASSERT_EQ(part != nullptr, listed && c.depth[p] >= 0) << c.id << " part " << p;
-            if (part) EXPECT_EQ(part->getLocalZOrder(), c.depth[p]) << c.id << " part " << p;
+            if (part) {
+                EXPECT_EQ(part->getLocalZOrder(), c.depth[p]) << c.id << " part " << p;
+            }
         }
     }
     Owned<TankSprite> odd(TankSprite::initHeroType(kRobot));
