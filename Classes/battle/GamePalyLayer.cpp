@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "battle/BattleGlobals.h"
 #include "battle/InputLayer.h"
@@ -51,12 +52,20 @@ GamePalyLayer* GamePalyLayer::create() { return eng::makeRef<GamePalyLayer>(); }
 
 GamePalyLayer::~GamePalyLayer() {
     if (pLoadingParticle) pLoadingParticle->release();
-    // Objects still on the field when the battle ends give back their factories' references.
-    for (auto& block : vecBlocks)
-        if (!block->bReleased) block->release();
-    for (auto* list : {&vecHeroList, &vecMonsterList})
-        for (auto& unit : *list)
-            if (!unit->bReleased) unit->release();
+    // Objects still on the field when the battle ends give back their factories' references,
+    // once each even when two lists hold them.
+    std::set<const eng::Node*> given;
+    auto giveBack = [&given](auto& list) {
+        for (auto& object : list)
+            if (!object->bReleased && given.insert(object.get()).second) object->release();
+    };
+    giveBack(vecBlocks);
+    giveBack(vecHeroList);
+    giveBack(vecMonsterList);
+    giveBack(vecBulletList);
+    giveBack(vecBulletThrow);
+    giveBack(vecDropItems);
+    giveBack(vecItemThrow);
 }
 
 eng::Scene* GamePalyLayer::scene() {

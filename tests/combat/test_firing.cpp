@@ -51,6 +51,20 @@ TEST_F(FiringTest, TurnedFieldMirrorsTheLocalEntryOnly) {
     }
 }
 
+// Bullets still flying when the battle scene goes give their factory reference back with it.
+TEST_F(FiringTest, BulletsInFlightLeaveWithTheScene) {
+    layer->SendBulletBomb(kMe, 6, 1, hero->getPosition());
+    ASSERT_NE(last(), nullptr);
+    eng::RefPtr<BulletSprite> held(last());
+    ::testing::internal::CaptureStdout();
+    director()->reset();
+    ::testing::internal::GetCapturedStdout();
+    eng::AutoreleasePool::instance().drain();
+    layer = nullptr;
+    hero = nullptr;
+    EXPECT_EQ(held->getReferenceCount(), 1u);  // only ours is left
+}
+
 TEST_F(FiringTest, DamageCoolDownAndRefusedCalls) {
     const eng::Vec2 at = hero->getPosition();
     // the weapon's own cool-down on the local seat, ready at the start
