@@ -186,17 +186,19 @@ TEST_F(BulletTest, BlockProjectileIsAlwaysABox) {
 TEST_F(BulletTest, ThrownShotsTakeTheDirectedDepthUnlessReleased) {
     layer->SetColor(1);
     layer->nMapRows = 26;
-    Made<SkillBulletSprite> shot(SkillBulletSprite::initBulletType("bullet_gun", 4, 1));
+    // The shot goes to the layer's list, which gives its creator reference back with the scene.
+    SkillBulletSprite* shot = SkillBulletSprite::initBulletType("bullet_gun", 4, 1);
+    ASSERT_NE(shot, nullptr);
     Made<BulletSprite> bullet(BulletSprite::initBulletType(1, 4));
     const float t = T();
-    for (eng::Node* n : {static_cast<eng::Node*>(shot.get()), static_cast<eng::Node*>(bullet.get())}) {
+    for (eng::Node* n : {static_cast<eng::Node*>(shot), static_cast<eng::Node*>(bullet.get())}) {
         layer->addChild(n, 0);
         n->setPosition(t, t * 5.5f);
     }
     shot->nFlyDirection = 4;
     bullet->nFlyDirection = 2;
     bullet->bReleased = true;
-    layer->AddItemThrowArray(shot.get());
+    layer->AddItemThrowArray(shot);
     layer->AddBulletThrowArray(bullet.get());
     layer->SetThrowItemZorder();
     EXPECT_EQ(shot->getLocalZOrder(), 18);
