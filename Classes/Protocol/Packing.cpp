@@ -195,14 +195,16 @@ int32_t halfRoundTripUsec(int32_t sentSec, int32_t sentUsec, int64_t nowSec, int
     return static_cast<int32_t>(std::clamp<int64_t>(half, 0, std::numeric_limits<int32_t>::max()));
 }
 
-void DelayMeter::addSample(int32_t halfRoundTrip) {
-    if (count_ < kSamples) {
-        samples_[count_++] = halfRoundTrip;
-    } else if (delay_ == 0) {
+void addDelaySample(int32_t* samples, int& count, int32_t& delay, int32_t halfRoundTrip) {
+    if (count < DelayMeter::kSamples) {
+        samples[count++] = halfRoundTrip;
+    } else if (delay == 0) {
         int64_t sum = 0;
-        for (int32_t s : samples_) sum += s;
-        delay_ = static_cast<int32_t>(sum / kSamples);
+        for (int i = 0; i < DelayMeter::kSamples; ++i) sum += samples[i];
+        delay = static_cast<int32_t>(sum / DelayMeter::kSamples);
     }
 }
+
+void DelayMeter::addSample(int32_t halfRoundTrip) { addDelaySample(samples_.data(), count_, delay_, halfRoundTrip); }
 
 }  // namespace wire

@@ -244,7 +244,10 @@ constexpr int32_t nextOrderId(int32_t last) { return (last < 0 || last >= kLastO
 int32_t halfRoundTripUsec(int32_t sentSec, int32_t sentUsec, int64_t nowSec, int64_t nowUsec);
 
 // The one-way delay the heartbeats carry: the first ten answers are sampled and the eleventh
-// fixes their average; it stays 0 until then.
+// fixes their average; it stays 0 until then. This form works on storage the caller keeps
+// (samples holds ten values).
+void addDelaySample(int32_t* samples, int& count, int32_t& delay, int32_t halfRoundTrip);
+
 class DelayMeter {
 public:
     static constexpr int kSamples = 10;

@@ -17,13 +17,7 @@ void OnHeartBeatAck(EventLayer&, const _MessageBuffer& record) {
     if (ResultCode(ack) != 0 || ack.norderid() != nTimeCheckOrderID) return;
     const int64_t now = eng::platform::nowMicros();
     const int sample = wire::halfRoundTripUsec(ack.ttnowsec(), ack.ttnowusec(), now / 1000000, now % 1000000);
-    if (nHeartBeatCount <= 9) {
-        nDetectReslut[nHeartBeatCount++] = sample;
-    } else if (nKXGameDelayUsec == 0) {
-        long long sum = 0;
-        for (int s : nDetectReslut) sum += s;
-        nKXGameDelayUsec = static_cast<int>(sum / 10);
-    }
+    wire::addDelaySample(nDetectReslut, nHeartBeatCount, nKXGameDelayUsec, sample);
     GameDelayUsec = ack.ttdelayusec();
 }
 
