@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "peer/ScriptedPeer.h"
+#include "peer/UpdateHost.h"
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
@@ -17,7 +18,8 @@ void OnSignal(int) { gStop = 1; }
 int main(int argc, char** argv) {
     int loginPort = 8001, gamePort = 8002;  // the packaged download.csv and server.csv
     long seconds = 24 * 3600;
-    std::string script;
+    std::string script, updateDir;
+    int updatePort = -1;  // -1: no update host
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -40,12 +42,16 @@ int main(int argc, char** argv) {
             std::stringstream ss;
             ss << in.rdbuf();
             script = ss.str();
+        } else if (a == "--update-port") {
+            updatePort = std::atoi(next());
+        } else if (a == "--update-dir") {
+            updateDir = next();
         } else if (a == "--seconds") {
             seconds = std::atol(next());
         } else {
             std::fprintf(stderr,
                          "usage: tb_peer --listen 127.0.0.1 [--login-port N] [--game-port N] [--script FILE] "
-                         "[--seconds N]\n");
+                         "[--seconds N] [--update-port N --update-dir DIR]\n");
             return 2;
         }
     }
@@ -59,12 +65,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tb_peer: cannot listen on the ports\n");
         return 1;
     }
+    peer::UpdateHost updates;
+    if (updatePort >= 0 && (updateDir.empty() || !updates.Start(updateDir, updatePort))) {
+        std::fprintf(stderr, "tb_peer: cannot serve updates (give --update-dir and a free --update-port)\n");
+        return 1;
+    }
     std::printf("tb_peer listening on 127.0.0.1: login %d, game %d\n", p.loginPort(), p.gamePort());
+    if (updatePort >= 0) std::printf("tb_peer update host on 127.0.0.1: %d\n", updates.port());
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     for (long waited = 0; !gStop && waited < seconds * 10; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    updates.Stop();
     p.Stop();
     return 0;
 }
