@@ -989,6 +989,19 @@ void drawBuilding(Canvas& c) {  // a town building: walls, roof and a door
     fillStroke(cr, darker(c.colour, 0.5), darker(c.colour, 0.8), 1.5);
 }
 
+void drawLogo(Canvas& c) {  // an emblem: a flat face in its colour, framed, with a lit band at the top
+    cairo_t* cr = c.cr;
+    const double m = std::min(c.w, c.h);
+    roundRect(cr, 2, 2, c.w - 4, c.h - 4, m * 0.2);
+    fillStroke(cr, c.colour, darker(c.colour, 0.7), 4);
+    roundRect(cr, m * 0.12, m * 0.08, c.w - m * 0.24, m * 0.1, m * 0.05);
+    set(cr, lighter(c.colour, 0.5), 0.8);
+    cairo_fill(cr);
+    circle(cr, m * 0.2, c.h / 2, m * 0.09);
+    circle(cr, c.w - m * 0.2, c.h / 2, m * 0.09);
+    fillStroke(cr, lighter(c.colour, 0.4), darker(c.colour, 0.6), 1.5);
+}
+
 void drawMask(Canvas& c) {  // a guide mask: dark with a clear hole
     cairo_t* cr = c.cr;
     set(cr, {0, 0, 0}, 0.55);
@@ -1074,6 +1087,7 @@ const std::map<std::string, std::function<void(Canvas&)>>& drawers() {
         {"portrait", drawPortrait},
         {"building", drawBuilding},
         {"mask", drawMask},
+        {"logo", drawLogo},
         {"blank", drawBlank},
         {"shadow", drawShadow},
     };
