@@ -1,10 +1,13 @@
 #include "startflow/NetowrkSelectLayer.h"
 
 #include "engine/Director.h"
+#include "engine/GameLog.h"
+#include "engine/Input.h"
 #include "engine/Label.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
 #include "startflow/ScreenId.h"
+#include "startflow/TransitionLoadingLayer.h"
 
 eng::Scene* NetowrkSelectLayer::scene() {
     eng::Scene* s = eng::Scene::create();
@@ -40,5 +43,35 @@ bool NetowrkSelectLayer::init() {
             bar->addChild(label, 1, kTitleTag);
         }
     }
+    // The screen swallows every touch; one that begins and ends on the same entry picks it.
+    auto* touches = eng::TouchListener::create();
+    touches->swallowTouches = true;
+    touches->onTouchBegan = [this](eng::Touch* t) {
+        pressed_ = EntryAt(convertToNodeSpace(t->getLocation()));
+        return true;
+    };
+    touches->onTouchEnded = [this](eng::Touch* t) {
+        int entry = EntryAt(convertToNodeSpace(t->getLocation()));
+        if (entry >= 0 && entry == pressed_) SelectEntry(entry);
+        pressed_ = -1;
+    };
+    touches->onTouchCancelled = [this](eng::Touch*) { pressed_ = -1; };
+    addEventListener(touches);
+    eng::gamelog::write("screen", "NetowrkSelectLayer entries=" + std::to_string(tables->GetServerUrlCount()));
     return true;
+}
+
+int NetowrkSelectLayer::EntryAt(const eng::Vec2& point) const {
+    for (int i = 0; i < Singleton<TablesManager>::instance()->GetServerUrlCount(); ++i) {
+        eng::Node* bar = getChildByTag(kEntryTagBase + i);
+        if (bar && bar->getBoundingBox().containsPoint(point)) return i;
+    }
+    return -1;
+}
+
+void NetowrkSelectLayer::SelectEntry(int index) {
+    const _Server_Data_Info* entry = Singleton<TablesManager>::instance()->GetVecServerUrlInfo(index);
+    if (!entry) return;
+    nSelectLoginServerID = entry->nID;
+    if (eng::Scene* next = TransitionLoadingLayer::scene(kScreenUpdate)) eng::Director::getInstance()->replaceScene(next);
 }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "engine/Platform.h"
 #include "startflow/ScreenId.h"
 
@@ -37,6 +38,7 @@ TransitionLoadingLayer* TransitionLoadingLayer::create(int screenId) {
 bool TransitionLoadingLayer::init(int screenId) {
     if (!Layer::init()) return false;
     target_ = screenId;
+    eng::gamelog::write("screen", "TransitionLoadingLayer target=" + std::to_string(screenId));
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     if (auto* bg = eng::LayerColor::create({0, 0, 0, 255}, win.width, win.height)) addChild(bg, -1);
     scheduleUpdate();
@@ -51,6 +53,9 @@ void TransitionLoadingLayer::update(float) {
     progress_ = 100;
     done_ = true;
     auto it = factories().find(target_);
-    if (it == factories().end() || !it->second) return;  // the target screen is not built in
+    if (it == factories().end() || !it->second) {
+        eng::gamelog::write("screen", "TransitionLoadingLayer target=" + std::to_string(target_) + " not-built");
+        return;  // the target screen is not built in
+    }
     if (eng::Scene* next = it->second()) eng::Director::getInstance()->replaceScene(next);
 }

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
@@ -38,7 +41,59 @@ TEST_F(HostTest, BadOptionsGiveUsageAndStatusTwo) {
     }
     testsupport::Outcome help = tankbattle("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find("--screenshot FILE"), std::string::npos);
+    for (const char* option : {"--screenshot FILE", "--screenshot-at N:FILE", "--input FILE", "--log FILE"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+TEST_F(HostTest, DrivenRunOptionsAreCheckedBeforeTheRun) {
+    std::ofstream(dir_ / "bad.txt") << "# two taps\n3 touch down 0 10 10\n4 touch down 0 10 10\n";
+    std::ofstream(dir_ / "late.txt") << "9 key down back\n";
+    struct Case {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--frames 5 --input '" + (dir_ / "bad.txt").string() + "'", "bad.txt: line 3: touch 0 is already down"},
+        {"--frames 5 --input '" + (dir_ / "late.txt").string() + "'", "line 1: frame 9 is after the run's last frame 5"},
+        {"--frames 5 --input '" + (dir_ / "none.txt").string() + "'", "cannot read the input script"},
+        {"--frames 5 --screenshot-at 6:x.png", "--screenshot-at 6 is after the last frame 5"},
+        {"--screenshot-at 0:x.png", "bad --screenshot-at"},
+        {"--screenshot-at 3", "bad --screenshot-at"},
+        {"--screenshot-at 3:", "bad --screenshot-at"},
+        {"--log /no/such/dir/run.log", "cannot write the log"},
+    };
+    for (const Case& c : cases) {
+        testsupport::Outcome r = tankbattle(common() + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
+    }
+    testsupport::Outcome windowed = tankbattle("--writable '" + (dir_ / "w").string() + "' --screenshot-at 1:x.png");
+    EXPECT_EQ(windowed.status, 2) << windowed.output;
+    EXPECT_NE(windowed.output.find("apply to --headless only"), std::string::npos);
+}
+
+// A tap on the first entry, pictures before and after it, and the log of what happened.
+TEST_F(HostTest, ScriptedTapIsLoggedAndPicturedFrameByFrame) {
+    std::ofstream(dir_ / "tap.txt") << "4 touch down 0 568 284\n5 touch up 0 568 284\n";
+    const std::string before = (dir_ / "before.png").string(), after = (dir_ / "after.png").string();
+    const std::string log = (dir_ / "run.log").string();
+    testsupport::Outcome r = tankbattle(common() + "--frames 8 --input '" + (dir_ / "tap.txt").string() + "' --log '" +
+                                        log + "' --screenshot-at 3:'" + before + "' --screenshot-at 6:'" + after + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0 screen NetowrkSelectLayer entries=1", "0 scene NetowrkSelectLayer",
+                                               "4 input touch down 0 568 284", "5 input touch up 0 568 284",
+                                               "5 screen TransitionLoadingLayer target=8",
+                                               "5 scene TransitionLoadingLayer"}));
+    // The entry's bar before the tap, the loading screen's black after it.
+    for (const auto& [file, colour] : {std::pair{before, 0xd2a028ffu}, std::pair{after, 0x000000ffu}}) {
+        eng::Texture2D* t = eng::TextureCache::getInstance()->addImage(file);
+        ASSERT_NE(t, nullptr) << file;
+        EXPECT_EQ(t->getPixel(568, 284), colour) << file;
+    }
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::AutoreleasePool::instance().drain();
 }
 
 TEST_F(HostTest, HeadlessRunShowsTheFirstScene) {
