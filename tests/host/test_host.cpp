@@ -71,26 +71,28 @@ TEST_F(HostTest, DrivenRunOptionsAreCheckedBeforeTheRun) {
     EXPECT_NE(windowed.output.find("apply to --headless only"), std::string::npos);
 }
 
-// A tap on the first entry, pictures before and after it, and the log of what happened.
-TEST_F(HostTest, ScriptedTapIsLoggedAndPicturedFrameByFrame) {
-    std::ofstream(dir_ / "tap.txt") << "4 touch down 0 568 284\n5 touch up 0 568 284\n";
-    const std::string before = (dir_ / "before.png").string(), after = (dir_ / "after.png").string();
+// Scripted keys land in the frames the script names, the log numbers them so, and a picture is
+// taken after the frame asked for as well as after the last one.
+TEST_F(HostTest, ScriptedRunIsLoggedAndPicturedFrameByFrame) {
+    std::ofstream(dir_ / "keys.txt") << "3 key down back\n4 key up back\n4 pad 0 down a\n";
+    const std::string early = (dir_ / "early.png").string(), last = (dir_ / "last.png").string();
     const std::string log = (dir_ / "run.log").string();
-    testsupport::Outcome r = tankbattle(common() + "--frames 8 --input '" + (dir_ / "tap.txt").string() + "' --log '" +
-                                        log + "' --screenshot-at 3:'" + before + "' --screenshot-at 6:'" + after + "'");
+    testsupport::Outcome r = tankbattle(common() + "--frames 6 --input '" + (dir_ / "keys.txt").string() + "' --log '" +
+                                        log + "' --screenshot-at 2:'" + early + "' --screenshot '" + last + "'");
     ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("screenshot of frame 2 written to " + early), std::string::npos) << r.output;
     std::ifstream in(log);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     EXPECT_EQ(lines, (std::vector<std::string>{"0 screen NetowrkSelectLayer entries=1", "0 scene NetowrkSelectLayer",
-                                               "4 input touch down 0 568 284", "5 input touch up 0 568 284",
-                                               "5 screen TransitionLoadingLayer target=8",
-                                               "5 scene TransitionLoadingLayer"}));
-    // The entry's bar before the tap, the loading screen's black after it.
-    for (const auto& [file, colour] : {std::pair{before, 0xd2a028ffu}, std::pair{after, 0x000000ffu}}) {
+                                               "3 input key down back", "4 input key up back",
+                                               "4 input pad 0 down a"}));
+    // Both pictures show the screen's logo at the window's centre.
+    for (const std::string& file : {early, last}) {
         eng::Texture2D* t = eng::TextureCache::getInstance()->addImage(file);
         ASSERT_NE(t, nullptr) << file;
-        EXPECT_EQ(t->getPixel(568, 284), colour) << file;
+        EXPECT_EQ(t->getContentSize(), eng::Size(1136, 640));
+        EXPECT_EQ(t->getPixel(568, 320), 0x5a9d99ffu) << file;
     }
     eng::TextureCache::getInstance()->removeAllTextures();
     eng::AutoreleasePool::instance().drain();
@@ -108,9 +110,9 @@ TEST_F(HostTest, HeadlessRunShowsTheFirstScene) {
     eng::Texture2D* t = eng::TextureCache::getInstance()->addImage(shot);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getContentSize(), eng::Size(640, 360));
-    // The network selection screen: its background at a corner, its first entry's bar in the middle.
-    EXPECT_EQ(t->getPixel(2, 2), 0x182840ffu);
-    EXPECT_EQ(t->getPixel(320, 180 - 20), 0xd2a028ffu);
+    // The network selection screen of the one packaged entry: nothing at a corner, its logo in the middle.
+    EXPECT_EQ(t->getPixel(2, 2), 0x000000ffu);
+    EXPECT_EQ(t->getPixel(320, 180), 0x5a9d99ffu);
     eng::TextureCache::getInstance()->removeAllTextures();
     eng::AutoreleasePool::instance().drain();
 }
