@@ -17,6 +17,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/GameLog.h"
 #include "engine/Platform.h"
 #include "engine/Sprite.h"
 #include "foundation/GlobalData.h"
@@ -119,6 +120,7 @@ bool StratGameLayer::init() {
     }
 
     m_strWritePath = eng::FileUtils::getInstance()->getWritablePath();
+    eng::gamelog::write("screen", "StratGameLayer");
     CreateDownDir();
     UpdateTableFiles();
     scheduleUpdate();
@@ -242,6 +244,7 @@ int StratGameLayer::HttpClientGet(const std::string& url, const std::string& loc
 void StratGameLayer::Fail(const std::string& why) {
     if (m_bFinished || !m_strFailure.empty()) return;
     std::printf("resource update stopped: %s\n", why.c_str());
+    eng::gamelog::write("update", "stopped " + why);
     m_strFailure = why.empty() ? "failed" : why;
     CloseSocket();
     // The next pass finishes: a failure seen while the screen is being built changes no scene yet.
@@ -331,6 +334,7 @@ int StratGameLayer::HttpDataWriteFile() {
     if (fetched == Fetch::File) {
         ++m_nDownloadedFiles;
         std::printf("resource update: stored %s\n", m_strLocalName.c_str());
+        eng::gamelog::write("update", "stored " + m_strLocalName);
         ShowPercent();
     }
     DownloadAllFiles();
@@ -352,9 +356,15 @@ void StratGameLayer::DownloadAllFiles() {
     if (!m_bListPrepared) {
         if (m_pCaption) m_pCaption->setString("检查更新资源");
         m_bListPrepared = true;
-        MdValueDict::LoadMapFile(m_newMap, m_newKeys, m_strWritePath + "data/md5.txt");
+        std::string list;
+        if (eng::FileUtils::getInstance()->getContents(m_strWritePath + "data/md5.txt", list)) {
+            const int refused = MdValueDict::ReadDigestList(list, m_newMap, m_newKeys);
+            if (refused > 0) eng::gamelog::write("update", "refused-lines " + std::to_string(refused));
+        }
         for (const std::string& key : m_newKeys)
             if (GetNewMd5Value(key) != GetOldMd5Value(key)) ++m_nChangedFiles;
+        eng::gamelog::write("update", "changed " + std::to_string(m_nChangedFiles) + " of " +
+                                          std::to_string(m_newKeys.size()));
         ShowPercent();
     }
     while (m_nNextKey < m_newKeys.size()) {
@@ -400,6 +410,7 @@ void StratGameLayer::UpdateFinshed() {
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(res + "IronquilResourcesbk.plist");
     Singleton<TablesManager>::instance()->LoadTables();
     std::printf("resource update: tables loaded\n");
+    eng::gamelog::write("update", "tables-loaded");
     if (eng::Scene* next = TransitionLoadingLayer::scene(kScreenLogin)) eng::Director::getInstance()->replaceScene(next);
 }
 

@@ -10,6 +10,11 @@ A case folder holds:
   overlay/      optional: files laid over the packaged root for this run (e.g. data/csv/download.csv);
                 in them @LOGIN_PORT@ and @GAME_PORT@ become the peer's ports
   peer.script   optional: the peer's script (tb_peer --script)
+  update/       optional: the peer is also the update host and serves this folder; the game is
+                pointed at its port (TB_UPDATE_PORT)
+  update.down   optional: the game is pointed at a loopback port where nothing listens
+  files.txt     optional: "exists PATH" / "absent PATH" a line, PATH relative to the run's work
+                folder (the writable directory is writable/), checked after the run
 
 The driver starts the peer on free loopback ports, assembles the data root, runs tankbattle with
 --input, --log and the asked --screenshot-at files, and checks: exit status 0, the log against
@@ -20,6 +25,7 @@ import argparse
 import os
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -32,10 +38,12 @@ def fail(why):
     sys.exit(1)
 
 
-def start_peer(peer, script, work):
+def start_peer(peer, script, work, update_dir=None):
     cmd = [peer, "--listen", "127.0.0.1", "--login-port", "0", "--game-port", "0", "--seconds", "300"]
     if script:
         cmd += ["--script", script]
+    if update_dir:
+        cmd += ["--update-port", "0", "--update-dir", update_dir]
     print("peer: " + " ".join(cmd))
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=open(os.path.join(work, "peer.err"), "w"), text=True)
     line = p.stdout.readline()
@@ -43,7 +51,35 @@ def start_peer(peer, script, work):
     if not m:
         p.kill()
         fail("the peer did not start: " + line.strip())
-    return p, int(m.group(1)), int(m.group(2))
+    update_port = None
+    if update_dir:
+        u = re.search(r"update host on 127.0.0.1: (\d+)", p.stdout.readline())
+        if not u:
+            p.kill()
+            fail("the peer's update host did not start")
+        update_port = int(u.group(1))
+    return p, int(m.group(1)), int(m.group(2)), update_port
+
+
+def unused_port():
+    """A loopback port that nothing listens on (bound and let go again)."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def check_files(work, path):
+    for number, raw in enumerate(open(path, encoding="utf-8"), 1):
+        rule = raw.split()
+        if not rule or rule[0].startswith("#"):
+            continue
+        target = os.path.normpath(os.path.join(work, rule[1]))
+        if rule[0] == "exists" and not os.path.exists(target):
+            fail("%s:%d: %s is missing" % (path, number, rule[1]))
+        if rule[0] == "absent" and os.path.lexists(target):
+            fail("%s:%d: %s should not exist" % (path, number, rule[1]))
 
 
 def assemble(packaged, overlay, dest, ports):
@@ -113,7 +149,11 @@ def main():
     width, height = (int(v) for v in a.size.split("x"))
 
     script = os.path.join(case, "peer.script")
-    peer, login_port, game_port = start_peer(a.peer, script if os.path.exists(script) else None, work)
+    update_dir = os.path.join(case, "update")
+    peer, login_port, game_port, update_port = start_peer(
+        a.peer, script if os.path.exists(script) else None, work, update_dir if os.path.isdir(update_dir) else None)
+    if os.path.exists(os.path.join(case, "update.down")):
+        update_port = unused_port()
     try:
         data = a.packaged
         overlay = os.path.join(case, "overlay")
@@ -131,7 +171,11 @@ def main():
             shots.append(os.path.join(work, name))
             cmd += ["--screenshot-at", frame + ":" + shots[-1]]
         env = dict(os.environ, TB_LOGIN_USER=OPEN_ID, SDL_AUDIODRIVER="dummy")
-        print("run: TB_LOGIN_USER=%s %s" % (OPEN_ID, " ".join(cmd)))
+        prefix = "TB_LOGIN_USER=%s" % OPEN_ID
+        if update_port:
+            env["TB_UPDATE_PORT"] = str(update_port)
+            prefix += " TB_UPDATE_PORT=%d" % update_port
+        print("run: %s %s" % (prefix, " ".join(cmd)))
         try:
             r = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240)
         except subprocess.TimeoutExpired:
@@ -144,6 +188,9 @@ def main():
         lines = open(log, encoding="utf-8", errors="replace").read().splitlines()
         print("log: %s (%d lines)" % (log, len(lines)))
         check_log(lines, os.path.join(case, "expect.txt"))
+        files = os.path.join(case, "files.txt")
+        if os.path.exists(files):
+            check_files(work, files)
         for line in lines:
             if OPEN_ID in line:
                 fail("the log holds the channel user id: %r" % line)
