@@ -1,22 +1,21 @@
 #include "host/GameSetup.h"
 
-#include "startflow/NetowrkSelectLayer.h"
-#include "startflow/ScreenId.h"
-#include "startflow/TransitionLoadingLayer.h"
-
+#include "net/EventLayer.h"
 #include "net/MessageCommand.h"
+#include "net/dispatch/PacketDispatcher.h"
+#include "startflow/StartFlowSetup.h"
+#include "startflow/TransitionLoadingLayer.h"
 
 HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretService)
     : activity_(std::make_unique<DesktopHostActivity>(settings)) {
     SetHostActivity(activity_.get());
 
+    InstallStartFlow();
+    dispatch::InstallDispatcher();
     StartupHooks& hooks = GetStartupHooks();
-    hooks.firstScene = [] { return NetowrkSelectLayer::scene(); };
-    hooks.loadingScene = [](int id) { return TransitionLoadingLayer::scene(id); };
     hooks.exitRoom = [](int roomId, int seat) {
         return Singleton<MessageCommand>::instance()->ProcessExitRoomPacket(roomId, seat);
     };
-    TransitionLoadingLayer::RegisterScene(kScreenNetworkSelect, [] { return NetowrkSelectLayer::scene(); });
 
     AppDelegate::StoreFactory store;
     if (useSecretService) store = [] { return CreateSecretServiceStore(); };
@@ -26,5 +25,6 @@ HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretServic
 HostedGame::~HostedGame() {
     SetHostActivity(nullptr);
     GetStartupHooks() = {};
+    EventLayer::dispatcher = nullptr;
     TransitionLoadingLayer::ClearScenes();
 }

@@ -4,9 +4,8 @@
 
 #include "engine/Director.h"
 #include "engine/Platform.h"
+#include "foundation/GlobalData.h"
 #include "startflow/ScreenId.h"
-
-int nLoadingBackgroundIndex = 0;
 
 namespace {
 std::map<int, TransitionLoadingLayer::SceneFactory>& factories() {

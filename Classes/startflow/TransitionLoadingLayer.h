@@ -5,8 +5,6 @@
 
 #include "engine/Scene.h"
 
-extern int nLoadingBackgroundIndex;  // picks the battle's loading background 0..4
-
 class TransitionLoadingLayer : public eng::Layer {
 public:
     using SceneFactory = std::function<eng::Scene*()>;

@@ -1,4 +1,4 @@
-#include "FoundationFixture.h"
+#include "foundation/FoundationFixture.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "foundation/TablesManager.h"
