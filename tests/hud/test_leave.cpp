@@ -46,6 +46,9 @@ TEST_F(LeaveButton, ReportsAndSceneByMode) {
         scene->addChild(field, 0, 1);
         CBattleRoom.clear();
         nExitGamePlayer = 0;
+        // Every loading screen empties the frame cache; the battle loads its atlas again.
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            "data/res/resources/IronquilResourcesData.plist"));
         startHud(c.mode);
         if (!c.seated) CBattleRoom.seats[2].nPlayerID = 0;
         ResetMessageQueues();
