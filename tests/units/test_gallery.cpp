@@ -16,8 +16,9 @@ protected:
         eng::FileUtils::getInstance()->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
     }
     void TearDown() override {
-        for (TankSprite* u : units_) layer->release_sprite(u);
-        units_.clear();
+        // units and blocks leave through the layer, which gives their factory references back
+        for (eng::Node* n : placed_) layer->release_sprite(n);
+        placed_.clear();
         UnitsTest::TearDown();
     }
     // A backdrop: the first field's ground, or a plain colour.
@@ -60,7 +61,7 @@ protected:
         ASSERT_TRUE(saved) << png;
         EXPECT_GT(fs::file_size(png), 1000u) << png;
     }
-    std::vector<TankSprite*> units_;
+    std::vector<eng::Node*> placed_;
 };
 
 std::vector<std::string> numbered(const std::string& prefix, const std::vector<std::string>& names,
@@ -84,7 +85,7 @@ TEST_F(GalleryTest, Units) {
             for (int f = 0; f < 4; ++f) {
                 TankSprite* u = TankSprite::initHeroType(id);
                 ASSERT_NE(u, nullptr) << id;
-                units_.push_back(u);
+                placed_.push_back(u);
                 layer->addChild(u);
                 u->SetTankSpriteCached(false);
                 u->ShowTankRotation(facings[f]);
@@ -102,6 +103,7 @@ TEST_F(GalleryTest, Blocks) {
     for (int n = 0; _pyItemInfo* rec = tables()->GetVecPyItemInfo(n); ++n) {
         BlockSprite* b = BlockSprite::initBlockType(rec->nID, rec->strFrameName.c_str(), 0);
         ASSERT_NE(b, nullptr) << rec->nID;
+        placed_.push_back(b);
         layer->addChild(b);
         b->setPosition(20 + (i % 10) * 114, 300 - (i / 10) * 210);
         ++i;
