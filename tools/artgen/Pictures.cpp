@@ -148,35 +148,34 @@ void drawSkirt(Canvas& c) {
     fillStroke(cr, darker(c.colour, 0.3), darker(c.colour, 0.7), 1);
 }
 
+// Set on the turret's top, inside the monster head's 36 units of height.
 void drawCrownOrSpikes(cairo_t* cr, bool crown) {
     if (crown) {
-        cairo_move_to(cr, -11, 36);
-        cairo_line_to(cr, -13, 44);
-        cairo_line_to(cr, -6, 39);
-        cairo_line_to(cr, 0, 44.5);
-        cairo_line_to(cr, 6, 39);
-        cairo_line_to(cr, 13, 44);
-        cairo_line_to(cr, 11, 36);
+        cairo_move_to(cr, -9, 29);
+        cairo_line_to(cr, -11, 35.5);
+        cairo_line_to(cr, -5, 32);
+        cairo_line_to(cr, 0, 35.8);
+        cairo_line_to(cr, 5, 32);
+        cairo_line_to(cr, 11, 35.5);
+        cairo_line_to(cr, 9, 29);
         cairo_close_path(cr);
-        fillStroke(cr, {1, 0.82, 0.15}, {0.55, 0.35, 0}, 1);
+        fillStroke(cr, {1, 0.82, 0.15}, {0.55, 0.35, 0}, 0.8);
         return;
     }
-    for (int i = 0; i < 7; ++i) {
-        double a = kPi * (0.1 + 0.8 * i / 6.0);
-        double bx = 28 + std::cos(a) * 14, by = std::sin(a) * 9;
-        cairo_move_to(cr, std::cos(a - 0.2) * 14, 28 + std::sin(a - 0.2) * 9);
-        cairo_line_to(cr, bx - 28 + std::cos(a) * 7, 28 + by + std::sin(a) * 6);
-        cairo_line_to(cr, std::cos(a + 0.2) * 14, 28 + std::sin(a + 0.2) * 9);
+    for (int i = 0; i < 5; ++i) {
+        double x = -10 + i * 5;
+        cairo_move_to(cr, x - 2.2, 30);
+        cairo_line_to(cr, x, 35.8);
+        cairo_line_to(cr, x + 2.2, 30);
         cairo_close_path(cr);
     }
-    fillStroke(cr, {0.85, 0.85, 0.9}, {0.2, 0.2, 0.25}, 0.8);
+    fillStroke(cr, {0.88, 0.88, 0.92}, {0.2, 0.2, 0.25}, 0.7);
 }
 
 void drawTurret(Canvas& c) {
     UnitFrame f(c, partScale(c, 60) * (c.w < 59 || (c.kind.has("boss") && c.w < 118) ? 60.0 / 56 : 1));
     cairo_t* cr = f.cr;
     const bool boss = c.kind.has("boss");
-    if (boss) drawCrownOrSpikes(cr, c.kind.has("crown"));
     cairo_save(cr);
     cairo_translate(cr, 0, 26);
     cairo_scale(cr, 1, 0.75);
@@ -185,6 +184,7 @@ void drawTurret(Canvas& c) {
     fillStroke(cr, lighter(c.colour, 0.25), darker(c.colour, 0.65), 1.6);
     circle(cr, -3, 29, 3.5);
     fillStroke(cr, lighter(c.colour, 0.6), darker(c.colour, 0.5), 0.8);
+    if (boss) drawCrownOrSpikes(cr, c.kind.has("crown"));
 }
 
 void drawBarrel(Canvas& c) {
@@ -568,26 +568,28 @@ void drawFlower(Canvas& c) {
 }
 
 // ---------------------------------------------------------------- shots and effects
-// A shot flies to the right as drawn: a bright outlined head with a fading trail behind it.
+// A shot: a bright outlined core in a soft halo. The battle turns shot pictures only for the
+// side, not for the flight direction, so the picture has no tail that could point the wrong way.
 void drawBullet(Canvas& c) {
     cairo_t* cr = c.cr;
     const double w = c.w, h = c.h;
-    const double r = std::max(4.5, std::min(h * 0.32, w * 0.22));
-    const double hx = w - r - 2, hy = h / 2;
-    cairo_pattern_t* trail = cairo_pattern_create_linear(0, 0, hx, 0);
+    const double r = std::max(4.5, std::min(h, w) * 0.32);
+    const double cx = w / 2, cy = h / 2;
+    cairo_pattern_t* halo = cairo_pattern_create_radial(cx, cy, r * 0.8, cx, cy, std::min(w, h) / 2);
     Rgb t = lighter(c.colour, 0.3);
-    cairo_pattern_add_color_stop_rgba(trail, 0, t.r, t.g, t.b, 0);
-    cairo_pattern_add_color_stop_rgba(trail, 1, t.r, t.g, t.b, 0.85);
-    cairo_move_to(cr, 1, hy);
-    cairo_line_to(cr, hx, hy - r * 0.8);
-    cairo_line_to(cr, hx, hy + r * 0.8);
-    cairo_close_path(cr);
-    cairo_set_source(cr, trail);
+    cairo_pattern_add_color_stop_rgba(halo, 0, t.r, t.g, t.b, 0.7);
+    cairo_pattern_add_color_stop_rgba(halo, 1, t.r, t.g, t.b, 0);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, w / std::min(w, h), 1);
+    circle(cr, 0, 0, std::min(w, h) / 2);
+    cairo_restore(cr);
+    cairo_set_source(cr, halo);
     cairo_fill(cr);
-    cairo_pattern_destroy(trail);
-    circle(cr, hx, hy, r);
+    cairo_pattern_destroy(halo);
+    circle(cr, cx, cy, r);
     fillStroke(cr, c.colour, {0.05, 0.05, 0.05}, 2);
-    circle(cr, hx + r * 0.2, hy - r * 0.25, r * 0.4);
+    circle(cr, cx - r * 0.25, cy - r * 0.25, r * 0.4);
     set(cr, {1, 1, 1}, 0.95);
     cairo_fill(cr);
 }

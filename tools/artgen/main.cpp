@@ -315,6 +315,20 @@ void generateAll(const std::vector<const Entry*>& todo, const fs::path& root) {
     if (!failure.empty()) throw Error{failure};
 }
 
+// The state's entry for the generator itself (not a path: it starts with a space).
+constexpr const char* kBuildKey = " generator";
+
+// This executable's size and time of writing: they change whenever it is rebuilt.
+std::string generatorBuild() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    auto size = fs::file_size(self, ec);
+    auto when = fs::last_write_time(self, ec);
+    if (ec) return {};
+    return std::to_string(size) + "@" + std::to_string(when.time_since_epoch().count());
+}
+
 std::map<std::string, std::string> readState(const fs::path& file) {
     std::map<std::string, std::string> state;  // path -> manifest line that made it
     std::ifstream in(file);
@@ -361,13 +375,16 @@ int main(int argc, char** argv) {
     try {
         fs::create_directories(root);
         std::map<std::string, std::string> before = readState(root / kState);
+        // A rebuilt generator draws anew: the state remembers which build made the files.
+        const std::string build = generatorBuild();
+        const bool rebuilt = before[kBuildKey] != build;
         std::map<std::string, std::string> after;
         std::vector<const Entry*> todo;
         for (const Entry& e : entries) {
             bool present = true;
             for (const std::string& o : e.outputs()) present = present && fs::exists(root / o);
             auto it = before.find(e.path);
-            if (present && it != before.end() && it->second == e.line) {
+            if (!rebuilt && present && it != before.end() && it->second == e.line) {
                 ++kept;
             } else {
                 todo.push_back(&e);
@@ -375,10 +392,11 @@ int main(int argc, char** argv) {
             }
             after[e.path] = e.line;
         }
+        after[kBuildKey] = build;
         generateAll(todo, root);
         // Entries that left the manifest take their files with them.
         for (const auto& [path, oldLine] : before) {
-            if (after.count(path) || !safeRelative(path)) continue;
+            if (after.count(path) || path == kBuildKey || !safeRelative(path)) continue;
             std::vector<std::string> gone{path};
             if (endsWith(path, ".plist")) gone.push_back(path.substr(0, path.size() - 6) + ".png");
             for (const std::string& g : gone)
