@@ -4,7 +4,7 @@
 
 #include "Protocol/Game.pb.h"
 #include "Protocol/Login.pb.h"
-#include "ScreenFakes.h"
+#include "net/ScreenFakes.h"
 #include "engine/widgets/HostSeam.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"

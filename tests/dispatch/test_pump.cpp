@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ScreenFakes.h"
+#include "net/ScreenFakes.h"
 #include "net/WireReader.h"
 #include "foundation/GlobalData.h"
 #include "net/dispatch/PacketDispatcher.h"
