@@ -217,13 +217,15 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
     inner_->step(dt);
-    if (!target_ || !inner_->isDone()) return;
-    // Restart with what is left of this frame; one restart per frame keeps a zero-length
-    // inner action from spinning.
-    double over = std::max(0.0, double(inner_->getElapsed()) - inner_->getDuration());
-    inner_->stop();
-    inner_->startWithTarget(target_);
-    if (over > 0) inner_->step(float(over));
+    // Every loop this frame's time completes runs, as in Repeat. A zero-length inner action
+    // restarts once a frame, so it cannot spin.
+    while (target_ && inner_->isDone()) {
+        double over = std::max(0.0, double(inner_->getElapsed()) - inner_->getDuration());
+        inner_->stop();
+        inner_->startWithTarget(target_);
+        if (over <= 0 || inner_->getDuration() <= 0) return;
+        inner_->step(float(over));
+    }
 }
 
 // ---------------------------------------------------------------- eases

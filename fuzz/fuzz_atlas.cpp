@@ -14,21 +14,12 @@
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
+#include "support/scratch_root.h"
 
 namespace {
 
-const std::filesystem::path& root() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("tb_fuzz_atlas_" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        eng::initEngineHeadless();
-        // The texture every input may name: 32 x 16 pixels.
-        eng::renderToPng([](eng::Renderer&) {}, eng::Size(32, 16), (d / "t.png").string());
-        std::atexit([] { std::filesystem::remove_all(root()); });
-        return d;
-    }();
-    return dir;
-}
+// The texture every input may name: 32 x 16 pixels.
+const std::filesystem::path& root() { return fuzzsupport::scratchRoot("atlas", "t.png", eng::Size(32, 16)); }
 
 }  // namespace
 

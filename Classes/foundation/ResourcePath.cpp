@@ -8,6 +8,7 @@
 #include "engine/Platform.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
+#include "foundation/Utility.h"
 
 bool IsSafeResourceName(const std::string& name) {
     if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
@@ -67,7 +68,7 @@ void CopyConfigFile(const char* destination, const char* source) {
     if (!eng::FileUtils::getInstance()->getContents(source, bytes) || bytes.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), ec);
-    FILE* f = std::fopen(destination, "w+b");
+    FILE* f = OpenPrivateFile(destination, "w+b");
     if (!f) return;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

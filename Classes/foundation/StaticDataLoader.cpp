@@ -10,16 +10,13 @@
 CStaticDataLoader::CStaticDataLoader(std::string path) { LoadStaticData(std::move(path)); }
 
 int CStaticDataLoader::LoadStaticData(std::string path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Through the engine's lookup, never the working directory: a lookup that found nothing hands
+    // back the bare relative name, and that must fail here rather than open a stray file.
+    std::string text;
+    if (!eng::FileUtils::getInstance()->getContents(path, text)) {
         std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
         return 0;
     }
-    std::string text;
-    char buf[16384];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
     LoadStaticText(text);
     return 1;
 }

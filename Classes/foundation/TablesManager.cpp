@@ -340,12 +340,7 @@ static std::string unescapeField(const std::string& s) {
 // Opens for writing, readable by the owner only; never before the writable directory is known.
 static FILE* openPrivate(const std::string& path) {
     if (strWritePath.empty()) return nullptr;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return nullptr;
-    ::fchmod(fd, 0600);
-    FILE* f = ::fdopen(fd, "wb");
-    if (!f) ::close(fd);
-    return f;
+    return OpenPrivateFile(path, "wb");
 }
 
 std::string TablesManager::settingsPath() const { return strWritePath + "/GameSave.ini"; }
@@ -471,6 +466,14 @@ static std::string base64OneLine(const std::string& s) {
 
 // Row: map key, pay key, pay id, text, value, data (Base64), order id — each followed by ",".
 int TablesManager::UserPayInfoSave() {
+    // Refused whole, before the file is touched: a record the load could not read back would be lost.
+    for (const auto& [key, r] : m_payInfo) {
+        if (r.strPayData.size() > kMaxPayDataBytes) {
+            std::printf("UserPayInfoSave: purchase %d holds %zu bytes of data, more than %zu; not saved\n", key,
+                        r.strPayData.size(), kMaxPayDataBytes);
+            return -1;
+        }
+    }
     FILE* f = openPrivate(payInfoPath());
     if (!f) return -1;
     std::string text;
@@ -499,7 +502,7 @@ int TablesManager::UserPayInfoLoad() {
         rec.nPayID = Str2Int(col(1));
         rec.strPayText = unescapeField(col(2));
         rec.nPayValue = Str2Int(col(3));
-        if (!Base64Decode(col(4), rec.strPayData)) {
+        if (!Base64Decode(col(4), rec.strPayData, kMaxPayDataBytes)) {
             std::printf("PayInfo.ini: row %d has malformed data, kept empty\n", key);
             rec.strPayData.clear();
         }
@@ -513,7 +516,7 @@ int TablesManager::UserPayInfoLoad() {
 
 void TablesManager::WriteGuideTaskId() {
     std::string text = Int2Str(nNextGuideTaskID);
-    FILE* f = std::fopen((strWritePath + "/guide.data").c_str(), "wb");
+    FILE* f = openPrivate(strWritePath + "/guide.data");
     if (!f) return;
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);

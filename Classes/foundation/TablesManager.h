@@ -103,6 +103,10 @@ struct _pay_data_info {  // one pending purchase
     std::string strPayData;
 };
 
+// The largest purchase data kept in the pending-purchase file: saving refuses more, and loading
+// reads back at most this much.
+constexpr size_t kMaxPayDataBytes = 1 << 20;
+
 // The load order: file and loader name, in the order LoadTables runs them.
 struct TableLoadStep {
     const char* file;

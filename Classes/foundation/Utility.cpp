@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <nettle/md5.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -414,6 +415,9 @@ bool Base64Decode(const std::string& text, std::string& out, size_t maxOut) {
         if (c != '\r' && c != '\n') clean += c;
     if (clean.size() % 4 != 0) return false;
     if (clean.size() / 4 * 3 > maxOut + 2) return false;
+    // Decoded aside and handed over whole: a failure leaves `out` empty.
+    std::string bytes;
+    bytes.reserve(clean.size() / 4 * 3);
     for (size_t g = 0; g < clean.size(); g += 4) {
         bool last = g + 4 == clean.size();
         int v[4];
@@ -427,20 +431,15 @@ bool Base64Decode(const std::string& text, std::string& out, size_t maxOut) {
             }
             if (fill > 0) return false;  // data after a fill character
             v[k] = b64Value(c);
-            if (v[k] < 0) {
-                out.clear();
-                return false;
-            }
+            if (v[k] < 0) return false;
         }
         unsigned w = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out += static_cast<char>((w >> 16) & 0xff);
-        if (fill < 2) out += static_cast<char>((w >> 8) & 0xff);
-        if (fill < 1) out += static_cast<char>(w & 0xff);
+        bytes += static_cast<char>((w >> 16) & 0xff);
+        if (fill < 2) bytes += static_cast<char>((w >> 8) & 0xff);
+        if (fill < 1) bytes += static_cast<char>(w & 0xff);
     }
-    if (out.size() > maxOut) {
-        out.clear();
-        return false;
-    }
+    if (bytes.size() > maxOut) return false;
+    out = std::move(bytes);
     return true;
 }
 
@@ -604,8 +603,20 @@ std::string GetTextFromFile(const std::string& path) {
     return out;
 }
 
+FILE* OpenPrivateFile(const std::string& path, const char* mode) {
+    const std::string m = mode ? mode : "";
+    int flags = O_CREAT | O_CLOEXEC | (m.find('+') != std::string::npos ? O_RDWR : O_WRONLY);
+    flags |= m[0] == 'a' ? O_APPEND : O_TRUNC;
+    int fd = ::open(path.c_str(), flags, 0600);
+    if (fd < 0) return nullptr;
+    ::fchmod(fd, 0600);
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
+}
+
 int WriteToFile(const void* data, size_t len, const std::string& path, bool append) {
-    FILE* f = std::fopen(path.c_str(), append ? "a+b" : "w+b");
+    FILE* f = OpenPrivateFile(path, append ? "a+b" : "w+b");
     if (!f) return 0;
     if (len) std::fwrite(data, 1, len, f);
     std::fclose(f);

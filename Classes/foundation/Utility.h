@@ -94,6 +94,9 @@ int GetDateInt(time_t t);  // day number at UTC+8
 // --- files ---
 std::string GetTextFromFile(const std::string& path);
 int WriteToFile(const void* data, size_t len, const std::string& path, bool append);
+// Opens a user file for writing ("wb", "w+b" or "a+b") readable by its owner only, also when it
+// already existed with wider rights; null when it cannot be opened.
+FILE* OpenPrivateFile(const std::string& path, const char* mode);
 long GetFileSize(FILE* f);
 int readline(int fd, char* buf, int size);
 

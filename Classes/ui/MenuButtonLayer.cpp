@@ -1,5 +1,7 @@
 #include "ui/MenuButtonLayer.h"
 
+#include <cstdio>
+
 #include "engine/Director.h"
 #include "engine/Sprite.h"
 #include "foundation/GlobalData.h"
@@ -48,6 +50,13 @@ void MenuButtonLayer::AddEditBox(Node* box, const Vec2& pos, int tag) {
 void MenuButtonLayer::AddMenuButton(_CellInfo* record, int tag) {
     if (!record || !record->pNode) return;
     Node* node = record->pNode;
+    if (node->getParent()) {
+        // The engine keeps a node under one parent; a record without its node in the bar would
+        // take a slot and answer touches at a place where nothing of it is shown.
+        std::fprintf(stderr, "MenuButtonLayer::AddMenuButton: the node of button %d already has a parent, refused\n",
+                     tag);
+        return;
+    }
     const float n = float(m_buttons.size()), d = m_fDistance, s = m_fStart;
     const float w = m_size.width, h = m_size.height;
     node->setAnchorPoint(Vec2(0.5f, 0.5f));

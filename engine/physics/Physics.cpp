@@ -30,22 +30,24 @@ Node* rootOf(const Node* n) {
     return r;
 }
 
-// Debian's Chipmunk is a debug build that greets every new space on stdout; stdout belongs to
-// the program, so the greeting goes to /dev/null.
-cpSpace* newQuietSpace() {
+// Debian's Chipmunk is a debug build that greets the first space of a process on stdout. stdout
+// belongs to the program, so that one greeting is spent here, while the program is still starting
+// and no thread of it can be writing; spaces made later print nothing and redirect nothing.
+bool spendChipmunkGreeting() {
     std::fflush(stdout);
     int saved = dup(STDOUT_FILENO);
-    int null = open("/dev/null", O_WRONLY);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved >= 0 && null >= 0) dup2(null, STDOUT_FILENO);
-    cpSpace* s = cpSpaceNew();
+    cpSpaceFree(cpSpaceNew());
     std::fflush(stdout);
     if (saved >= 0) {
         dup2(saved, STDOUT_FILENO);
         close(saved);
     }
     if (null >= 0) close(null);
-    return s;
+    return true;
 }
+[[maybe_unused]] const bool gChipmunkGreetingSpent = spendChipmunkGreeting();
 
 bool debugDrawFromEnvironment() {
     const char* v = std::getenv("TB_PHYSICS_DEBUG");
@@ -352,7 +354,7 @@ PhysicsWorld* PhysicsWorld::create(Scene* scene) {
 }
 
 bool PhysicsWorld::init(Scene* scene) {
-    space_ = newQuietSpace();
+    space_ = cpSpaceNew();
     if (!space_) return false;
     cpSpaceSetGravity(space_, cpvzero);
     cpCollisionHandler* h = cpSpaceAddDefaultCollisionHandler(space_);

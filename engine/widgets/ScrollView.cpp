@@ -173,6 +173,12 @@ Vec2 TableView::offsetFromIndex(ssize_t idx) const {
 void TableView::recycle(TableViewCell* c) {
     c->removeFromParentAndCleanup(true);
     c->reset();
+    // A data source that builds a new cell each time never dequeues: a queue longer than one
+    // screenful would only grow, one screenful per reload.
+    if (freed_.size() >= std::max<size_t>(peakVisible_, 1)) {
+        c->release();
+        return;
+    }
     freed_.push_back(c);  // keeps the reference used_ had
 }
 
@@ -252,6 +258,7 @@ void TableView::layoutVisible() {
     }
     for (ssize_t i = 0; i < count(); ++i)
         if (visible(i) && !cellAtIndex(i)) updateCellAtIndex(i);
+    peakVisible_ = std::max(peakVisible_, used_.size());
 }
 
 void TableView::scrolled() {

@@ -72,12 +72,17 @@ class TableView;
 class TableViewCell : public Node {
 public:
     static TableViewCell* create();
+    TableViewCell() { ++alive_; }
+    ~TableViewCell() override { --alive_; }
     ssize_t getIdx() const { return idx_; }
     void setIdx(ssize_t i) { idx_ = i; }
     void reset() { idx_ = -1; }
+    // Cells that exist right now, in every table view and outside them.
+    static int aliveCount() { return alive_; }
 
 private:
     ssize_t idx_ = -1;
+    static inline int alive_ = 0;
 };
 
 class TableViewDataSource {
@@ -110,6 +115,7 @@ public:
     // Rebuilds from the data source; the offset goes back to the first cell.
     void reloadData();
     TableViewCell* dequeueCell();
+    size_t queuedCellCount() const { return freed_.size(); }
     TableViewCell* cellAtIndex(ssize_t idx) const;  // only visible cells
     void updateCellAtIndex(ssize_t idx);
     const std::vector<TableViewCell*>& visibleCells() const { return used_; }
@@ -133,7 +139,8 @@ private:
     std::vector<float> starts_;  // along the scroll axis, from the container's origin
     std::vector<Size> sizes_;
     std::vector<TableViewCell*> used_;
-    std::deque<TableViewCell*> freed_;
+    std::deque<TableViewCell*> freed_;  // at most peakVisible_ of them
+    size_t peakVisible_ = 0;             // the most cells shown at once
 };
 
 }  // namespace eng

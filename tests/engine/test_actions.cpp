@@ -223,6 +223,26 @@ TEST_F(ActionsTest, ShowHideAndRepeatForeverAcrossFrames) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
 }
 
+// One long frame can span several loops; forever and n times must count them alike.
+TEST_F(ActionsTest, RepeatForeverRunsEveryLoopALongFrameSpans) {
+    struct Case { float delay; float frame; int frames; int loops; } cases[] = {
+        {0.1f, 1.0f, 1, 10}, {0.1f, 0.37f, 4, 14}, {0.05f, 0.52f, 2, 20}, {0.25f, 1.0f / 60, 70, 4}};
+    for (const Case& c : cases) {
+        int forever = 0, counted = 0;
+        Node* a = node();
+        Node* b = node();
+        a->runAction(RepeatForever::create(
+            Sequence::create(DelayTime::create(c.delay), CallFunc::create([&forever] { ++forever; }))));
+        b->runAction(Repeat::create(
+            Sequence::create(DelayTime::create(c.delay), CallFunc::create([&counted] { ++counted; })), 1000));
+        for (int i = 0; i < c.frames; ++i) director()->drawScene(c.frame);
+        EXPECT_EQ(forever, c.loops) << c.delay << " s loops over " << c.frames << " frames of " << c.frame;
+        EXPECT_EQ(counted, c.loops) << c.delay << " s loops over " << c.frames << " frames of " << c.frame;
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
 TEST_F(ActionsTest, ActionsOffTheSceneWait) {
     RefPtr<Node> n(Node::create());
     n->runAction(MoveBy::create(0.5f, {30, 0}));

@@ -1,8 +1,10 @@
 // Motion, push-out, masks and node <-> body geometry of the physics world.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/Actions.h"
@@ -324,6 +326,41 @@ TEST(PhysicsStdout, NoSpaceGreetingOnStdout) {
     EXPECT_EQ(pclose(p), 0);
     EXPECT_NE(out.find("world made"), std::string::npos);
     EXPECT_EQ(out.find("cpSpace"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// Lines another thread writes while worlds are made all arrive: making a world never points
+// standard output elsewhere, not even for a moment.
+TEST(PhysicsWorldOutput, MakingWorldsLosesNoLineOfAnotherThread) {
+    constexpr int kWorlds = 3000;
+    ::testing::internal::CaptureStdout();
+    std::atomic<bool> making{true};
+    std::atomic<int> written{0};
+    std::thread printer([&] {
+        char line[32];
+        while (making.load()) {
+            int n = std::snprintf(line, sizeof line, "line %d\n", written.load());
+            if (::write(STDOUT_FILENO, line, size_t(n)) == n) ++written;
+        }
+    });
+    for (int i = 0; i < kWorlds; ++i) {
+        Scene* scene = Scene::create();
+        ASSERT_NE(PhysicsWorld::create(scene), nullptr);
+        AutoreleasePool::instance().drain();
+    }
+    making = false;
+    printer.join();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    int lines = 0;
+    for (char c : out) lines += c == '\n';
+    EXPECT_GT(written.load(), 0);
+    EXPECT_EQ(lines, written.load());
+    EXPECT_EQ(out.find("Chipmunk"), std::string::npos);  // the library's greeting stays silent
 }
 
 }  // namespace

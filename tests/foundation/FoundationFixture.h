@@ -29,12 +29,8 @@ protected:
         fu->setWritablePath(writable().string());
         fu->setSearchPaths({"iphoneHD"});
         strWritePath = fu->getWritablePath();
-        // A name found nowhere comes back relative; keep it from meeting the repository's data.
-        oldCwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_);
     }
     void TearDown() override {
-        std::filesystem::current_path(oldCwd_);
         eng::FileUtils::getInstance()->reset();
         ResetGlobalData();
     }
@@ -48,5 +44,5 @@ protected:
         write(packaged() / "data/csv" / name, text);
     }
 
-    std::filesystem::path root_, oldCwd_;
+    std::filesystem::path root_;
 };

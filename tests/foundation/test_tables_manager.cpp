@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 
 #include "FoundationFixture.h"
+#include "foundation/ResourcePath.h"
 #include "foundation/TablesManager.h"
 #include "foundation/Utility.h"
 
@@ -225,6 +227,29 @@ TEST_F(TablesManagerTest, PendingPaymentsRoundTrip) {
     EXPECT_EQ(back.GetPayInfoInfo(0, "order-4")->nPayKey, 4);
 }
 
+TEST_F(TablesManagerTest, PurchaseDataOverTheLimitIsRefusedAtSave) {
+    const std::string atLimit(kMaxPayDataBytes, 'r');
+    {
+        TablesManager tm;
+        ASSERT_EQ(tm.UserPayInfoAdd(11, "", "t", 1, atLimit), 0);
+        ASSERT_EQ(tm.UserPayInfoSave(), 0);
+    }
+    const std::string saved = read(writable() / "PayInfo.ini");
+    {
+        TablesManager back;
+        ASSERT_EQ(back.UserPayInfoLoad(), 0);
+        ASSERT_EQ(back.PayInfos().size(), 1u);
+        EXPECT_EQ(back.PayInfos().begin()->second.strPayData, atLimit);  // the largest saved comes back
+
+        testing::internal::CaptureStdout();
+        back.UserPayInfoAdd(12, "", "t", 1, atLimit + "x");
+        EXPECT_EQ(back.UserPayInfoSave(), -1);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("UserPayInfoSave: purchase 2 holds 1048577 bytes"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(read(writable() / "PayInfo.ini") == saved);  // the file on disk is the last one that loads
+}
+
 TEST_F(TablesManagerTest, PaymentKeysAndDeletion) {
     write(writable() / "PayInfo.ini", "1,1,21,,0,,a,\n5,5,25,,0,,b,\n");
     TablesManager tm;
@@ -249,6 +274,36 @@ TEST_F(TablesManagerTest, TutorialStepFile) {
     EXPECT_EQ(read(writable() / "guide.data"), "17");
     tm.LoadGuideTaskId();
     EXPECT_EQ(nGuideTaskID, 17);
+}
+
+// Each writer runs twice: on a fresh file, and over one left readable by others.
+TEST_F(TablesManagerTest, EveryUserFileIsOwnerOnly) {
+    TablesManager tm;
+    writeTable("hero.csv", "1,a,\n");
+    struct Case {
+        const char* file;
+        std::function<void()> write;
+    } cases[] = {
+        {"guide.data", [&] { tm.WriteGuideTaskId(); }},
+        {"GameSave.ini", [&] { tm.SetUserConfig("UserName", "p"); tm.UserConfigSave(); }},
+        {"PayInfo.ini", [&] { tm.UserPayInfoAdd(1, "o"); }},
+        {"data/csv/hero.csv", [&] {
+             CopyConfigFile((writable() / "data/csv/hero.csv").c_str(), "data/csv/hero.csv");
+         }},
+        {"written.bin", [&] { WriteToFile("abc", 3, (writable() / "written.bin").string(), false); }},
+        {"appended.bin", [&] { WriteToFile("abc", 3, (writable() / "appended.bin").string(), true); }},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path path = writable() / c.file;
+        for (bool existed : {false, true}) {
+            if (existed) std::filesystem::permissions(path, std::filesystem::perms(0644));
+            c.write();
+            struct stat st;
+            ASSERT_EQ(stat(path.c_str(), &st), 0) << c.file;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << c.file << (existed ? " (was 0644)" : " (new)");
+        }
+        EXPECT_FALSE(read(path).empty()) << c.file;
+    }
 }
 
 TEST_F(TablesManagerTest, EffectAndSoundTables) {

@@ -101,14 +101,16 @@ TEST(Utility, Base64LineBreaksAndRoundTrip) {
 }
 
 TEST(Utility, Base64DecodeReportsMalformedInput) {
-    const char* bad[] = {"Zm9", "Zm9v!A==", "Z===", "Zg==Zm9v", "=Zg="};
+    // "QUJDQQ=A": a good first group, then data after a fill character in the last one.
+    const char* bad[] = {"Zm9", "Zm9v!A==", "Z===", "Zg==Zm9v", "=Zg=", "QUJDQQ=A", "QUJDQ=A="};
     for (const char* b : bad) {
         std::string out = "old";
         EXPECT_FALSE(Base64Decode(b, out)) << b;
-        EXPECT_TRUE(out.empty());
+        EXPECT_TRUE(out.empty()) << b << " left \"" << out << "\"";
     }
-    std::string out;
+    std::string out = "old";
     EXPECT_FALSE(Base64Decode("Zm9vYmFy", out, 5));  // larger than allowed
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(Utility, Md5Rfc1321Vectors) {

@@ -2,6 +2,7 @@
 // in its field; short rows keep their starting values; spawn groups sit at their offsets.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
@@ -409,7 +410,8 @@ TEST(ColumnMaps, ScreensReadCarriedColumnsInTheTypeTheyNeed) {
 
 TEST(ColumnMaps, DayTimesConvertToSecondsSinceMidnight) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"20-30-0", 73800}, {"7", 7 * 3600}, {"0-0-59", 59}, {"1-2", 3720}, {"", 0}, {"23-59-59", 86399}};
+        {"20-30-0", 73800}, {"7", 7 * 3600}, {"0-0-59", 59}, {"1-2", 3720}, {"", 0}, {"23-59-59", 86399},
+        {"2147483647-0-0", INT_MAX}, {"0-2147483647-2147483647", INT_MAX}};
     for (const auto& [text, seconds] : cases) EXPECT_EQ(DayTimeSeconds(text), seconds) << text;
     auto rows = fill(kBossTimeTable, "1,12-0-0,13-30-15,\n");
     ASSERT_EQ(rows.size(), 1u);

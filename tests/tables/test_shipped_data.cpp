@@ -64,9 +64,6 @@ protected:
         fu->setWritablePath(scratch_.string());
         fu->setSearchPaths({"iphoneHD"});
         strWritePath = fu->getWritablePath();
-        // A name found nowhere would be opened from the working directory: make that miss.
-        cwd_ = fs::current_path();
-        fs::current_path(scratch_);
         tm_ = new TablesManager();
         ::testing::internal::CaptureStdout();
         tm_->LoadTables();
@@ -76,7 +73,6 @@ protected:
     static void TearDownTestSuite() {
         delete tm_;
         tm_ = nullptr;
-        fs::current_path(cwd_);
         std::error_code ec;
         fs::remove_all(scratch_, ec);
         eng::FileUtils::getInstance()->reset();
@@ -124,14 +120,13 @@ protected:
             EXPECT_TRUE(item(p.nItemID)) << where << " item " << p.nItemID;
     }
 
-    static fs::path scratch_, cwd_;
+    static fs::path scratch_;
     static TablesManager* tm_;
     static std::string loadOutput_;
     static Manifest manifest_;
 };
 
 fs::path ShippedData::scratch_;
-fs::path ShippedData::cwd_;
 TablesManager* ShippedData::tm_ = nullptr;
 std::string ShippedData::loadOutput_;
 Manifest ShippedData::manifest_;

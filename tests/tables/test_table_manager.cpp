@@ -14,23 +14,19 @@ namespace {
 
 class TablesOnDisk : public FoundationTest {
 protected:
-    void SetUp() override {
-        FoundationTest::SetUp();
-        // A name found nowhere is opened as given: from here it can only miss.
-        cwd_ = fs::current_path();
-        fs::current_path(root_);
-    }
-    void TearDown() override {
-        fs::current_path(cwd_);
-        FoundationTest::TearDown();
-    }
     void table(const std::string& name, const std::string& text) { writeTable(name, text); }
     std::string loadAll(TablesManager& tm) {
         ::testing::internal::CaptureStdout();
         tm.LoadTables();
         return ::testing::internal::GetCapturedStdout();
     }
-    fs::path cwd_;
+};
+
+// Runs in `dir` as the working directory and goes back, whatever happens in between.
+struct InWorkingDirectory {
+    explicit InWorkingDirectory(const fs::path& dir) : was(fs::current_path()) { fs::current_path(dir); }
+    ~InWorkingDirectory() { fs::current_path(was); }
+    fs::path was;
 };
 
 }  // namespace
@@ -49,6 +45,29 @@ TEST_F(TablesOnDisk, EveryMissingTablePrintsItsOwnLoaderInLoadOrder) {
     EXPECT_EQ(tm.GetHeroInfo(1), nullptr);
     EXPECT_EQ(tm.GetVecShopDataInfo(0), nullptr);
     EXPECT_EQ(tm.FindKeyWordsInfo("anything"), 0);  // no words: every text passes
+}
+
+// A table the lookup finds nowhere comes back as its bare relative name; a copy that happens to
+// sit under the directory the game was started in must not be read in its place.
+TEST_F(TablesOnDisk, TablesFoundOnlyInTheWorkingDirectoryAreNotRead) {
+    const fs::path stray = root_ / "started-here";
+    write(stray / "data/csv/hero.csv", "1,stray,\n");
+    write(stray / "data/csv/define.csv", "1,chatmsgcount,77,\n");
+    write(stray / "data/csv/language.csv", "1,OK,stray,\n");
+    table("weapon.csv", "1,packaged,\n");  // the packaged lookup still works meanwhile
+    TablesManager tm;
+    std::string out;
+    {
+        InWorkingDirectory cwd(stray);
+        out = loadAll(tm);
+    }
+    EXPECT_EQ(tm.GetHeroInfo(1), nullptr);
+    EXPECT_NE(out.find("LoadHeroFile failed\n"), std::string::npos) << out;
+    EXPECT_EQ(tm.GetGameKeyValue("chatmsgcount"), "");
+    EXPECT_EQ(nMaxChatMessageCount, 20);
+    EXPECT_NE(out.find("LoadGameKeyValueTables failed\n"), std::string::npos) << out;
+    EXPECT_EQ(tm.GetLanguageValue("OK"), "");
+    ASSERT_NE(tm.GetMapWeaponDataInfo(1), nullptr);
 }
 
 TEST_F(TablesOnDisk, GettersByIdAndByPosition) {

@@ -296,6 +296,24 @@ TEST_F(ChatTest, NameThenTextAndTheirColours) {
     EXPECT_EQ(board->numberOfCellsInTableView(board->GetTableView()), 0);
 }
 
+// The board builds a new cell per row and reloads on every message: what the table view keeps
+// for reuse must not grow with the session.
+TEST_F(ChatTest, CellsAliveStayFlatOverAWholeSession) {
+    auto settle = [] {
+        Director::getInstance()->stepFrames(1);  // the pool drains at the frame's end
+        return TableViewCell::aliveCount();
+    };
+    for (int i = 0; i < 100; ++i) board->InsertStringMessage(("early " + std::to_string(i)).c_str(), "Bob", 1);
+    const int early = settle();
+    const size_t visible = board->GetTableView()->visibleCells().size();
+    ASSERT_GT(visible, 0u);
+    for (int i = 0; i < 2000; ++i) board->InsertStringMessage(("late " + std::to_string(i)).c_str(), "Bob", 1);
+    EXPECT_LE(settle(), early);
+    EXPECT_LE(board->GetTableView()->queuedCellCount(), visible);
+    EXPECT_EQ(board->GetTableView()->visibleCells().size(), visible);
+    EXPECT_EQ(board->numberOfCellsInTableView(board->GetTableView()), 2100);
+}
+
 // --------------------------------------------------------------- button bar
 
 class MainMenuStandIn : public Layer, public ButtonBarHost {
@@ -380,6 +398,36 @@ TEST_F(BarLayoutTest, DefaultsAndTouches) {
     bar->AddEffect(Sprite::create("ui/glow.png"), 99, 0);
     EXPECT_EQ(skipped->getParent(), nullptr);
     EXPECT_EQ(bar->getChildrenCount(), 3u);
+}
+
+TEST_F(BarLayoutTest, AButtonWhoseNodeHasAParentIsRefused) {
+    auto* host = MainMenuStandIn::create();
+    scene->addChild(host);
+    MenuButtonLayer* bar = MenuButtonLayer::create(Size(200, 600));
+    bar->SetParentLayer(host);
+    host->addChild(bar);
+    bar->SetDistanceValue(200);
+    _CellInfo a, taken, b;
+    a.pNode = Sprite::create("ui/btn.png");
+    b.pNode = Sprite::create("ui/btn.png");
+    taken.pNode = Sprite::create("ui/btn.png");
+    taken.pNode->setPosition(100, 400);
+    Node* elsewhere = Node::create();
+    scene->addChild(elsewhere);
+    elsewhere->addChild(taken.pNode);
+    bar->AddMenuButton(&a, 61);
+    testing::internal::CaptureStderr();
+    bar->AddMenuButton(&taken, 62);
+    const std::string said = testing::internal::GetCapturedStderr();
+    bar->AddMenuButton(&b, 63);
+    EXPECT_NE(said.find("button 62 already has a parent, refused"), std::string::npos) << said;
+    EXPECT_EQ(taken.pNode->getParent(), elsewhere);
+    EXPECT_EQ(bar->getChildByTag(62), nullptr);
+    EXPECT_EQ(b.pNode->getPosition(), Vec2(100, 300));  // the refused button took no slot
+    EXPECT_EQ(taken.pNode->getPosition(), Vec2(100, 400));
+    tap(Vec2(100, 400));  // where the refused node is shown: not a bar button
+    tap(Vec2(100, 300));
+    EXPECT_EQ(host->clicks, std::vector<int>{63});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "foundation/tables/MapTables.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "foundation/Utility.h"
 
 int& _monster_data_Info::Member(int m) {
@@ -163,7 +166,9 @@ int DayTimeSeconds(const std::string& text) {
     int h = Str2Int(GetNextSection(rest, '-'));
     int m = Str2Int(GetNextSection(rest, '-'));
     int s = Str2Int(GetNextSection(rest, '-'));
-    return h * 3600 + m * 60 + s;
+    // Held to an int the way Str2Int holds each part: a downloaded "99999999-0-0" must not overflow.
+    const long long total = h * 3600LL + m * 60LL + s;
+    return int(std::clamp<long long>(total, INT_MIN, INT_MAX));
 }
 
 static Column<_boss_time_info> dayTimeCol(int col, int _boss_time_info::*field) {
