@@ -1,5 +1,6 @@
 // LoadTables over the packaged tables, and over a generated set ten times larger (every row
-// repeated under ten keys). Reports the time per table row.
+// repeated under ten keys). Reports the time per table row; beside it, a plain line split of the
+// same files (read, cut at newlines and commas): ratio = LoadTables / the split.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include <string_view>
+#include <vector>
+
+#include "bench_ratio.h"
 #include "engine/FileUtils.h"
 #include "foundation/GlobalData.h"
 #include "foundation/StaticDataLoader.h"
@@ -50,6 +55,24 @@ long makeTables(const fs::path& root, int times) {
     return rows;
 }
 
+// The baseline: every file of `dir` read whole and cut into lines and fields.
+long plainSplit(const fs::path& dir) {
+    long fields = 0;
+    std::vector<std::string_view> cells;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            cells.clear();
+            std::string_view rest(line);
+            for (size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1))
+                cells.push_back(rest.substr(0, comma));
+            fields += long(cells.size());
+        }
+    }
+    return fields;
+}
+
 void loadTables(benchmark::State& state, int times) {
     fs::path root = scratch() / std::to_string(times);
     fs::remove_all(root);
@@ -65,11 +88,19 @@ void loadTables(benchmark::State& state, int times) {
     int savedFd = ::dup(1);
     int devNull = ::open("/dev/null", O_WRONLY);
     if (devNull >= 0) ::dup2(devNull, 1);
+    benchratio::SideBySide side;
+    const fs::path csv = root / "packaged/data/csv";
     for (auto _ : state) {
-        TablesManager tm;
-        tm.LoadTables();
-        benchmark::DoNotOptimize(tm.GetVecServerSize());
+        side.ours([] {
+            TablesManager tm;
+            tm.LoadTables();
+            benchmark::DoNotOptimize(tm.GetVecServerSize());
+        });
+        state.PauseTiming();
+        side.base([&] { benchmark::DoNotOptimize(plainSplit(csv)); });
+        state.ResumeTiming();
     }
+    side.report(state);
     std::fflush(stdout);
     if (savedFd >= 0) ::dup2(savedFd, 1);
     if (savedFd >= 0) ::close(savedFd);

@@ -1,11 +1,14 @@
 // One battle frame of N units: the battle layer's per-frame calls on each unit (idle bob, slot
-// ticks, speed and attack figures) and the engine step that runs their actions.
+// ticks, speed and attack figures) and the engine step that runs their actions. The baseline is
+// the frame of the first 100 of them, timed before the rest join: ratio = the frame of N units /
+// (N / 100 times the frame of 100), 1 when the cost grows with the count.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "battle/GamePalyLayer.h"
+#include "bench_ratio.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -31,23 +34,32 @@ void BM_UnitFrame(benchmark::State& state) {
     director->runWithScene(scene);
     const int count = int(state.range(0));
     const int ids[3] = {100001, 200001, 300002};
+    constexpr int kBase = 100;
     std::vector<TankSprite*> units;
-    for (int i = 0; i < count; ++i) {
-        TankSprite* unit = TankSprite::initHeroType(ids[i % 3]);
-        if (!unit) continue;
-        layer->addChild(unit);
-        unit->setPosition(float(i * 37 % 1100), float(i * 53 % 600));
-        unit->ShowTankRotation(2 + i % 4);
-        units.push_back(unit);
-    }
-    for (auto _ : state) {
+    auto add = [&](int upTo) {
+        for (int i = int(units.size()); i < upTo; ++i) {
+            TankSprite* unit = TankSprite::initHeroType(ids[i % 3]);
+            if (!unit) continue;
+            layer->addChild(unit);
+            unit->setPosition(float(i * 37 % 1100), float(i * 53 % 600));
+            unit->ShowTankRotation(2 + i % 4);
+            units.push_back(unit);
+        }
+    };
+    auto frame = [&] {
         for (TankSprite* unit : units) {
             unit->doBodyAction(unit->GetTankMove() ? 0.1f : 0.2f);
             unit->AddMonsterCd();
             benchmark::DoNotOptimize(unit->GetHeroSpeedValue() + unit->GetHeroAttackValue());
         }
         director->stepFrames(1);
-    }
+    };
+    benchratio::SideBySide side;
+    add(kBase);
+    for (int i = 0; i < 2000; ++i) side.base(frame);
+    add(count);
+    for (auto _ : state) side.ours(frame);
+    side.report(state, double(count) / kBase);
     state.SetItemsProcessed(state.iterations() * int64_t(units.size()));
     for (TankSprite* unit : units) layer->release_sprite(unit);
     director->reset();

@@ -1,7 +1,9 @@
 #include "host/GameSetup.h"
 
-#include "startflow/NetowrkSelectLayer.h"
-#include "startflow/ScreenId.h"
+#include <cstdlib>
+
+#include "startflow/StartFlowScenes.h"
+#include "startflow/StratGameLayer.h"
 #include "startflow/TransitionLoadingLayer.h"
 
 #include "net/MessageCommand.h"
@@ -11,12 +13,15 @@ HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretServic
     SetHostActivity(activity_.get());
 
     StartupHooks& hooks = GetStartupHooks();
-    hooks.firstScene = [] { return NetowrkSelectLayer::scene(); };
-    hooks.loadingScene = [](int id) { return TransitionLoadingLayer::scene(id); };
+    RegisterStartFlowScenes();
+    // The update host's port is 8081; a run against a local test host names its own.
+    if (const char* v = std::getenv("TB_UPDATE_PORT"); v && *v) {
+        const int port = std::atoi(v);
+        if (port > 0 && port < 65536) nUpdateHostPort = port;
+    }
     hooks.exitRoom = [](int roomId, int seat) {
         return Singleton<MessageCommand>::instance()->ProcessExitRoomPacket(roomId, seat);
     };
-    TransitionLoadingLayer::RegisterScene(kScreenNetworkSelect, [] { return NetowrkSelectLayer::scene(); });
 
     AppDelegate::StoreFactory store;
     if (useSecretService) store = [] { return CreateSecretServiceStore(); };

@@ -11,6 +11,7 @@ extern int nPVELiLianID;      // running trial level, 0 on the first
 extern int nPVELiLianDegree;  // trial round
 extern int nPVELilianBloodValue;  // hp carried into the next trial level
 extern int nPVELilianDefValue;    // defence carried into the next trial level
+extern int nLilianScore;          // the running trial's score, summed as monsters leave
 extern int nGameBattleResult;     // the last battle's result, 0 none
 extern uint8_t bGameStatus;       // 1 while the battle result screen is up
 extern uint8_t bGameFinished;     // the battle is over

@@ -34,7 +34,9 @@ int BulletHitsUnit(CombatField& field, TankSprite& unit, BulletFacts& bullet, Co
     const int shooterSeat = seatOf(bullet.shooter);
 
     _skill_data_Info* skill = tables()->GetMapSkillDataInfo(unit.nSkillSlotID[0]);
-    if (skill && skill->nSkillType == 34 && field.Random() % 100 < skill->nCol18) {
+    // In a room only the master draws: a draw elsewhere would shift that device's sequence.
+    const bool reflects = skill && skill->nSkillType == 34 && (deviceGame(field.Mode()) || field.IsRoomMaster());
+    if (reflects && field.Random() % 100 < skill->nCol18) {
         const int reflected = bullet.damage * skill->nCol17 / 100;
         if (deviceGame(field.Mode())) {
             unit.ShowSkillEffectToMe(skill);

@@ -338,6 +338,7 @@ void GamePalyLayer::GameRunningUpdate() {
                 if (!hero->bRemovedFromRoom && !hero->GetTankMove()) hero->doBodyAction(0.2f);
                 hero->nFireRecover = std::min(hero->nFireRecover + 1, 20);
                 hero->ClearHeroLocked();
+                hero->CheckHeroStatus();
             }
             ComputerActions();
             SetHeroZOder();

@@ -410,6 +410,7 @@ void PhysicsWorld::teardown() {
     space_ = nullptr;
     scene_ = nullptr;
     pairs_.clear();
+    freePairs_.clear();
     for (PhysicsBody* b : pending) {
         b->queued_ = false;
         b->release();
@@ -438,12 +439,13 @@ void PhysicsWorld::step(float dt) {
     cpSpaceStep(space_, dt);
     flush();
     if (space_) {
-        std::vector<PhysicsBody*> dyn;
+        moved_.clear();
         for (PhysicsBody* b : bodies_)
-            if (b->inSpace_ && b->wanted_ && b->bodyDynamic_) dyn.push_back(b);
-        for (PhysicsBody* b : dyn) b->retain();
-        for (PhysicsBody* b : dyn) b->pullTransform();
-        for (PhysicsBody* b : dyn) b->release();
+            if (b->inSpace_ && b->wanted_ && b->bodyDynamic_) moved_.push_back(b);
+        for (PhysicsBody* b : moved_) b->retain();
+        for (PhysicsBody* b : moved_) b->pullTransform();
+        for (PhysicsBody* b : moved_) b->release();
+        moved_.clear();
     }
     stepping_ = false;
     flush();  // anything the write-back queued
@@ -576,29 +578,51 @@ bool reportable(PhysicsBody* a, PhysicsBody* b) {
            (b->getCategoryBitmask() & a->getContactTestBitmask());
 }
 
-Vec2 toWorld(PhysicsBody* b, Vec2 p) {
-    Node* parent = b && b->getNode() ? b->getNode()->getParent() : nullptr;
-    return parent ? parent->convertToWorldSpace(p) : p;
+// Whether any listener set the handler `h`: a report nobody handles is not prepared.
+template <class H>
+bool anyHandles(const std::vector<PhysicsContactListener*>& ls, H PhysicsContactListener::*h) {
+    for (const PhysicsContactListener* l : ls)
+        if (l->*h) return true;
+    return false;
 }
 
-// Listeners may be removed while one runs: call a snapshot.
-std::vector<RefPtr<PhysicsContactListener>> snapshot(const std::vector<PhysicsContactListener*>& ls) {
-    return {ls.begin(), ls.end()};
+// Listeners may be removed while one runs: calls `f` on a retained snapshot, until it says
+// false. A world has one or two listeners, so the snapshot lives on the stack.
+template <class F>
+void forEachListener(const std::vector<PhysicsContactListener*>& ls, F&& f) {
+    constexpr size_t kInline = 8;
+    if (ls.size() > kInline) {
+        std::vector<RefPtr<PhysicsContactListener>> snap(ls.begin(), ls.end());
+        for (auto& l : snap)
+            if (!f(l.get())) break;
+        return;
+    }
+    PhysicsContactListener* snap[kInline];
+    const size_t n = ls.size();
+    for (size_t i = 0; i < n; ++i) (snap[i] = ls[i])->retain();
+    for (size_t i = 0; i < n; ++i)
+        if (!f(snap[i])) break;
+    for (size_t i = 0; i < n; ++i) snap[i]->release();
 }
 
 }  // namespace
 
-bool PhysicsWorld::fill(cpArbiter* arb, PhysicsContact& c, const PairState* st) const {
+bool PhysicsWorld::bodiesOf(cpArbiter* arb, PhysicsContact& c) {
     cpShape *sa, *sb;
     cpArbiterGetShapes(arb, &sa, &sb);
     c.bodyA = bodyOf(sa);
     c.bodyB = bodyOf(sb);
-    if (!c.bodyA || !c.bodyB) return false;
+    return c.bodyA && c.bodyB;
+}
+
+void PhysicsWorld::fillPoints(cpArbiter* arb, PhysicsContact& c, const PairState* st) const {
     cpContactPointSet set = cpArbiterGetContactPointSet(arb);
     c.pointCount = std::min(set.count, PhysicsContact::kMaxPoints);
+    Node* parent = c.bodyA->getNode() ? c.bodyA->getNode()->getParent() : nullptr;
+    const Affine toWorld = parent ? parent->getNodeToWorldTransform() : Affine{};
     for (int i = 0; i < c.pointCount; ++i) {
         Vec2 mid = (ev(set.points[i].pointA) + ev(set.points[i].pointB)) * 0.5f;
-        c.points[i] = toWorld(c.bodyA, mid);
+        c.points[i] = parent ? toWorld.apply(mid) : mid;
     }
     c.normal = ev(set.normal);
     if (st) {
@@ -607,7 +631,32 @@ bool PhysicsWorld::fill(cpArbiter* arb, PhysicsContact& c, const PairState* st) 
         c.previousCount = thisStep ? st->prevCount : st->curCount;
         for (int i = 0; i < c.previousCount; ++i) c.previousPoints[i] = thisStep ? st->prev[i] : st->cur[i];
     }
-    return true;
+}
+
+// A stale pointer (the arbiter reused for another pair, or its state freed) is told apart by the
+// state's own record of its arbiter.
+PhysicsWorld::PairState* PhysicsWorld::pairOf(const cpArbiter* arb) {
+    auto* st = static_cast<PairState*>(cpArbiterGetUserData(arb));
+    return st && st->arb == arb ? st : nullptr;
+}
+
+PhysicsWorld::PairState* PhysicsWorld::newPair(cpArbiter* arb) {
+    PairState* st = pairOf(arb);
+    if (!st && !freePairs_.empty()) {
+        st = freePairs_.back();
+        freePairs_.pop_back();
+    }
+    if (!st) st = &pairs_.emplace_back();
+    *st = PairState{};
+    st->arb = arb;
+    cpArbiterSetUserData(arb, st);
+    return st;
+}
+
+void PhysicsWorld::dropPair(cpArbiter* arb, PairState* st) {
+    st->arb = nullptr;
+    freePairs_.push_back(st);
+    cpArbiterSetUserData(arb, nullptr);
 }
 
 void PhysicsWorld::remember(const PhysicsContact& c, PairState& st) const {
@@ -626,67 +675,74 @@ unsigned char PhysicsWorld::onBegin(cpArbiter* arb, cpSpace*, void* data) {
     cpArbiterGetBodies(arb, &ba, &bb);
     if (cpBodyGetType(ba) == CP_BODY_TYPE_STATIC && cpBodyGetType(bb) == CP_BODY_TYPE_STATIC) return cpFalse;
     PhysicsContact c;
-    if (!w->fill(arb, c, nullptr)) return cpTrue;
+    if (!bodiesOf(arb, c)) return cpTrue;
     // A departing body neither collides nor reports any more.
     if (!live(c.bodyA) || !live(c.bodyB)) return cpFalse;
     bool collides = colliding(c.bodyA, c.bodyB);
     if (!reportable(c.bodyA, c.bodyB)) return collides ? cpTrue : cpFalse;
-    PairState& st = w->pairs_[arb];
-    st = PairState{};
-    st.reported = true;
-    st.collides = collides;
+    w->fillPoints(arb, c, nullptr);
+    PairState* st = w->newPair(arb);
+    st->reported = true;
+    st->collides = collides;
     bool keep = true;
-    for (auto& l : snapshot(w->listeners_)) {
-        if (!live(c.bodyA) || !live(c.bodyB)) break;
+    forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
+        if (!live(c.bodyA) || !live(c.bodyB)) return false;
         if (l->onContactBegin && !l->onContactBegin(c)) keep = false;
-    }
-    auto it = w->pairs_.find(arb);
-    if (it != w->pairs_.end()) w->remember(c, it->second);
+        return true;
+    });
+    if (pairOf(arb) == st) w->remember(c, *st);
     return keep ? cpTrue : cpFalse;
 }
 
 unsigned char PhysicsWorld::onPreSolve(cpArbiter* arb, cpSpace*, void* data) {
     auto* w = static_cast<PhysicsWorld*>(data);
-    auto it = w->pairs_.find(arb);
-    if (it == w->pairs_.end()) return cpTrue;
+    PairState* st = pairOf(arb);
+    if (!st) return cpTrue;
     PhysicsContact c;
-    if (!w->fill(arb, c, &it->second)) return cpTrue;
+    if (!bodiesOf(arb, c)) return cpTrue;
     if (!live(c.bodyA) || !live(c.bodyB)) return cpFalse;
+    w->fillPoints(arb, c, st);
     bool keep = true;
-    for (auto& l : snapshot(w->listeners_)) {
-        if (!live(c.bodyA) || !live(c.bodyB)) break;
+    forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
+        if (!live(c.bodyA) || !live(c.bodyB)) return false;
         if (l->onContactPreSolve && !l->onContactPreSolve(c)) keep = false;
-    }
-    it = w->pairs_.find(arb);
-    if (it == w->pairs_.end()) return cpFalse;
-    w->remember(c, it->second);
+        return true;
+    });
+    if (pairOf(arb) != st) return cpFalse;
+    w->remember(c, *st);
     // A pair that is only reported, not collided, never gets a response.
-    return keep && it->second.collides ? cpTrue : cpFalse;
+    return keep && st->collides ? cpTrue : cpFalse;
 }
 
 void PhysicsWorld::onPostSolve(cpArbiter* arb, cpSpace*, void* data) {
     auto* w = static_cast<PhysicsWorld*>(data);
-    auto it = w->pairs_.find(arb);
-    if (it == w->pairs_.end()) return;
+    if (!anyHandles(w->listeners_, &PhysicsContactListener::onContactPostSolve)) return;
+    PairState* st = pairOf(arb);
+    if (!st) return;
     PhysicsContact c;
-    if (!w->fill(arb, c, &it->second) || !live(c.bodyA) || !live(c.bodyB)) return;
-    for (auto& l : snapshot(w->listeners_)) {
-        if (!live(c.bodyA) || !live(c.bodyB)) break;
+    if (!bodiesOf(arb, c) || !live(c.bodyA) || !live(c.bodyB)) return;
+    w->fillPoints(arb, c, st);
+    forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
+        if (!live(c.bodyA) || !live(c.bodyB)) return false;
         if (l->onContactPostSolve) l->onContactPostSolve(c);
-    }
+        return true;
+    });
 }
 
 void PhysicsWorld::onSeparate(cpArbiter* arb, cpSpace*, void* data) {
     auto* w = static_cast<PhysicsWorld*>(data);
-    auto it = w->pairs_.find(arb);
-    if (it == w->pairs_.end()) return;
-    PairState st = it->second;
-    w->pairs_.erase(it);
+    PairState* found = pairOf(arb);
+    if (!found) return;
+    const PairState st = *found;
+    w->dropPair(arb, found);
     PhysicsContact c;
     // Balances a reported begin, also when one side is being removed.
-    if (!w->fill(arb, c, &st) || !c.nodeA() || !c.nodeB()) return;
-    for (auto& l : snapshot(w->listeners_))
+    if (!bodiesOf(arb, c) || !c.nodeA() || !c.nodeB()) return;
+    w->fillPoints(arb, c, &st);
+    forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
         if (l->onContactSeparate) l->onContactSeparate(c);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- debug drawing

@@ -11,8 +11,8 @@
 // moved static bodies) are queued and applied when the step ends; a body waiting to leave gets
 // no more begin / pre-solve / post-solve reports, only the separate that its removal causes.
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 namespace eng { class Node; }  // Node.h names it before declaring it
@@ -193,14 +193,20 @@ private:
     static void onPostSolve(cpArbiter*, cpSpace*, void*);
     static void onSeparate(cpArbiter*, cpSpace*, void*);
     static void onPostStep(cpSpace*, void*, void*);
+    // What the world keeps of a reported pair, reached through the arbiter's user data.
     struct PairState {
+        const cpArbiter* arb = nullptr;  // the pair it belongs to; null while free
         bool reported = false;
         bool collides = true;
         unsigned long step = 0;  // the step that recorded cur
         Vec2 cur[PhysicsContact::kMaxPoints], prev[PhysicsContact::kMaxPoints];
         int curCount = 0, prevCount = 0;
     };
-    bool fill(cpArbiter* arb, PhysicsContact& c, const PairState* st) const;
+    static bool bodiesOf(cpArbiter* arb, PhysicsContact& c);
+    void fillPoints(cpArbiter* arb, PhysicsContact& c, const PairState* st) const;
+    static PairState* pairOf(const cpArbiter* arb);
+    PairState* newPair(cpArbiter* arb);
+    void dropPair(cpArbiter* arb, PairState* st);
     void remember(const PhysicsContact& c, PairState& st) const;
     void ensureDebugNode();
 
@@ -213,7 +219,9 @@ private:
     std::vector<PhysicsContactListener*> listeners_;
     int debugMask_ = 0;
     Node* debugNode_ = nullptr;
-    std::unordered_map<const cpArbiter*, PairState> pairs_;
+    std::deque<PairState> pairs_;       // stable addresses: arbiters point into it
+    std::vector<PairState*> freePairs_;
+    std::vector<PhysicsBody*> moved_;   // the dynamic bodies one step writes back
 };
 
 }  // namespace eng

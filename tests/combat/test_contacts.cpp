@@ -243,6 +243,32 @@ TEST_F(ContactTest, ReflectingHeroReturnsHalfTheDamageAndRemovesAKilledShooterAf
     EXPECT_EQ(link.steps[0], (Step{10, kSkill, shooter->nSeatID, 2, 3, 20, 0}));
 }
 
+// Only a device game or the room master draws for a reflection; elsewhere in a room the normal
+// hit follows without a draw. Without a shooter a device game's reflection falls back to the hit.
+TEST_F(ContactTest, OnlyTheDeviceOrTheRoomMasterDrawsForAReflection) {
+    _skill_data_Info* s = tables()->GetMapSkillDataInfo(kSkill);
+    s->nSkillType = 34;
+    s->nCol17 = 50;
+    s->nCol18 = 100;
+    struct Case { int mode; bool master; int draws; bool normalHit; } cases[] = {
+        {0, false, 1, true}, {1, false, 1, true}, {2, true, 1, false}, {5, true, 1, false},
+        {2, false, 0, true},  {4, false, 0, true},  {6, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        GamePlayMode = c.mode;
+        seatMe(c.master);
+        field.master = c.master;
+        field.draws = 0;
+        TankSprite* hero = unit(kHero, 1);
+        hero->nSkillSlotID[0] = kSkill;
+        BulletFacts& b = bullet(2, 40, nullptr, 0, 0);
+        ContactExtras ex;
+        BulletHitsUnit(field, *hero, b, ex);
+        EXPECT_EQ(field.draws, c.draws) << c.mode << " master " << c.master;
+        EXPECT_EQ(*b.hitDone, c.normalHit) << c.mode << " master " << c.master;
+    }
+}
+
 struct BlockCase {
     int obstacle;  // its kind: obstacle ids 1..8 have kinds 1..8, 16 has kind 0
     int piercing;

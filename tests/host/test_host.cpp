@@ -53,9 +53,9 @@ TEST_F(HostTest, HeadlessRunShowsTheFirstScene) {
     eng::Texture2D* t = eng::TextureCache::getInstance()->addImage(shot);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getContentSize(), eng::Size(640, 360));
-    // The network selection screen: its background at a corner, its first entry's bar in the middle.
-    EXPECT_EQ(t->getPixel(2, 2), 0x182840ffu);
-    EXPECT_EQ(t->getPixel(320, 180 - 20), 0xd2a028ffu);
+    // The network selection screen of the one packaged entry: nothing at a corner, its logo in the middle.
+    EXPECT_EQ(t->getPixel(2, 2), 0x000000ffu);
+    EXPECT_EQ(t->getPixel(320, 180), 0x5a9d99ffu);
     eng::TextureCache::getInstance()->removeAllTextures();
     eng::AutoreleasePool::instance().drain();
 }

@@ -30,6 +30,9 @@ TEST_F(LeaveButton, ReportsAndSceneByMode) {
         scene->addChild(field, 0, 1);
         CBattleRoom.clear();
         nExitGamePlayer = 0;
+        // Every loading screen empties the frame cache; the battle loads its atlas again.
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            "data/res/resources/IronquilResourcesData.plist"));
         startHud(c.mode);
         if (!c.seated) CBattleRoom.seats[2].nPlayerID = 0;
         ResetMessageQueues();
@@ -45,8 +48,7 @@ TEST_F(LeaveButton, ReportsAndSceneByMode) {
         EXPECT_EQ(field->exits, 1);
         EXPECT_EQ(nExitGamePlayer, c.exitFlag);
         frames(1);
-        auto* loading = dynamic_cast<TransitionLoadingLayer*>(
-            director()->getRunningScene()->getChildByTag(TransitionLoadingLayer::kLayerTag));
+        auto* loading = TransitionLoadingLayer::Find(director()->getRunningScene());
         ASSERT_NE(loading, nullptr);
         EXPECT_EQ(loading->GetTargetScreen(), c.screen);
     }
