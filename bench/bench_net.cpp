@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Protocol/Game.pb.h"
+#include "bench_ratio.h"
 #include "net/EventLayer.h"
 #include "net/Frame.h"
 #include "net/KXSocket.h"
@@ -129,8 +130,9 @@ void BM_IdleNetworkThreadsCpu(benchmark::State& state) {
 BENCHMARK(BM_IdleNetworkThreadsCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Time from queueing a heartbeat-sized request on an idle connection to its last byte at the
-// server, with the game thread waiting until woken. Baseline: a bare thread blocked in poll on an
-// eventfd that sends the same bytes when woken. Counters in µs; ratio = our median / the bare one.
+// server, with the game thread waiting until woken; beside it the same with 200 µs timed passes.
+// Baseline: a bare thread blocked in poll on an eventfd that sends the same bytes when woken.
+// Counters in µs; ratio = our median / the bare one.
 struct LatencyStats {
     double median = 0, p99 = 0, max = 0;
 };
@@ -157,27 +159,36 @@ std::chrono::steady_clock::time_point ReceiveAll(int fd, size_t n) {
     return std::chrono::steady_clock::now();
 }
 
+// Queues the frame `times` times on an idle game connection served by a thread whose passes wait
+// waitNanos; the µs each took to reach the server.
+std::vector<double> QueuedFrameLatencies(const std::string& frame, long waitNanos, int times) {
+    std::vector<double> us;
+    Loopback lb;
+    std::atomic<bool> stop{false};
+    std::thread net([&] {
+        while (!stop) NetMsgEvent::sharedShareEvent()->event_handler(waitNanos);
+    });
+    for (int i = 0; i < times; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the thread is asleep again
+        auto t0 = std::chrono::steady_clock::now();
+        NetMsgEvent::SetSocketWrite(lb.client, frame);
+        auto t1 = ReceiveAll(lb.server, frame.size());
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    stop = true;
+    isGameRunning = 0;
+    net.join();
+    isGameRunning = 1;
+    return us;
+}
+
 void BM_SendLatency(benchmark::State& state) {
     const std::string frame = frame::Encode(100, 0, std::string(10, 'h'));
-    std::vector<double> ours, bare;
-    {
-        Loopback lb;
-        std::atomic<bool> stop{false};
-        std::thread net([&] {
-            while (!stop) NetMsgEvent::sharedShareEvent()->event_handler(NetMsgEvent::kUntilWoken);
-        });
-        for (auto _ : state) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the thread is asleep again
-            auto t0 = std::chrono::steady_clock::now();
-            NetMsgEvent::SetSocketWrite(lb.client, frame);
-            auto t1 = ReceiveAll(lb.server, frame.size());
-            ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        }
-        stop = true;
-        isGameRunning = 0;
-        net.join();
-        isGameRunning = 1;
-    }
+    std::vector<double> bare;
+    int times = 0;
+    for (auto _ : state) ++times;
+    std::vector<double> ours = QueuedFrameLatencies(frame, NetMsgEvent::kUntilWoken, times);
+    std::vector<double> timed = QueuedFrameLatencies(frame, NetMsgEvent::kWaitNanos, times);
     {
         nettest::Pair p = nettest::ConnectedPair();
         int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -207,7 +218,8 @@ void BM_SendLatency(benchmark::State& state) {
         close(p.client);
         close(p.server);
     }
-    LatencyStats o = Summarise(ours), b = Summarise(bare);
+    LatencyStats o = Summarise(ours), b = Summarise(bare), t = Summarise(timed);
+    state.counters["timed_wait_us_median"] = t.median;  // the 200 µs timed passes
     state.counters["latency_us_median"] = o.median;
     state.counters["latency_us_p99"] = o.p99;
     state.counters["latency_us_max"] = o.max;
@@ -218,8 +230,7 @@ BENCHMARK(BM_SendLatency)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // A burst of 737-byte room answers (1027): socket read -> split -> receive queue -> pop -> parse,
 // beside a bare ParseFromArray of the same 64 bodies in the same run (the bytes arrive before the
-// measured span). Time per frame; ratio = ours /
-// bare parse.
+// measured span). Time per frame; ratio = ours / bare parse.
 std::string RoomAnswerBody() {
     com::vurmelox::protocol::game::ProtocolGetRoomPlayerInfoAck_1027 ack;
     ack.set_ackflag(0);
@@ -274,32 +285,29 @@ void BM_StreamFrameRoomAnswer(benchmark::State& state) {
     std::vector<std::string> bodies(kBurst, body);
     Loopback lb;
     com::vurmelox::protocol::game::ProtocolGetRoomPlayerInfoAck_1027 msg;
-    double oursSeconds = 0, bareSeconds = 0;
+    benchratio::SideBySide side;
     long parsedFields = 0;
     for (auto _ : state) {
         nettest::WriteAll(lb.server, burst);  // outside the measured span
-        auto t0 = std::chrono::steady_clock::now();
-        int delivered = 0;
-        while (delivered < kBurst) {
-            NetMsgEvent::sharedShareEvent()->event_handler();
-            while (_MessageBuffer* m = game_recv_queue_data.get()) {
-                parsedFields += msg.ParseFromArray(m->body.data(), static_cast<int>(m->body.size()));
-                delete m;
-                ++delivered;
+        double ours = side.ours([&] {
+            int delivered = 0;
+            while (delivered < kBurst) {
+                NetMsgEvent::sharedShareEvent()->event_handler();
+                while (_MessageBuffer* m = game_recv_queue_data.get()) {
+                    parsedFields += msg.ParseFromArray(m->body.data(), static_cast<int>(m->body.size()));
+                    delete m;
+                    ++delivered;
+                }
             }
-        }
-        auto t1 = std::chrono::steady_clock::now();
-        for (const std::string& b : bodies) parsedFields += msg.ParseFromArray(b.data(), static_cast<int>(b.size()));
-        auto t2 = std::chrono::steady_clock::now();
-        double ours = std::chrono::duration<double>(t1 - t0).count();
-        oursSeconds += ours;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        });
+        side.base([&] {
+            for (const std::string& b : bodies) parsedFields += msg.ParseFromArray(b.data(), static_cast<int>(b.size()));
+        });
         state.SetIterationTime(ours / kBurst);
     }
     benchmark::DoNotOptimize(parsedFields);
+    side.report(state);  // ours_us and base_us per burst of 64
     state.counters["body_bytes"] = static_cast<double>(body.size());
-    state.counters["bare_parse_us"] = 1e6 * bareSeconds / (kBurst * static_cast<double>(state.iterations()));
-    state.counters["ratio"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
 }
 BENCHMARK(BM_StreamFrameRoomAnswer)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
