@@ -126,6 +126,9 @@ void reportTrappedTouch(CombatField& field, TankSprite& trapped, const TankSprit
 
 // The touch damage of hero kind 5; the touched unit leaves unless its death went to the room.
 bool touchDamage(TankSprite& touched, const TankSprite& toucher) {
+    // A unit already at 0 waits for the room's answer: a second touch (two of them overlapping it
+    // from the start) would report the same death again.
+    if (touched.nHeroBlood <= 0) return false;
     touched.ReduceBlood(toucher.nAttackValue);
     if (touched.CheckHeroDeadStatus(-1, false) == 0) {
         if (_skill_data_Info* skill = tables()->GetMapSkillDataInfo(2000)) {

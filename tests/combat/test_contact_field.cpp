@@ -10,7 +10,7 @@
 using namespace battletest;
 
 namespace {
-constexpr int kSlime = 200001, kReflectSkill = 1100, kShotObstacle = 1, kGun = 1;
+constexpr int kSlime = 200001, kLavaBoss = 300005, kReflectSkill = 1100, kShotObstacle = 1, kGun = 1;
 
 class ContactFieldTest : public BattleTest {
 protected:
@@ -109,6 +109,29 @@ TEST_F(ContactFieldTest, ReflectionDrawComesFromTheSeam) {
     touch(monster, bullet(hero, 40));
     EXPECT_EQ(monster->nHeroBlood, 460);
     EXPECT_EQ(hero->nHeroBlood, heroHp - 20);
+}
+
+// Units made on top of each other meet in the first step: two monsters of hero kind 5 on the
+// hero burn it at once, and one of them burns the other; the hero leaves on the first touch.
+TEST_F(ContactFieldTest, KindFiveMonstersMadeOnTheHeroMeetItInTheFirstStep) {
+    ASSERT_EQ(tables()->GetHeroInfo(kLavaBoss)->nHeroType, 5);
+    const int killedBefore = CBattleRoom.nMonsterKilled;
+    for (int k = 0; k < 2; ++k) {
+        TankSprite* m = TankSprite::initHeroType(kLavaBoss);
+        ASSERT_NE(m, nullptr);
+        m->nHeroColor = 2;
+        m->setPosition(hero->getPosition());
+        layer->addChild(m, 20);
+        layer->vecMonsterList.emplace_back(m);
+    }
+    frames(1);
+    EXPECT_EQ(layer->GetMyHero(), nullptr);
+    EXPECT_EQ(CBattleRoom.nSide1Killed, 1);
+    EXPECT_EQ(layer->vecMonsterList.size(), 1u);
+    EXPECT_EQ(CBattleRoom.nMonsterKilled, killedBefore + 1);
+    frames(2);
+    EXPECT_EQ(layer->vecMonsterList.size(), 1u) << "the survivor stays";
+    hero = nullptr;
 }
 
 // A bullet whose shooter left the field hits as a bullet without a shooter: nothing is reflected

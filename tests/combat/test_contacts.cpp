@@ -347,6 +347,25 @@ TEST_F(ContactTest, TouchOfHeroKindFiveRemovesTheTouchedUnitEvenAlive) {
     EXPECT_EQ(hero->nHeroBlood, 0);
 }
 
+// Two units of hero kind 5 on one hero in a room: the first touch hands its death to the room,
+// the second finds it waiting and neither reports nor burns it again.
+TEST_F(ContactTest, SecondKindFiveTouchOnADeathHandedToTheRoomChangesNothing) {
+    GamePlayMode = 3;
+    seatMe(true);
+    TankSprite* hero = unit(kHero, 1, 20);
+    hero->nSeatID = 1;
+    TankSprite* first = unit(kSlime, 2);
+    TankSprite* second = unit(kSlime, 2);
+    for (TankSprite* m : {first, second}) m->nHeroType = 5, m->nAttackValue = 30;
+    EXPECT_EQ(UnitMeetsUnit(field, *hero, *first), R::Ignore);
+    EXPECT_EQ(hero->nHeroBlood, 0);
+    ASSERT_EQ(link.deaths.size(), 1u);
+    const size_t burns = hero->listSkillAttk.size();
+    EXPECT_EQ(UnitMeetsUnit(field, *second, *hero), R::Ignore);
+    EXPECT_EQ(link.deaths.size(), 1u) << "one death, one report";
+    EXPECT_EQ(hero->listSkillAttk.size(), burns);
+}
+
 TEST_F(ContactTest, TrappedUnitReportsWhoTouchedIt) {
     GamePlayMode = 2;
     field.master = true;
