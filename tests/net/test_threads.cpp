@@ -52,8 +52,9 @@ protected:
     // Starts the game thread on the listener and takes its connection and its connected event; the
     // server's side, or -1.
     int ConnectedGameThread() {
-        strGameServer = "127.0.0.1";
-        GameServerPort = port_;
+        // Written only when they differ: a thread already started may be reading them.
+        if (strGameServer != "127.0.0.1") strGameServer = "127.0.0.1";
+        if (GameServerPort != port_) GameServerPort = port_;
         if (CreateMessageThread() != 0) return -1;
         int server = AcceptWithin(listener_, 3000);
         if (server < 0) return -1;
@@ -100,6 +101,7 @@ TEST_F(NetThreads, OneKeyLoginThreadAnnouncesOnceCarriesOneAnswerAndEnds) {
 }
 
 TEST_F(NetThreads, SecondCreateWhileRunningStartsNothing) {
+    strGameServer = "127.0.0.1";
     GameServerPort = port_;
     ASSERT_EQ(CreateMessageThread(), 0);
     int server = ConnectedGameThread();  // the second call
