@@ -21,6 +21,7 @@
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
 #include "net/NetMsgEvent.h"
+#include "net/dispatch/PacketDispatcher.h"
 #include "tests/net/NetTestUtil.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct Loopback {
 
 void BM_FrameSocketToPump(benchmark::State& state) {
     Loopback lb;
+    dispatch::InstallDispatcher();
     EventLayer* pump = EventLayer::create();
     pump->retain();
     nTimeCheckOrderID = 1;
