@@ -1,14 +1,20 @@
-// Frames through socket -> receive queue -> pump, and the CPU an idle network thread uses.
+// Frames through socket -> receive queue -> pump, the CPU idle network threads use, and how soon a
+// queued request leaves.
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 #include "Protocol/Game.pb.h"
+#include "bench_ratio.h"
 #include "net/EventLayer.h"
 #include "net/Frame.h"
 #include "net/KXSocket.h"
@@ -79,27 +85,232 @@ void BM_FrameSocketToPump(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameSocketToPump)->Arg(16)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond);
 
-// A connected game socket with nothing arriving: the thread waits 200 µs per pass.
-void BM_IdleNetworkThreadCpu(benchmark::State& state) {
-    Loopback lb;
-    double cpu = 0, wall = 0;
-    for (auto _ : state) {
-        std::atomic<double> threadCpu{0};
-        auto start = std::chrono::steady_clock::now();
-        std::thread t([&] {
-            timespec a{}, b{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-            while (std::chrono::steady_clock::now() < end) NetMsgEvent::sharedShareEvent()->event_handler();
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-            threadCpu = (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
-        });
-        t.join();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += threadCpu;
-    }
-    state.counters["cpu_s_per_s"] = wall > 0 ? cpu / wall : 0;
+// Two network threads over an idle login and game connection, as they serve today (each pass waits
+// until woken), beside the same two threads running passes on the 200 µs timed wait. Counters: the
+// CPU of both threads together in % of one core, and ratio = ours / the timed-wait loop.
+double TwoThreadsCpuPercent(long waitNanos, int millis) {
+    std::atomic<bool> stop{false};
+    std::atomic<double> cpu{0};
+    auto serve = [&] {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        while (!stop) NetMsgEvent::sharedShareEvent()->event_handler(waitNanos);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        cpu = cpu + (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
+    };
+    auto start = std::chrono::steady_clock::now();
+    std::thread game(serve), login(serve);
+    std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+    stop = true;
+    isGameRunning = 0;  // the wake a stop gives
+    game.join();
+    login.join();
+    isGameRunning = 1;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 100.0 * cpu / wall;
 }
-BENCHMARK(BM_IdleNetworkThreadCpu)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+void BM_IdleNetworkThreadsCpu(benchmark::State& state) {
+    Loopback game;
+    nettest::Pair login = nettest::ConnectedPair();
+    KXSocket k;
+    k.SetSocket(login.client);
+    NetMsgEvent::sharedShareEvent()->register_handler(&k);
+    nConnLoginSockfd = login.client;
+    double ours = 0, timed = 0;
+    for (auto _ : state) {
+        ours += TwoThreadsCpuPercent(NetMsgEvent::kUntilWoken, 500);
+        timed += TwoThreadsCpuPercent(NetMsgEvent::kWaitNanos, 200);
+    }
+    nConnLoginSockfd = -1;
+    close(login.server);
+    double n = static_cast<double>(state.iterations());
+    state.counters["cpu_pct_of_core"] = ours / n;
+    state.counters["timed_wait_cpu_pct"] = timed / n;
+    state.counters["ratio"] = timed > 0 ? ours / timed : 0;
+}
+BENCHMARK(BM_IdleNetworkThreadsCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Time from queueing a heartbeat-sized request on an idle connection to its last byte at the
+// server, with the game thread waiting until woken; beside it the same with 200 µs timed passes.
+// Baseline: a bare thread blocked in poll on an eventfd that sends the same bytes when woken.
+// Counters in µs; ratio = our median / the bare one.
+struct LatencyStats {
+    double median = 0, p99 = 0, max = 0;
+};
+
+LatencyStats Summarise(std::vector<double> us) {
+    std::sort(us.begin(), us.end());
+    LatencyStats s;
+    if (us.empty()) return s;
+    s.median = us[us.size() / 2];
+    s.p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    s.max = us.back();
+    return s;
+}
+
+// Spins on the server side until n bytes came; the time they were complete.
+std::chrono::steady_clock::time_point ReceiveAll(int fd, size_t n) {
+    char buf[256];
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = recv(fd, buf, std::min(sizeof buf, n - got), MSG_DONTWAIT);
+        if (r > 0) got += static_cast<size_t>(r);
+        else if (r == 0) break;
+    }
+    return std::chrono::steady_clock::now();
+}
+
+// Queues the frame `times` times on an idle game connection served by a thread whose passes wait
+// waitNanos; the µs each took to reach the server.
+std::vector<double> QueuedFrameLatencies(const std::string& frame, long waitNanos, int times) {
+    std::vector<double> us;
+    Loopback lb;
+    std::atomic<bool> stop{false};
+    std::thread net([&] {
+        while (!stop) NetMsgEvent::sharedShareEvent()->event_handler(waitNanos);
+    });
+    for (int i = 0; i < times; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the thread is asleep again
+        auto t0 = std::chrono::steady_clock::now();
+        NetMsgEvent::SetSocketWrite(lb.client, frame);
+        auto t1 = ReceiveAll(lb.server, frame.size());
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    stop = true;
+    isGameRunning = 0;
+    net.join();
+    isGameRunning = 1;
+    return us;
+}
+
+void BM_SendLatency(benchmark::State& state) {
+    const std::string frame = frame::Encode(100, 0, std::string(10, 'h'));
+    std::vector<double> bare;
+    int times = 0;
+    for (auto _ : state) ++times;
+    std::vector<double> ours = QueuedFrameLatencies(frame, NetMsgEvent::kUntilWoken, times);
+    std::vector<double> timed = QueuedFrameLatencies(frame, NetMsgEvent::kWaitNanos, times);
+    {
+        nettest::Pair p = nettest::ConnectedPair();
+        int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        std::atomic<bool> stop{false};
+        std::thread net([&] {
+            while (!stop) {
+                pollfd fds[2] = {{p.client, POLLIN, 0}, {wake, POLLIN, 0}};
+                poll(fds, 2, 1000);
+                uint64_t v;
+                if (read(wake, &v, sizeof v) > 0 && !stop) send(p.client, frame.data(), frame.size(), MSG_NOSIGNAL);
+            }
+        });
+        for (int i = 0; i < static_cast<int>(ours.size()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            auto t0 = std::chrono::steady_clock::now();
+            const uint64_t one = 1;
+            if (write(wake, &one, sizeof one) < 0) break;
+            auto t1 = ReceiveAll(p.server, frame.size());
+            bare.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        }
+        stop = true;
+        const uint64_t one = 1;
+        if (write(wake, &one, sizeof one) < 0) {
+        }
+        net.join();
+        close(wake);
+        close(p.client);
+        close(p.server);
+    }
+    LatencyStats o = Summarise(ours), b = Summarise(bare), t = Summarise(timed);
+    state.counters["timed_wait_us_median"] = t.median;  // the 200 µs timed passes
+    state.counters["latency_us_median"] = o.median;
+    state.counters["latency_us_p99"] = o.p99;
+    state.counters["latency_us_max"] = o.max;
+    state.counters["bare_us_median"] = b.median;
+    state.counters["ratio"] = b.median > 0 ? o.median / b.median : 0;
+}
+BENCHMARK(BM_SendLatency)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// A burst of 737-byte room answers (1027): socket read -> split -> receive queue -> pop -> parse,
+// beside a bare ParseFromArray of the same 64 bodies in the same run (the bytes arrive before the
+// measured span). Time per frame; ratio = ours / bare parse.
+std::string RoomAnswerBody() {
+    com::vurmelox::protocol::game::ProtocolGetRoomPlayerInfoAck_1027 ack;
+    ack.set_ackflag(0);
+    ack.set_roomid(4711);
+    ack.set_roomtype(1);
+    ack.set_ismaster(1);
+    for (int seat = 0; seat < 8; ++seat) ack.add_tablestatus(seat < 6 ? 1 : 0);
+    for (int seat = 0; seat < 6; ++seat) {
+        auto* p = ack.add_playerdata();
+        p->set_playerid(10000000000LL + seat);
+        p->set_nheroid(3 + seat);
+        p->set_nseatid(seat);
+        p->set_npostion(seat);
+        p->set_udpport(5333);
+        p->set_ipaddress(0x0100007f);
+        p->set_rolename("Player" + std::to_string(seat));
+        p->set_nweaponid(101);
+        p->set_nskillid1(2000);
+        p->set_nskillid2(2001);
+        p->set_nitemid1(1);
+        p->set_nitemid2(2);
+        p->set_nitemid3(3);
+        p->set_nitemid4(4);
+        p->set_nclothesid(7);
+        p->set_nspeed(40.0f);
+        p->set_fweaponcd(0.5f);
+        p->set_fskillcd(10.0f);
+        p->set_fskillcdext(12.0f);
+        p->set_nviplevel(2);
+        p->set_nlevel(30);
+        p->set_nsex(1);
+        p->set_nwin(120);
+        p->set_nlose(80);
+        p->set_nreadstatus(1);
+    }
+    // Pad the last name until the body is the 737 bytes of the room answer measured.
+    std::string body = ack.SerializePartialAsString();
+    auto* last = ack.mutable_playerdata(5);
+    while (body.size() < 737) {
+        last->mutable_rolename()->push_back('x');
+        body = ack.SerializePartialAsString();
+    }
+    return body;
+}
+
+void BM_StreamFrameRoomAnswer(benchmark::State& state) {
+    constexpr int kBurst = 64;
+    const std::string body = RoomAnswerBody();
+    std::string burst;
+    for (int i = 0; i < kBurst; ++i) burst += frame::Encode(1027, 0, body);
+    // The bare parse reads the burst's bodies as separate buffers, as the records hold them.
+    std::vector<std::string> bodies(kBurst, body);
+    Loopback lb;
+    com::vurmelox::protocol::game::ProtocolGetRoomPlayerInfoAck_1027 msg;
+    benchratio::SideBySide side;
+    long parsedFields = 0;
+    for (auto _ : state) {
+        nettest::WriteAll(lb.server, burst);  // outside the measured span
+        double ours = side.ours([&] {
+            int delivered = 0;
+            while (delivered < kBurst) {
+                NetMsgEvent::sharedShareEvent()->event_handler();
+                while (_MessageBuffer* m = game_recv_queue_data.get()) {
+                    parsedFields += msg.ParseFromArray(m->body.data(), static_cast<int>(m->body.size()));
+                    delete m;
+                    ++delivered;
+                }
+            }
+        });
+        side.base([&] {
+            for (const std::string& b : bodies) parsedFields += msg.ParseFromArray(b.data(), static_cast<int>(b.size()));
+        });
+        state.SetIterationTime(ours / kBurst);
+    }
+    benchmark::DoNotOptimize(parsedFields);
+    side.report(state);  // ours_us and base_us per burst of 64
+    state.counters["body_bytes"] = static_cast<double>(body.size());
+}
+BENCHMARK(BM_StreamFrameRoomAnswer)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

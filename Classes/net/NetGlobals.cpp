@@ -2,12 +2,21 @@
 
 #include <cstdlib>
 
+#include "net/NetWake.h"
+
 std::atomic<int> nConnSockfd{-1};
 std::atomic<int> nConnLoginSockfd{-1};
 std::atomic<int> nUpdateSockfd{-1};
 std::atomic<int> nUDPSockfd{-1};
 
-std::atomic<int> isGameRunning{1};
+RunFlag isGameRunning{1};
+
+RunFlag& RunFlag::operator=(int v) {
+    value_.store(v);
+    if (!v) netwake::WakeAll();
+    return *this;
+}
+
 std::atomic<bool> isGameThreadCreate{false}, isLoginThreadCreate{false};
 std::atomic<int> GameServerConnectStatus{0};
 

@@ -14,7 +14,20 @@ extern std::atomic<int> nConnLoginSockfd;  // login server stream
 extern std::atomic<int> nUpdateSockfd;     // resource update connection
 extern std::atomic<int> nUDPSockfd;        // battle datagrams
 
-extern std::atomic<int> isGameRunning;  // run flag of both network threads' loops
+// The run flag of both network threads' loops. Clearing it wakes a thread waiting in a pass, so
+// whoever ends the loop is heard at once.
+class RunFlag {
+public:
+    explicit RunFlag(int v) : value_(v) {}
+    RunFlag(const RunFlag&) = delete;
+    operator int() const { return value_.load(); }
+    int load() const { return value_.load(); }
+    RunFlag& operator=(int v);
+
+private:
+    std::atomic<int> value_;
+};
+extern RunFlag isGameRunning;
 extern std::atomic<bool> isGameThreadCreate, isLoginThreadCreate;
 extern std::atomic<int> GameServerConnectStatus;
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "net/KXSocket.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
+#include "net/NetWake.h"
 
 NetMsgEvent* NetMsgEvent::sharedShareEvent() {
     static NetMsgEvent* instance = [] {
@@ -30,7 +32,7 @@ void NetMsgEvent::ResetSocketReadData(socket_info* s) {
     std::memset(s->header, 0, sizeof s->header);
     s->headerCount = 0;
     s->messageId = s->roomWord = s->bodyLength = s->bodyPosition = 0;
-    buffer_free1(&s->bodyBuffer);
+    s->record.reset();
 }
 
 void NetMsgEvent::ResetWriteData(socket_info* s) {
@@ -43,18 +45,27 @@ void NetMsgEvent::ResetSocketData(socket_info* s) {
     if (!s) return;
     ResetWriteData(s);
     s->bodyLength = s->bodyPosition = 0;
-    buffer_free1(&s->bodyBuffer);
+    s->record.reset();
 }
 
 void NetMsgEvent::freeSlot(socket_info& s) {
     ResetSocketReadData(&s);
     ResetWriteData(&s);
+    s.readAhead.reset();
+    s.aheadStart = s.aheadEnd = 0;
     s.descriptor = -1;
     s.threadOwned = s.inRead = s.inWrite = s.disconnectReported = false;
 }
 
 void NetMsgEvent::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        clearLocked();
+    }
+    netwake::WakeAll();
+}
+
+void NetMsgEvent::clearLocked() {
     for (auto& s : slots_) {
         if (s.descriptor < 0) continue;
         if (!s.threadOwned) {
@@ -66,6 +77,7 @@ void NetMsgEvent::Clear() {
     }
     std::memset(&serverAddr_, 0, sizeof serverAddr_);
     serverAddrSet_ = 0;
+    disconnectPending_ = false;  // the queues it waited for are emptied with the table
 }
 
 in_addr_t NetMsgEvent::SetServerAddr(const std::string& ip, int port) {
@@ -79,28 +91,42 @@ in_addr_t NetMsgEvent::SetServerAddr(const std::string& ip, int port) {
 
 int NetMsgEvent::register_handler(KXSocket* k, bool threadOwned) {
     if (!k || k->GetSocket() < 0) return -1;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& s : slots_) {
-        if (s.descriptor >= 0) continue;
-        freeSlot(s);
-        s.descriptor = k->GetSocket();
-        s.threadOwned = threadOwned;
-        s.inRead = true;
-        return 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        socket_info* free = nullptr;
+        for (auto& s : slots_)
+            if (s.descriptor < 0) {
+                free = &s;
+                break;
+            }
+        if (!free) return -1;  // a socket that can never be read is a failed registration
+        freeSlot(*free);
+        free->descriptor = k->GetSocket();
+        free->threadOwned = threadOwned;
+        free->inRead = true;
     }
-    return -1;  // a socket that can never be read is a failed registration
+    netwake::WakeAll();  // a waiting pass polls the new socket from now on
+    return 0;
 }
 
 int NetMsgEvent::unregister_handler(int fd) {
     if (fd < 0) return -1;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& s : slots_) {
-        if (s.descriptor == fd) {
-            freeSlot(s);
-            break;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& s : slots_) {
+            if (s.descriptor == fd) {
+                freeSlot(s);
+                break;
+            }
         }
     }
+    netwake::WakeAll();
     return 0;
+}
+
+bool NetMsgEvent::disconnectPending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return disconnectPending_;
 }
 
 socket_info* NetMsgEvent::getSocket(int fd) {
@@ -121,7 +147,10 @@ int NetMsgEvent::registeredCount() {
 int NetMsgEvent::SetSocketWrite(int fd, const std::string& frameBytes) {
     if (fd < 0) return -1;
     auto* m = new _MessageBuffer{kMessageFrame, 0, 0, frameBytes};
-    if (game_send_queue_data.push(m) == 0) return 0;
+    if (game_send_queue_data.push(m) == 0) {
+        netwake::WakeAll();  // an idle thread feeds it at once
+        return 0;
+    }
     delete m;
     return -1;
 }
@@ -175,71 +204,130 @@ int NetMsgEvent::SetUdpSocketWrite(int, const std::string& datagram, int mode) {
 
 static bool FatalErrno(int e) { return e == ECONNRESET || e == ENOTCONN; }
 
-int NetMsgEvent::netRead(socket_info* s) {
-    if (!s || s->descriptor < 0) return -1;
-    if (s->phase == socket_info::kReady) return 1;
+long NetMsgEvent::receiveAhead(socket_info& s) {
     errno = 0;
-    if (s->phase == socket_info::kHeader) {
-        ssize_t n = gReceive(s->descriptor, s->header + s->headerCount, frame::kHeaderSize - s->headerCount, 0);
-        if (n == 0) return -1;
-        if (n < 0) return FatalErrno(errno) ? -1 : 0;
-        s->headerCount += static_cast<int>(n);
-        if (s->headerCount < frame::kHeaderSize) return 0;
-        s->messageId = frame::GetWord(s->header);
-        s->bodyLength = frame::GetWord(s->header + 4);
-        s->roomWord = frame::GetWord(s->header + 8);
-        s->headerCount = 0;
-        s->bodyPosition = 0;
-        if (s->bodyLength == 0) {  // nothing to deliver: read the next header
-            ResetSocketReadData(s);
-            return 0;
+    uint32_t remaining = s.bodyLength - s.bodyPosition;
+    if (s.phase == socket_info::kBody && remaining >= socket_info::kReadAhead) {
+        // A large body goes straight into its record.
+        long n = gReceive(s.descriptor, s.record->body.data() + s.bodyPosition, remaining, 0);
+        if (n > 0) {
+            s.bodyPosition += static_cast<uint32_t>(n);
+            if (s.bodyPosition == s.bodyLength) s.phase = socket_info::kReady;
         }
-        if (s->bodyLength >= 0x80000000u) return -1;  // the stream is out of step
-        if (!frame::Acceptable(s->messageId, s->bodyLength, s->roomWord)) {
-            // Skipped before any allocation, so a hostile length costs no memory.
-            s->phase = socket_info::kSkip;
-            return 0;
+        return n;
+    }
+    if (!s.readAhead) s.readAhead.reset(new char[socket_info::kReadAhead]);
+    s.aheadStart = s.aheadEnd = 0;
+    long n = gReceive(s.descriptor, s.readAhead.get(), socket_info::kReadAhead, 0);
+    if (n > 0) s.aheadEnd = static_cast<uint32_t>(n);
+    return n;
+}
+
+// Splits the bytes read ahead into the frame in progress; reads the socket once more when they run
+// out and mayReceive allows (then clears it). 1 complete, 0 not yet, -1 failed.
+int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
+    if (s.descriptor < 0) return -1;
+    for (;;) {
+        if (s.phase == socket_info::kReady) return 1;
+        uint32_t staged = s.aheadEnd - s.aheadStart;
+        if (staged == 0) {
+            if (!mayReceive) return 0;
+            mayReceive = false;
+            long n = receiveAhead(s);
+            if (n == 0) return -1;
+            if (n < 0) return FatalErrno(errno) ? -1 : 0;
+            continue;
         }
-        if (buffer_realloc_size(&s->bodyBuffer, static_cast<int>(s->bodyLength) + 1) != 0) return -1;
-        s->phase = socket_info::kBody;
-        return 0;
+        const char* p = s.readAhead.get() + s.aheadStart;
+        uint32_t take = 0;
+        if (s.phase == socket_info::kHeader) {
+            take = std::min<uint32_t>(staged, frame::kHeaderSize - s.headerCount);
+            std::memcpy(s.header + s.headerCount, p, take);
+            s.aheadStart += take;
+            s.headerCount += static_cast<int>(take);
+            if (s.headerCount < frame::kHeaderSize) continue;
+            s.messageId = frame::GetWord(s.header);
+            s.bodyLength = frame::GetWord(s.header + 4);
+            s.roomWord = frame::GetWord(s.header + 8);
+            s.headerCount = 0;
+            s.bodyPosition = 0;
+            if (s.bodyLength == 0) {  // nothing to deliver: read the next header
+                ResetSocketReadData(&s);
+                continue;
+            }
+            if (s.bodyLength >= 0x80000000u) return -1;  // the stream is out of step
+            if (!frame::Acceptable(s.messageId, s.bodyLength, s.roomWord)) {
+                // Skipped before any allocation, so a hostile length costs no memory.
+                s.phase = socket_info::kSkip;
+                continue;
+            }
+            s.record.reset(new _MessageBuffer{kMessageFrame, static_cast<int>(s.messageId), 0, {}});
+            if (s.aheadEnd - s.aheadStart >= s.bodyLength) {  // the whole body was read ahead: one copy
+                s.record->body.assign(s.readAhead.get() + s.aheadStart, s.bodyLength);
+                s.aheadStart += s.bodyLength;
+                s.bodyPosition = s.bodyLength;
+                s.phase = socket_info::kReady;
+                return 1;
+            }
+            s.record->body.resize(s.bodyLength);
+            s.phase = socket_info::kBody;
+            continue;
+        }
+        take = std::min<uint32_t>(staged, s.bodyLength - s.bodyPosition);
+        if (s.phase == socket_info::kBody) std::memcpy(s.record->body.data() + s.bodyPosition, p, take);
+        s.aheadStart += take;
+        s.bodyPosition += take;
+        if (s.bodyPosition < s.bodyLength) continue;
+        if (s.phase == socket_info::kSkip) {
+            ResetSocketReadData(&s);
+            continue;
+        }
+        s.phase = socket_info::kReady;
+        return 1;
     }
-    if (s->phase == socket_info::kSkip) {
-        size_t want = std::min<size_t>(s->bodyLength - s->bodyPosition, sizeof scratch_);
-        ssize_t n = gReceive(s->descriptor, scratch_, want, 0);
-        if (n == 0) return -1;
-        if (n < 0) return FatalErrno(errno) ? -1 : 0;
-        s->bodyPosition += static_cast<uint32_t>(n);
-        if (s->bodyPosition >= s->bodyLength) ResetSocketReadData(s);
-        return 0;
-    }
-    ssize_t n = gReceive(s->descriptor, s->bodyBuffer.data + s->bodyPosition, s->bodyLength - s->bodyPosition, 0);
-    if (n == 0) return -1;
-    if (n < 0) return FatalErrno(errno) ? -1 : 0;
-    s->bodyPosition += static_cast<uint32_t>(n);
-    buffer_used_add(&s->bodyBuffer, static_cast<int>(n));
-    if (s->bodyPosition < s->bodyLength) return 0;
-    s->phase = socket_info::kReady;
-    return 1;
+}
+
+int NetMsgEvent::netRead(socket_info* s) {
+    if (!s) return -1;
+    bool mayReceive = true;
+    return step(*s, mayReceive);
 }
 
 int NetMsgEvent::parse_packet(socket_info* s) {
     if (!s) return 1;
-    if (!frame::Acceptable(s->messageId, s->bodyLength, s->roomWord) || !s->bodyBuffer.data ||
-        s->bodyBuffer.used <= 0) {
+    if (!frame::Acceptable(s->messageId, s->bodyLength, s->roomWord) || !s->record ||
+        s->record->body.size() != s->bodyLength) {
         ResetSocketReadData(s);
         return 1;
     }
-    auto* m = new _MessageBuffer{kMessageFrame, static_cast<int>(s->messageId), 0,
-                                 std::string(s->bodyBuffer.data, s->bodyLength)};
-    if (game_recv_queue_data.push(m) != 0) {
+    if (game_recv_queue_data.push(s->record.get()) != 0) {
         // Kept in the slot, and the socket is not read again until the frame is handed over.
-        delete m;
         s->phase = socket_info::kReady;
         return 2;
     }
+    s->record.release();  // the queue's now
     ResetSocketReadData(s);
     return 0;
+}
+
+// Delivers every frame the socket has ready: what was read ahead, then one read more when the
+// socket is readable. Stops at a full receive queue, at the login connection's one answer and at a
+// failure.
+void NetMsgEvent::serveRead(socket_info& s, bool readable) {
+    bool mayReceive = readable;
+    while (s.descriptor >= 0 && s.inRead) {
+        int r = step(s, mayReceive);
+        if (r == -1) {
+            handleReadFailure(s);
+            return;
+        }
+        if (r == 0 || parse_packet(&s) == 2) return;
+        if (s.descriptor == nConnLoginSockfd.load()) {  // one answer per login connection
+            isGameRunning = 0;
+            s.inRead = false;
+            return;
+        }
+    }
 }
 
 int NetMsgEvent::netWrite(socket_info* s) {
@@ -273,7 +361,12 @@ void NetMsgEvent::reportDisconnect(socket_info& s) {
     if (s.disconnectReported || s.descriptor != nConnSockfd.load()) return;
     s.disconnectReported = true;
     std::printf("关闭socket netRead\n");
-    PushLocalEvent(kLocalGameDisconnected);
+    // With the receive queue full the event waits and a later pass pushes it, once.
+    if (!PushLocalEvent(kLocalGameDisconnected)) disconnectPending_ = true;
+}
+
+void NetMsgEvent::pushPendingDisconnect() {
+    if (disconnectPending_ && PushLocalEvent(kLocalGameDisconnected)) disconnectPending_ = false;
 }
 
 void NetMsgEvent::handleReadFailure(socket_info& s) {
@@ -323,24 +416,35 @@ void NetMsgEvent::feed(int fd) {
     delete m;
 }
 
-int NetMsgEvent::event_handler() {
-    pollfd fds[kSlots];
+int NetMsgEvent::event_handler(long waitNanos) {
+    pollfd fds[kSlots + 1];
     int slotOf[kSlots];
     int n = 0;
+    bool waitingForRoom = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        pushPendingDisconnect();
         for (int i = 0; i < kSlots; ++i) {
             socket_info& s = slots_[i];
             if (s.descriptor < 0) continue;
-            if (s.phase == socket_info::kReady && parse_packet(&s) == 2) continue;  // queue still full
-            short ev = (s.inRead ? POLLIN : 0) | (s.inWrite ? POLLOUT : 0);
+            if (s.inRead && (s.phase == socket_info::kReady || s.aheadEnd > s.aheadStart)) serveRead(s, false);
+            bool held = s.phase == socket_info::kReady;  // the receive queue is still full
+            waitingForRoom |= held;
+            short ev = (s.inRead && !held ? POLLIN : 0) | (s.inWrite ? POLLOUT : 0);
             if (!ev) continue;
             fds[n] = pollfd{s.descriptor, ev, 0};
             slotOf[n++] = i;
         }
+        waitingForRoom |= disconnectPending_;
     }
-    timespec wait{0, kWaitNanos};
-    int ready = ppoll(n ? fds : nullptr, n, &wait, nullptr);
+    const int wake = netwake::ThreadDescriptor();
+    if (wake >= 0) fds[n] = pollfd{wake, POLLIN, 0};
+    // Room in the receive queue comes with no wake, so that wait stays short.
+    if (waitNanos < 0 && (waitingForRoom || wake < 0)) waitNanos = kWaitNanos;
+    timespec wait = waitNanos < 0 ? timespec{kWokenCapMs / 1000, (kWokenCapMs % 1000) * 1000000L}
+                                  : timespec{waitNanos / 1000000000L, waitNanos % 1000000000L};
+    int ready = ppoll(fds, n + (wake >= 0 ? 1 : 0), &wait, nullptr);
+    if (ready > 0 && wake >= 0 && fds[n].revents) netwake::Drain(wake);
 
     std::lock_guard<std::mutex> lock(mutex_);
     for (int k = 0; ready > 0 && k < n; ++k) {
@@ -348,20 +452,8 @@ int NetMsgEvent::event_handler() {
         if (s.descriptor != fds[k].fd || !fds[k].revents) continue;  // freed or replaced meanwhile
         short rev = fds[k].revents;
         if (s.inRead && (rev & (POLLIN | POLLHUP | POLLERR))) {
-            if (s.descriptor == nUDPSockfd.load()) {
-                drainDatagrams(s.descriptor);
-            } else {
-                int r = netRead(&s);
-                if (r == 1) {
-                    parse_packet(&s);
-                    if (s.descriptor == nConnLoginSockfd.load()) {  // one answer per login connection
-                        isGameRunning = 0;
-                        s.inRead = false;
-                    }
-                } else if (r == -1) {
-                    handleReadFailure(s);
-                }
-            }
+            if (s.descriptor == nUDPSockfd.load()) drainDatagrams(s.descriptor);
+            else serveRead(s, true);
         }
         if (s.descriptor == fds[k].fd && s.inWrite && (rev & (POLLOUT | POLLHUP | POLLERR))) {
             int r = netWrite(&s);

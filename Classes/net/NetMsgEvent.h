@@ -5,10 +5,12 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "foundation/Utility.h"
+#include "net/MessageQueue.h"
 
 class KXSocket;
 
@@ -32,13 +34,25 @@ struct socket_info {
     uint32_t roomWord = 0;
     uint32_t bodyLength = 0;
     uint32_t bodyPosition = 0;  // bytes received, or skipped while skipping
-    buffer_data bodyBuffer;
+    // The queue record the body is received into, made when the header is accepted and handed to the
+    // receive queue as it stands, so the body is never copied again.
+    std::unique_ptr<_MessageBuffer> record;
+
+    // Bytes read from the socket ahead of the frame being split; one read takes a burst of frames.
+    static constexpr uint32_t kReadAhead = 64 * 1024;
+    std::unique_ptr<char[]> readAhead;
+    uint32_t aheadStart = 0, aheadEnd = 0;
 };
 
 class NetMsgEvent {
 public:
     static constexpr int kSlots = 32;
     static constexpr long kWaitNanos = 200000;  // 200 µs
+    // A pass that waits until a socket is ready or a wake comes (a queued request, a table or run-flag
+    // change, a stop or a reset). While a frame or a disconnect waits for room in the receive queue
+    // the pass waits kWaitNanos instead.
+    static constexpr long kUntilWoken = -1;
+    static constexpr int kWokenCapMs = 1000;  // the longest wait even so, should a wake never come
 
     static NetMsgEvent* sharedShareEvent();
 
@@ -65,7 +79,12 @@ public:
     // The game server's datagram address from strGameServer.
     sockaddr_in GameServerDatagramAddress();
 
-    int event_handler();
+    int event_handler() { return event_handler(kWaitNanos); }
+    int event_handler(long waitNanos);
+
+    // True while a disconnect event waits for room in the receive queue; the thread that saw the
+    // connection fail keeps passing until it is pushed.
+    bool disconnectPending();
 
     int netRead(socket_info* s);
     int netWrite(socket_info* s);
@@ -84,15 +103,21 @@ public:
 private:
     NetMsgEvent() = default;
     void freeSlot(socket_info& s);
+    void clearLocked();
     void handleReadFailure(socket_info& s);
     void handleWriteFailure(socket_info& s);
     void reportDisconnect(socket_info& s);
+    void pushPendingDisconnect();
+    void serveRead(socket_info& s, bool readable);
+    int step(socket_info& s, bool& mayReceive);
+    long receiveAhead(socket_info& s);
     void drainDatagrams(int fd);
     void feed(int fd);
 
     socket_info slots_[kSlots];
     sockaddr_in serverAddr_{};
     int serverAddrSet_ = 0;
+    bool disconnectPending_ = false;
     std::mutex mutex_;
-    char scratch_[64 * 1024];  // skipped bodies and drained datagrams, used under the mutex
+    char scratch_[64 * 1024];  // drained datagrams, used under the mutex
 };

@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -25,35 +28,95 @@
 namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
-std::atomic<bool> gStopRequested{false};
-std::mutex gThreadMutex;
-std::thread gGameThread, gLoginThread;
+constexpr int kResolveTimeoutMs = 5000;
 
-// Dotted IPv4 text of a host name, or the text itself when the lookup fails.
-std::string ResolveHost(const std::string& host, bool logName) {
+// Each start and each reset opens a new generation. A thread acts on shared state only while the
+// generation it was started in is current, checked under gStateMutex, which the reset holds while
+// it opens the next one: a thread the reset gave up on never acts after it.
+std::mutex gStateMutex;
+std::atomic<unsigned> gGeneration{1};
+thread_local unsigned tGeneration = 0;  // the generation a network thread serves; 0 elsewhere
+
+bool Current() { return tGeneration == 0 || tGeneration == gGeneration.load(); }
+
+// Runs fn under the state lock when the calling thread's generation is current; false otherwise.
+template <class Fn>
+bool IfCurrent(Fn&& fn) {
+    std::lock_guard<std::mutex> lock(gStateMutex);
+    if (!Current()) return false;
+    fn();
+    return true;
+}
+
+struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(true);
+};
+std::mutex gThreadMutex;
+Worker gGameWorker, gLoginWorker;
+
+std::atomic<ResolveFunction> gResolve{nullptr};  // null: the system's lookup
+
+std::string SystemResolve(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
-    std::string dotted = host.substr(0, 32);
+    std::string dotted;
     if (getaddrinfo(host.c_str(), nullptr, &hints, &res) == 0 && res) {
         char buf[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr, buf, sizeof buf);
         dotted = buf;
-        if (logName) std::printf("StratGameLayer::CreateSocket...........:%s\n", host.c_str());
     }
     if (res) freeaddrinfo(res);
     return dotted;
 }
 
-// Connects with a bound on the wait, looking at the stop request between short waits.
+// Dotted IPv4 text of a host name, or the text itself when the lookup fails, gives up after
+// kResolveTimeoutMs or is overtaken by a reset. The lookup runs on a helper that touches nothing
+// but its own result, so one held by a slow resolver is simply left behind.
+std::string ResolveHost(const std::string& host, bool logName) {
+    std::string dotted = host.substr(0, 32);
+    in_addr probe{};
+    if (inet_pton(AF_INET, dotted.c_str(), &probe) == 1) return dotted;
+    struct Lookup {
+        std::mutex m;
+        std::condition_variable cv;
+        bool finished = false;
+        std::string result;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    ResolveFunction fn = gResolve.load();
+    try {
+        std::thread([lookup, host, fn] {
+            std::string r = fn ? fn(host) : SystemResolve(host);
+            std::lock_guard<std::mutex> lock(lookup->m);
+            lookup->result = r;
+            lookup->finished = true;
+            lookup->cv.notify_all();
+        }).detach();
+    } catch (...) {
+        return dotted;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kResolveTimeoutMs);
+    std::unique_lock<std::mutex> lock(lookup->m);
+    while (!lookup->finished && Current() && std::chrono::steady_clock::now() < deadline)
+        lookup->cv.wait_for(lock, std::chrono::milliseconds(20));
+    if (lookup->finished && !lookup->result.empty()) {
+        if (logName) std::printf("StratGameLayer::CreateSocket...........:%s\n", host.c_str());
+        return lookup->result;
+    }
+    return dotted;
+}
+
+// Connects with a bound on the wait, looking at the generation between short waits.
 bool BoundedConnect(int fd, const sockaddr_in& addr) {
     int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int r = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     bool ok = r == 0;
     if (r != 0 && errno == EINPROGRESS) {
-        for (int waited = 0; waited < kConnectTimeoutMs && !gStopRequested; waited += 50) {
+        for (int waited = 0; waited < kConnectTimeoutMs && Current(); waited += 50) {
             pollfd p{fd, POLLOUT, 0};
             int n = poll(&p, 1, 50);
             if (n < 0 && errno != EINTR) break;
@@ -67,17 +130,21 @@ bool BoundedConnect(int fd, const sockaddr_in& addr) {
         }
     }
     fcntl(fd, F_SETFL, flags);
-    return ok && !gStopRequested;
+    return ok && Current();
 }
 
-int ConnectStream(std::atomic<int>& target, const std::string& host, int port, bool game) {
-    target = -1;
+// The connected descriptor, or -1; publishes nothing (the worker does, while current).
+int ConnectStreamFd(const std::string& host, int port, bool game) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         std::printf("create socket failed\n");
         return -1;
     }
     std::string dotted = ResolveHost(host, game);
+    if (!Current()) {  // a reset came during the lookup
+        close(fd);
+        return -1;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -88,28 +155,19 @@ int ConnectStream(std::atomic<int>& target, const std::string& host, int port, b
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
     if (!BoundedConnect(fd, addr)) {
-        std::printf("connect server failed\n");
+        if (Current()) std::printf("connect server failed\n");
         close(fd);
-        return -1;  // no closed number is kept, so requests are refused rather than queued
+        return -1;
     }
-    target = fd;
-    return 0;
+    return fd;
 }
 
-// Runs passes until the run flag drops, then gives the socket back; the thread alone closes it.
-void ServeConnection(std::atomic<int>& target, int fd, int firstEvent) {
-    bool announced = firstEvent < 0;
-    while (isGameRunning && !gStopRequested) {
-        if (!announced) {
-            PushLocalEvent(firstEvent);
-            announced = true;
-        }
-        NetMsgEvent::sharedShareEvent()->event_handler();
-    }
-    NetMsgEvent::sharedShareEvent()->unregister_handler(fd);
-    int expected = fd;
-    target.compare_exchange_strong(expected, -1);
-    close(fd);
+int ConnectStream(std::atomic<int>& target, const std::string& host, int port, bool game) {
+    target = -1;
+    int fd = ConnectStreamFd(host, port, game);
+    if (fd < 0) return -1;  // no closed number is kept, so requests are refused rather than queued
+    target = fd;
+    return 0;
 }
 
 bool RegisterStream(int fd, const std::string& ip, int port, bool threadOwned) {
@@ -121,42 +179,64 @@ bool RegisterStream(int fd, const std::string& ip, int port, bool threadOwned) {
     return NetMsgEvent::sharedShareEvent()->register_handler(&k, threadOwned) == 0;
 }
 
+// Connects and, while still current, publishes the descriptor and registers it; the descriptor,
+// or -1 (nothing published, the socket closed).
+int ConnectAndRegister(std::atomic<int>& target, const std::string& host, int port, bool game,
+                       const std::string& ip, int registerPort, const std::function<void()>& onRegistered) {
+    if (!IfCurrent([&] { target = -1; })) return -1;
+    int fd = ConnectStreamFd(host, port, game);
+    if (fd < 0) return -1;
+    bool registered = false;
+    IfCurrent([&] {
+        target = fd;
+        registered = RegisterStream(fd, ip, registerPort, true);
+        if (registered) onRegistered();
+        else target = -1;
+    });
+    if (registered) return fd;
+    NetMsgEvent::sharedShareEvent()->unregister_handler(fd);
+    close(fd);
+    return -1;
+}
+
+// Runs passes until the run flag drops or a reset overtakes the thread, then gives the socket back;
+// the thread alone closes it. A disconnect still waiting for room in the receive queue is pushed
+// first, unless a reset empties the queues meanwhile.
+void ServeConnection(std::atomic<int>& target, int fd, int firstEvent) {
+    NetMsgEvent* ev = NetMsgEvent::sharedShareEvent();
+    if (firstEvent >= 0) IfCurrent([&] { PushLocalEvent(firstEvent); });
+    while (isGameRunning && Current()) ev->event_handler(NetMsgEvent::kUntilWoken);
+    while (Current() && ev->disconnectPending()) ev->event_handler();  // room comes with no wake
+    ev->unregister_handler(fd);
+    int expected = fd;
+    target.compare_exchange_strong(expected, -1);
+    close(fd);
+}
+
 void message_thread_worker() {
-    if (ConnectServer() == 0) {
-        int fd = nConnSockfd;
-        if (RegisterStream(fd, strGameServer, GameServerPort, true) && !gStopRequested) {
-            isGameRunning = 1;
-            GameServerConnectStatus = 1;
-            PushLocalEvent(kLocalGameConnected);
-            ServeConnection(nConnSockfd, fd, -1);
-        } else {
-            NetMsgEvent::sharedShareEvent()->unregister_handler(fd);
-            nConnSockfd = -1;
-            close(fd);
-        }
-    }
-    isGameThreadCreate = false;
+    int fd = ConnectAndRegister(nConnSockfd, strGameServer, GameServerPort, true, strGameServer, GameServerPort,
+                                [] {
+                                    isGameRunning = 1;
+                                    GameServerConnectStatus = 1;
+                                    PushLocalEvent(kLocalGameConnected);
+                                });
+    if (fd >= 0) ServeConnection(nConnSockfd, fd, -1);
+    IfCurrent([] { isGameThreadCreate = false; });
 }
 
 void login_message_thread_worker() {
-    GameServerConnectStatus = 0;
-    if (ConnectLoginServer() == 0) {
-        int fd = nConnLoginSockfd;
-        if (RegisterStream(fd, strGameServerName, 9999, true) && !gStopRequested) {
-            isGameRunning = 1;
-            int ev = nLoginConnectType == 0   ? kLocalLoginConnected
-                     : nLoginConnectType == 1 ? kLocalRegisterConnected
-                     : nLoginConnectType == 2 ? kLocalOneKeyConnected
-                                              : 0;
-            ServeConnection(nConnLoginSockfd, fd, ev);
-        } else {
-            NetMsgEvent::sharedShareEvent()->unregister_handler(fd);
-            nConnLoginSockfd = -1;
-            close(fd);
-        }
-        GameServerConnectStatus = 0;
+    if (!IfCurrent([] { GameServerConnectStatus = 0; })) return;
+    int fd = ConnectAndRegister(nConnLoginSockfd, strLoginServer, nLoginServerPort, false, strGameServerName,
+                                9999, [] { isGameRunning = 1; });
+    if (fd >= 0) {
+        int ev = nLoginConnectType == 0   ? kLocalLoginConnected
+                 : nLoginConnectType == 1 ? kLocalRegisterConnected
+                 : nLoginConnectType == 2 ? kLocalOneKeyConnected
+                                          : 0;
+        ServeConnection(nConnLoginSockfd, fd, ev);
+        IfCurrent([] { GameServerConnectStatus = 0; });
     }
-    isLoginThreadCreate = false;
+    IfCurrent([] { isLoginThreadCreate = false; });
 }
 
 void event_thread_worker() {
@@ -173,21 +253,30 @@ void event_thread_worker() {
     PushLocalEvent(kLocalGameConnected);
 }
 
-int StartThread(std::atomic<bool>& flag, std::thread& slot, void (*fn)()) {
+int StartThread(std::atomic<bool>& flag, Worker& slot, void (*fn)()) {
     std::lock_guard<std::mutex> lock(gThreadMutex);
     if (flag) return 0;
-    if (slot.joinable()) slot.join();  // the last one has cleared its flag and is returning
+    if (slot.thread.joinable()) slot.thread.join();  // the last one has cleared its flag and is returning
     flag = true;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    unsigned generation = gGeneration.load();
     try {
-        slot = std::thread(fn);
+        slot.thread = std::thread([fn, done, generation] {
+            tGeneration = generation;
+            fn();
+            *done = true;
+        });
     } catch (...) {
         flag = false;
         return -1;
     }
+    slot.done = done;
     return 0;
 }
 
 }  // namespace
+
+void SetResolveFunction(ResolveFunction fn) { gResolve = fn; }
 
 int ConnectServer() { return ConnectStream(nConnSockfd, strGameServer, GameServerPort, true); }
 
@@ -229,9 +318,9 @@ void CloseUDPServer() {
     close(fd);
 }
 
-int CreateLoginMessageThread() { return StartThread(isLoginThreadCreate, gLoginThread, login_message_thread_worker); }
+int CreateLoginMessageThread() { return StartThread(isLoginThreadCreate, gLoginWorker, login_message_thread_worker); }
 
-int CreateMessageThread() { return StartThread(isGameThreadCreate, gGameThread, message_thread_worker); }
+int CreateMessageThread() { return StartThread(isGameThreadCreate, gGameWorker, message_thread_worker); }
 
 int CreateEventThread() {
     try {
@@ -269,21 +358,26 @@ int RecvMessageFromServer(int fd, char* buffer, int length) {
 }
 
 bool StopNetworkThreads(int timeoutMs) {
-    gStopRequested = true;
-    isGameRunning = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while ((isGameThreadCreate || isLoginThreadCreate) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    bool stopped = !isGameThreadCreate && !isLoginThreadCreate;
     {
-        std::lock_guard<std::mutex> lock(gThreadMutex);
-        for (std::thread* t : {&gGameThread, &gLoginThread}) {
-            if (!t->joinable()) continue;
-            if (stopped) t->join();
-            else t->detach();  // still inside a bounded connect; it closes its own socket
-        }
+        // From here no thread of the old generation publishes anything.
+        std::lock_guard<std::mutex> lock(gStateMutex);
+        gGeneration.fetch_add(1);
     }
-    gStopRequested = false;
+    isGameRunning = 0;  // wakes threads waiting in a pass
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::lock_guard<std::mutex> lock(gThreadMutex);
+    auto finished = [] { return *gGameWorker.done && *gLoginWorker.done; };
+    while (!finished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool stopped = finished();
+    for (Worker* w : {&gGameWorker, &gLoginWorker}) {
+        if (!w->thread.joinable()) continue;
+        if (*w->done) w->thread.join();
+        else w->thread.detach();  // held in a lookup or a connect; it closes its own socket, acts on nothing
+    }
+    // The threads of the old generation never clear their flags, so the next start starts.
+    isGameThreadCreate = false;
+    isLoginThreadCreate = false;
     return stopped;
 }
 

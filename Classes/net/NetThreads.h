@@ -1,5 +1,6 @@
 #pragma once
 // The login and game connection threads, the datagram socket, and the reset that stops them.
+#include <string>
 
 // Open the game / login server's stream socket into nConnSockfd / nConnLoginSockfd; 0 or -1. The
 // connect is bounded and gives up early when a reset asks the threads to stop; on failure the
@@ -21,8 +22,16 @@ int CreateEventThread();
 int SendMessageToServer(int fd, const char* bytes, int length);
 int RecvMessageFromServer(int fd, char* buffer, int length);
 
-// Asks both network threads to stop and waits for them, at most timeoutMs; true when they ended.
+// Asks both network threads to stop and waits for them, at most timeoutMs; true when they ended. A
+// thread that has not ended by then is left behind and acts on nothing afterwards; both thread
+// flags are clear on return, so the next start starts.
 bool StopNetworkThreads(int timeoutMs);
+
+// The host name lookup the connection threads use (dotted text, or empty when the name is
+// unknown); the system's unless replaced (tests hold a lookup to show a slow resolver). Lookups are
+// bounded and left behind by a reset.
+using ResolveFunction = std::string (*)(const std::string& host);
+void SetResolveFunction(ResolveFunction fn);
 
 // The login screen's reset: stops the threads, empties the socket table and the queues, and
 // leaves every descriptor -1 and every thread flag and the run flag clear.

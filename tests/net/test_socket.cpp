@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "NetTestUtil.h"
 #include "net/Frame.h"
 #include "net/KXSocket.h"
+#include "net/NetThreads.h"
+#include "net/NetWake.h"
 
 using namespace nettest;
 
@@ -111,7 +116,7 @@ TEST_F(NetSocket, FourMebibytesDeliveredOneMoreSkippedWithoutAllocating) {
             socket_info* s = Slot();
             if (s->phase == socket_info::kSkip) {
                 sawSkipWithoutBuffer = true;
-                EXPECT_EQ(s->bodyBuffer.data, nullptr);
+                EXPECT_EQ(s->record, nullptr);
             }
             return game_recv_queue_data.count() > 0;
         },
@@ -182,6 +187,101 @@ TEST_F(NetSocket, FullReceiveQueueHoldsTheFrameUntilThereIsRoom) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->body, "next");
     delete m;
+}
+
+// A dropped connection while 500 records wait: the disconnect is kept and pushed, once, as soon as
+// the pump makes room.
+TEST_F(NetSocket, FullReceiveQueueKeepsTheDisconnectUntilThereIsRoom) {
+    for (int i = 0; i < SafeQueue::kSlots; ++i) game_recv_queue_data.push(new _MessageBuffer{});
+    close(pair_.server);
+    pair_.server = -1;
+    ASSERT_TRUE(PassUntil([] { return isGameRunning.load() == 0; }));
+    Passes(20);
+    EXPECT_TRUE(NetMsgEvent::sharedShareEvent()->disconnectPending());
+    ASSERT_EQ(game_recv_queue_data.count(), SafeQueue::kSlots);
+    for (int i = 0; i < SafeQueue::kSlots; ++i) delete game_recv_queue_data.get();
+    Passes(50);
+    ASSERT_EQ(game_recv_queue_data.count(), 1);
+    _MessageBuffer* m = game_recv_queue_data.get();
+    EXPECT_EQ(m->kind, kMessageLocalEvent);
+    EXPECT_EQ(m->id, kLocalGameDisconnected);
+    delete m;
+    EXPECT_FALSE(NetMsgEvent::sharedShareEvent()->disconnectPending());
+}
+
+// A burst of frames of many sizes, straddling every read's end, comes out whole and in order, also
+// when the receive queue fills in the middle of what one read took in and nothing more arrives.
+TEST_F(NetSocket, BurstOfFramesSplitsInOrderAcrossReadsAndAFullQueue) {
+    std::string burst;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 300; ++i) {
+        bodies.push_back(std::string(1 + (i * 97) % 1500, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        burst += frame::Encode(1000 + i, 0, bodies.back());
+    }
+    const int filler = SafeQueue::kSlots - 40;
+    for (int i = 0; i < filler; ++i) game_recv_queue_data.push(new _MessageBuffer{});
+    WriteAll(pair_.server, burst);
+    ASSERT_TRUE(PassUntil([] { return game_recv_queue_data.count() == SafeQueue::kSlots; }));
+    Passes(20);
+    for (int i = 0; i < filler; ++i) delete game_recv_queue_data.get();
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        _MessageBuffer* m = NextRecord();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->id, 1000 + i);
+        EXPECT_EQ(m->body, bodies[i]);
+        delete m;
+    }
+    Passes(20);
+    EXPECT_EQ(game_recv_queue_data.count(), 0);
+}
+
+// A pass asked to wait until woken sleeps through an idle connection and returns at once for each
+// thing that needs a thread's attention.
+TEST_F(NetSocket, WaitingPassSleepsWhileIdleAndWakesForEachCause) {
+    const long kLong = 30L * 1000 * 1000 * 1000;  // far beyond the test's bound: only a wake ends it
+    struct Case {
+        const char* what;
+        std::function<void()> cause;
+        std::function<bool()> after;  // what the woken pass has done
+    } cases[] = {
+        {"a queued request", [this] { NetMsgEvent::SetSocketWrite(pair_.client, frame::Encode(100, 0, "hb")); },
+         [this] { return Slot() && Slot()->inWrite; }},
+        {"bytes from the server", [this] { WriteAll(pair_.server, frame::Encode(1004, 0, "in")); },
+         [] { return game_recv_queue_data.count() == 1; }},
+        {"the run flag dropping", [] { isGameRunning = 0; }, [] { return true; }},
+        {"a socket joining the table",
+         [] {
+             KXSocket k;
+             k.SetSocket(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+             NetMsgEvent::sharedShareEvent()->register_handler(&k);
+         },
+         [] { return NetMsgEvent::sharedShareEvent()->registeredCount() == 2; }},
+        {"a reset of the table", [] { NetMsgEvent::sharedShareEvent()->Clear(); },
+         [] { return NetMsgEvent::sharedShareEvent()->registeredCount() == 0; }},
+        {"a stop of the threads", [] { StopNetworkThreads(1000); }, [] { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::atomic<bool> ready{false}, returned{false};
+        std::thread waiter([&] {
+            netwake::ThreadDescriptor();
+            ready = true;
+            NetMsgEvent::sharedShareEvent()->event_handler(kLong);
+            returned = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return ready.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(returned.load()) << "an idle pass returned without a cause";
+        c.cause();
+        EXPECT_TRUE(WaitUntil([&] { return returned.load(); }, 5000));
+        while (!returned) netwake::WakeAll();  // frees a pass that missed its wake
+        waiter.join();
+        EXPECT_TRUE(c.after());
+        while (_MessageBuffer* m = game_recv_queue_data.get()) delete m;
+    }
 }
 
 TEST_F(NetSocket, LoginConnectionCarriesOneAnswer) {

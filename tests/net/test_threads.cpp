@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "NetTestUtil.h"
@@ -20,6 +22,22 @@ int AcceptWithin(int listener, int timeoutMs) {
     return accept(listener, nullptr, nullptr);
 }
 
+// A name lookup held until the test lets it go, as a slow resolver holds a connection thread.
+struct HeldLookup {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, released = false;
+};
+HeldLookup gHeld;
+
+std::string HeldResolve(const std::string&) {
+    std::unique_lock<std::mutex> lock(gHeld.m);
+    gHeld.entered = true;
+    gHeld.cv.notify_all();
+    gHeld.cv.wait_for(lock, std::chrono::seconds(10), [] { return gHeld.released; });
+    return "127.0.0.1";
+}
+
 class NetThreads : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,6 +48,24 @@ protected:
     void TearDown() override {
         EXPECT_TRUE(ResetConnectionState());
         close(listener_);
+    }
+    // Starts the game thread on the listener and takes its connection and its connected event; the
+    // server's side, or -1.
+    int ConnectedGameThread() {
+        // Written only when they differ: a thread already started may be reading them.
+        if (strGameServer != "127.0.0.1") strGameServer = "127.0.0.1";
+        if (GameServerPort != port_) GameServerPort = port_;
+        if (CreateMessageThread() != 0) return -1;
+        int server = AcceptWithin(listener_, 3000);
+        if (server < 0) return -1;
+        ExpectNextRecord(kLocalGameConnected);
+        return server;
+    }
+    static void ExpectNextRecord(int id) {
+        _MessageBuffer* m = NextRecordWithin();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->id, id);
+        delete m;
     }
     int listener_ = -1, port_ = 0;
 };
@@ -68,23 +104,67 @@ TEST_F(NetThreads, SecondCreateWhileRunningStartsNothing) {
     strGameServer = "127.0.0.1";
     GameServerPort = port_;
     ASSERT_EQ(CreateMessageThread(), 0);
-    ASSERT_EQ(CreateMessageThread(), 0);
-    int server = AcceptWithin(listener_, 3000);
+    int server = ConnectedGameThread();  // the second call
     ASSERT_GE(server, 0);
-    _MessageBuffer* m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->id, kLocalGameConnected);
-    delete m;
     EXPECT_EQ(AcceptWithin(listener_, 100), -1);
     EXPECT_EQ(GameServerConnectStatus.load(), 1);
     // The server going away becomes one disconnect event and the thread ends.
     close(server);
-    m = NextRecordWithin();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->id, kLocalGameDisconnected);
-    delete m;
+    ExpectNextRecord(kLocalGameDisconnected);
     ASSERT_TRUE(WaitUntil([] { return !isGameThreadCreate; }));
     EXPECT_EQ(nConnSockfd.load(), -1);
+}
+
+// The loading screen runs no pump, 500 answers wait, then the server goes: the game thread keeps the
+// disconnect until the pump makes room, delivers it once, and only then ends.
+TEST_F(NetThreads, GameThreadDeliversItsDisconnectThroughAFullQueue) {
+    int server = ConnectedGameThread();
+    ASSERT_GE(server, 0);
+    for (int i = 0; i < SafeQueue::kSlots; ++i) game_recv_queue_data.push(new _MessageBuffer{});
+    close(server);
+    ASSERT_TRUE(WaitUntil([] { return NetMsgEvent::sharedShareEvent()->disconnectPending(); }));
+    EXPECT_TRUE(isGameThreadCreate.load());
+    for (int i = 0; i < SafeQueue::kSlots; ++i) delete game_recv_queue_data.get();
+    ExpectNextRecord(kLocalGameDisconnected);
+    ASSERT_TRUE(WaitUntil([] { return !isGameThreadCreate; }));
+    EXPECT_EQ(game_recv_queue_data.count(), 0);
+    EXPECT_EQ(nConnSockfd.load(), -1);
+}
+
+// A reset while the game thread is held in its name lookup: once the lookup ends, the thread left
+// behind connects nowhere, posts nothing and leaves the flags alone, and the next start starts.
+TEST_F(NetThreads, ThreadHeldInLookupDoesNothingAfterTheResetThatGaveUpOnIt) {
+    {
+        std::lock_guard<std::mutex> lock(gHeld.m);
+        gHeld.entered = gHeld.released = false;
+    }
+    SetResolveFunction(HeldResolve);
+    strGameServer = "held.invalid";
+    GameServerPort = port_;
+    ASSERT_EQ(CreateMessageThread(), 0);
+    {
+        std::unique_lock<std::mutex> lock(gHeld.m);
+        ASSERT_TRUE(gHeld.cv.wait_for(lock, std::chrono::seconds(3), [] { return gHeld.entered; }));
+    }
+    ResetConnectionState(100);
+    EXPECT_FALSE(isGameThreadCreate.load());
+    {
+        std::lock_guard<std::mutex> lock(gHeld.m);
+        gHeld.released = true;
+        gHeld.cv.notify_all();
+    }
+    int late = AcceptWithin(listener_, 500);
+    EXPECT_EQ(late, -1) << "the thread left behind connected after the reset";
+    if (late >= 0) close(late);
+    EXPECT_EQ(game_recv_queue_data.count(), 0);
+    EXPECT_EQ(nConnSockfd.load(), -1);
+    EXPECT_EQ(GameServerConnectStatus.load(), 0);
+    EXPECT_EQ(NetMsgEvent::sharedShareEvent()->registeredCount(), 0);
+    SetResolveFunction(nullptr);
+
+    int server = ConnectedGameThread();
+    EXPECT_GE(server, 0) << "the next start started nothing";
+    if (server >= 0) close(server);
 }
 
 TEST_F(NetThreads, DatagramSocketIsOpenedDrainedAndClosed) {
