@@ -1,22 +1,29 @@
 #include "host/GameSetup.h"
 
-#include "startflow/NetowrkSelectLayer.h"
-#include "startflow/ScreenId.h"
-#include "startflow/TransitionLoadingLayer.h"
+#include <cstdlib>
 
+#include "net/EventLayer.h"
 #include "net/MessageCommand.h"
+#include "net/dispatch/PacketDispatcher.h"
+#include "startflow/StartFlowScenes.h"
+#include "startflow/StratGameLayer.h"
+#include "startflow/TransitionLoadingLayer.h"
 
 HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretService)
     : activity_(std::make_unique<DesktopHostActivity>(settings)) {
     SetHostActivity(activity_.get());
 
     StartupHooks& hooks = GetStartupHooks();
-    hooks.firstScene = [] { return NetowrkSelectLayer::scene(); };
-    hooks.loadingScene = [](int id) { return TransitionLoadingLayer::scene(id); };
+    RegisterStartFlowScenes();
+    dispatch::InstallDispatcher();
+    // The update host's port is 8081; a run against a local test host names its own.
+    if (const char* v = std::getenv("TB_UPDATE_PORT"); v && *v) {
+        const int port = std::atoi(v);
+        if (port > 0 && port < 65536) nUpdateHostPort = port;
+    }
     hooks.exitRoom = [](int roomId, int seat) {
         return Singleton<MessageCommand>::instance()->ProcessExitRoomPacket(roomId, seat);
     };
-    TransitionLoadingLayer::RegisterScene(kScreenNetworkSelect, [] { return NetowrkSelectLayer::scene(); });
 
     AppDelegate::StoreFactory store;
     if (useSecretService) store = [] { return CreateSecretServiceStore(); };
@@ -26,5 +33,6 @@ HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretServic
 HostedGame::~HostedGame() {
     SetHostActivity(nullptr);
     GetStartupHooks() = {};
+    EventLayer::dispatcher = nullptr;
     TransitionLoadingLayer::ClearScenes();
 }

@@ -71,12 +71,12 @@ BattleEndDecision DecideBattleEnd(const BattleEndState& s) {
 BattleEndDecision DecideSideCount(int localSide, int side1Left, int side0Left, bool hudPresent) {
     BattleEndDecision d;
     if (!hudPresent) return d;
-    int lostSide = -1;
-    if (side1Left == 0) lostSide = 1;
-    else if (side0Left == 0) lostSide = 0;
-    if (lostSide < 0) return d;
-    d.battleOver = d.showResult = true;
-    d.sound = localSide == lostSide ? kLostSound : kWonSound;
+    // Two checks: when both sides fall in one frame, each side's end sounds, side 1's first.
+    for (int side : {1, 0}) {
+        if ((side == 1 ? side1Left : side0Left) != 0) continue;
+        d.battleOver = d.showResult = true;
+        d.sounds.push_back(localSide == side ? kLostSound : kWonSound);
+    }
     return d;
 }
 
@@ -86,7 +86,7 @@ BattleEndDecision DecideServerReport(int mode, bool noSeat, int seatResult) {
     const bool room = mode >= 2;
     if (room) d.gameOver = d.battleOver = true;
     if (room && noSeat) return d;
-    d.sound = seatResult != 0 ? kLostSound : kWonSound;
+    d.sounds.push_back(seatResult != 0 ? kLostSound : kWonSound);
     d.battleResult = seatResult != 0 ? 2 : 1;
     d.showResult = true;
     return d;

@@ -27,7 +27,7 @@ struct BattleEndDecision {
     int gameBattleResult = 0;  // 0 unchanged
     bool showResult = false;   // the battlefield report and the HUD's result panel
     bool showDoor = false;     // the trial's next-level door
-    int sound = 0;             // 0 none
+    std::vector<int> sounds;   // played in this order
     std::vector<BattleReportArgs> reports;
 
     bool Changes() const { return gameFinished || resultDecided || gameOver || battleOver || showDoor; }

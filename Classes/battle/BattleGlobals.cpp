@@ -8,6 +8,7 @@ int nPVELiLianID = 0;
 int nPVELiLianDegree = 0;
 int nPVELilianBloodValue = 0;
 int nPVELilianDefValue = 0;
+int nLilianScore = 0;
 int nGameBattleResult = 0;
 uint8_t bGameStatus = 0;
 uint8_t bGameFinished = 0;
@@ -16,7 +17,7 @@ int nLoadingIndex = -1;
 
 void ResetBattleGlobals() {
     nPlayMapID = nGamePlayPVEID = nGamePlayPVPID = nPlayPvpID = 0;
-    nPVELiLianID = nPVELiLianDegree = nPVELilianBloodValue = nPVELilianDefValue = 0;
+    nPVELiLianID = nPVELiLianDegree = nPVELilianBloodValue = nPVELilianDefValue = nLilianScore = 0;
     nGameBattleResult = 0;
     bGameStatus = bGameFinished = 0;
     nPlayerOldLevel = 0;

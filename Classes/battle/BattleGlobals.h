@@ -11,12 +11,12 @@ extern int nPVELiLianID;      // running trial level, 0 on the first
 extern int nPVELiLianDegree;  // trial round
 extern int nPVELilianBloodValue;  // hp carried into the next trial level
 extern int nPVELilianDefValue;    // defence carried into the next trial level
+extern int nLilianScore;          // the running trial's score, summed as monsters leave
 extern int nGameBattleResult;     // the last battle's result, 0 none
 extern uint8_t bGameStatus;       // 1 while the battle result screen is up
 extern uint8_t bGameFinished;     // the battle is over
 extern int nPlayerOldLevel;       // the player's level when the battle began
 extern int nLoadingIndex;         // next loading tip row; -1 before the first battle
-extern int nLoadingBackgroundIndex;  // the loading background the loading screen chose
 
 // Back to load-time values.
 void ResetBattleGlobals();

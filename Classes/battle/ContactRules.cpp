@@ -34,7 +34,9 @@ int BulletHitsUnit(CombatField& field, TankSprite& unit, BulletFacts& bullet, Co
     const int shooterSeat = seatOf(bullet.shooter);
 
     _skill_data_Info* skill = tables()->GetMapSkillDataInfo(unit.nSkillSlotID[0]);
-    if (skill && skill->nSkillType == 34 && field.Random() % 100 < skill->nCol18) {
+    // In a room only the master draws: a draw elsewhere would shift that device's sequence.
+    const bool reflects = skill && skill->nSkillType == 34 && (deviceGame(field.Mode()) || field.IsRoomMaster());
+    if (reflects && field.Random() % 100 < skill->nCol18) {
         const int reflected = bullet.damage * skill->nCol17 / 100;
         if (deviceGame(field.Mode())) {
             unit.ShowSkillEffectToMe(skill);
@@ -124,6 +126,9 @@ void reportTrappedTouch(CombatField& field, TankSprite& trapped, const TankSprit
 
 // The touch damage of hero kind 5; the touched unit leaves unless its death went to the room.
 bool touchDamage(TankSprite& touched, const TankSprite& toucher) {
+    // A unit already at 0 waits for the room's answer: a second touch (two of them overlapping it
+    // from the start) would report the same death again.
+    if (touched.nHeroBlood <= 0) return false;
     touched.ReduceBlood(toucher.nAttackValue);
     if (touched.CheckHeroDeadStatus(-1, false) == 0) {
         if (_skill_data_Info* skill = tables()->GetMapSkillDataInfo(2000)) {

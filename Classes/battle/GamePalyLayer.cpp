@@ -8,7 +8,7 @@
 #include "battle/InputLayer.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Audio.h"
@@ -338,6 +338,7 @@ void GamePalyLayer::GameRunningUpdate() {
                 if (!hero->bRemovedFromRoom && !hero->GetTankMove()) hero->doBodyAction(0.2f);
                 hero->nFireRecover = std::min(hero->nFireRecover + 1, 20);
                 hero->ClearHeroLocked();
+                hero->CheckHeroStatus();
             }
             ComputerActions();
             SetHeroZOder();

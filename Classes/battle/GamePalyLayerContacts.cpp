@@ -1,12 +1,11 @@
 // The battlefield's physics callbacks: every contact report becomes a rule's answer, and the
 // objects the answer names leave after the rule returned.
-#include <cstdlib>
-
 #include "battle/ContactRules.h"
 #include "battle/GamePalyLayer.h"
 #include "battle/units/BlockAttackBullet.h"
 #include "battle/units/BulletSprite.h"
 #include "battle/units/TankSprite.h"
+#include "engine/Platform.h"
 #include "engine/physics/Physics.h"
 #include "foundation/GlobalData.h"
 
@@ -17,7 +16,7 @@ public:
     explicit LayerField(GamePalyLayer& layer) : layer_(layer) {}
     bool IsRoomMaster() override { return layer_.isRoomMaster(); }
     int RoomMasterSeat() const override { return layer_.nRoomMasterSeatID; }
-    int Random() override { return std::rand(); }
+    int Random() override { return static_cast<int>(eng::platform::random()); }
     int MapCols() const override { return layer_.nMapCols; }
     int MapRows() const override { return layer_.nMapRows; }
     void ShowParticleExple(int weaponId, const eng::Vec2& at) override { layer_.ShowParticleExple(weaponId, at); }
@@ -28,7 +27,7 @@ public:
     bool ReadBullet(eng::Node* node, BulletFacts& out) override {
         auto* b = dynamic_cast<BulletSprite*>(node);
         if (!b) return false;
-        out = {b, b->GetBulletColor(), b->nDamage, b->pShooter, b->nWeaponID, b->bPassBlocks, &b->bHitDone,
+        out = {b, b->GetBulletColor(), b->nDamage, b->pShooter.get(), b->nWeaponID, b->bPassBlocks, &b->bHitDone,
                b->getPosition()};
         return true;
     }

@@ -30,7 +30,7 @@ void applyDecision(GamePalyLayer& layer, const BattleEndDecision& d) {
     if (d.gameOver) layer.bGameOver = true;
     if (d.battleOver) layer.bBattleOver = true;
     if (d.showDoor) layer.bLiLianDoorShown = true;
-    if (d.sound) PlaySoundsEffect(d.sound, false);
+    for (int sound : d.sounds) PlaySoundsEffect(sound, false);
     for (const BattleReportArgs& r : d.reports)
         BattleLink::Get().BattleReport(r.battleType, r.id, r.roomId, r.score, r.result);
 }

@@ -102,6 +102,7 @@ void GamePalyLayer::MoveAllhero() {
         TankSprite* hero = ref.get();
         if (hero->bRemovedFromRoom || hero->bReleased) continue;
         hero->setRotation(nColor == 1 ? 0 : 180);
+        hero->CheckHeroStatus();
         hero->nFireRecover += 1;
         if (!CheckHeroCanMove(hero)) continue;
         hero->nFireRecover = std::min(hero->nFireRecover, kFireRecoverFrames);
@@ -137,7 +138,9 @@ void GamePalyLayer::MoveAllhero() {
         hero->setPosition(to);
         if (hero->bEffectFlags.bHasCompanion)
             if (TankSprite* companion = hero->pCompanion) companion->setPosition(to);
+        // The flags the status step set hold for this frame's step only.
         hero->ClearHeroLocked();
+        hero->ClearHeroStatus();
     }
 }
 

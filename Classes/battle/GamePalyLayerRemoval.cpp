@@ -4,11 +4,12 @@
 
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
+#include "battle/InputLayer.h"
 #include "battle/LayerLink.h"
 #include "battle/units/BlockAttackBullet.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Actions.h"
@@ -136,6 +137,7 @@ void GamePalyLayer::release_sprite(eng::Node* node) {
                 }
                 // The device modes let the local hero go too, so nothing keeps a removed unit.
                 if (unit == pMyHero) pMyHero = nullptr;
+                if (InputLayer* hud = GetRunningInputLayer()) hud->SetHeroBloodValue(unit->nPlayerID, 0);
                 if (unit->nHeroColor == 1) ++CBattleRoom.nSide1Killed;
                 else ++CBattleRoom.nSide0Killed;
                 unit->ClearEffectData();
@@ -152,6 +154,7 @@ void GamePalyLayer::release_sprite(eng::Node* node) {
                     risingEffect(*this, 774, at);
                 }
                 PlaySoundsEffect(9066, false);
+                if (const _heroInfo* rec = tables()->GetHeroInfo(unit->nHeroID)) nLilianScore += rec->Score();
                 unit->ClearEffectData();
                 unit->DropHandles();
                 eraseFrom(vecMonsterList, unit);

@@ -11,4 +11,5 @@ enum ScreenId {
     kScreenArena = 19,
     kScreenMapEditor = 21,
     kScreenPveWorld = 35,
+    kScreenStory = 45,
 };

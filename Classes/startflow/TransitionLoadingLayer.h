@@ -1,32 +1,66 @@
 #pragma once
-// The loading screen every whole-scene change goes through: a bar fills, then the scene of the
-// target ScreenId replaces it. Screens register how their scene is built.
+// The loading screen every whole-scene change goes through: a random background, a bar with a
+// particle at its tip, a blinking caption and a random tip. The bar fills over 60 frames, then
+// the target ScreenId's scene replaces this one; the battle (target 1) gets its atlases loaded
+// and switches on the first frame. Screens of this floor are built here; screens above it
+// register how their scene is built. An unknown target leaves the screen up.
 #include <functional>
 
+#include "engine/Label.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 
-extern int nLoadingBackgroundIndex;  // picks the battle's loading background 0..4
+namespace eng {
+class ParticleSystem;
+}
+class ActionProcessSprite;
 
 class TransitionLoadingLayer : public eng::Layer {
 public:
     using SceneFactory = std::function<eng::Scene*()>;
 
     static eng::Scene* scene(int screenId);
-    static TransitionLoadingLayer* create(int screenId);
+    static TransitionLoadingLayer* create();
     static void RegisterScene(int screenId, SceneFactory factory);
     static void ClearScenes();
+    // The loading layer of a scene made by scene(), or null.
+    static TransitionLoadingLayer* Find(eng::Node* scene);
 
-    bool init(int screenId);
+    bool init() override;
+    void onExit() override;
     void update(float dt) override;
-    int GetTargetScreen() const { return target_; }
-    int GetProgress() const { return progress_; }  // percent
+    void SetTransitionLayerTag(int target);
+    void RunTransitionAction();
+    void ShowLoadingDesc();
+    void RunTransitionActionEnd();
 
-    static constexpr int kLayerTag = 3;
-    static constexpr int kFillFrames = 30;
+    int GetTargetScreen() const { return m_nTarget; }
+    int GetTicks() const { return m_nTicks; }
+    ActionProcessSprite* GetBar() const { return m_pBar; }
+    eng::ParticleSystem* GetParticle() const { return m_pParticle; }
+    eng::Label* GetCaption() const { return m_pCaption; }
+    eng::Label* GetTip() const { return m_pTip; }
+    eng::Sprite* GetBackground() const { return m_pBackground; }
+    int GetBackgroundNumber() const { return m_nBackground; }
+
+    static constexpr int kLayerZ = 2;
+    static constexpr int kMaxTicks = 60;
 
 private:
-    int target_ = 0;
-    int progress_ = 0;
-    int frames_ = 0;
-    bool done_ = false;
+    void LoadBattleAtlases();
+
+    eng::Size m_winSize;
+    eng::Vec2 m_origin;
+    int m_nTarget = 0;
+    ActionProcessSprite* m_pBar = nullptr;
+    eng::ParticleSystem* m_pParticle = nullptr;  // retained while shown
+    int m_nMaxTicks = 0;
+    int m_nTicks = 0;
+    int m_nCaptionTicks = 0;
+    int m_nDotState = 0;
+    bool m_bSwitched = false;
+    eng::Label* m_pCaption = nullptr;
+    eng::Label* m_pTip = nullptr;
+    eng::Sprite* m_pBackground = nullptr;
+    int m_nBackground = -1;  // the picture number shown, -1 none
 };

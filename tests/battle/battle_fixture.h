@@ -82,6 +82,17 @@ protected:
         EXPECT_NE(layer, nullptr);
         return layer;
     }
+    // Starts a copy of the training map that fights no task, with one monster group, and steps
+    // until the battle runs (false when it never does).
+    bool startTrainingCopy() {
+        GamePlayMode = 0;
+        nPlayMapID = kTrainingMap;
+        nGamePlayPVEID = 424242;
+        start();
+        layer->nMonsterGroupCount = 1;
+        for (int waited = 0; !layer->bGameRunning && waited < 400; ++waited) frames(1);
+        return layer->bGameRunning;
+    }
     // Steps frames with the map loader's trace kept off the test output.
     static void frames(int n) {
         ::testing::internal::CaptureStdout();

@@ -6,6 +6,7 @@
 
 #include "battle_fixture.h"
 #include "engine/physics/Physics.h"
+#include "foundation/tables/UnitTables.h"
 
 using namespace battletest;
 
@@ -32,6 +33,21 @@ protected:
         layer->SetGamePlayerStart();
         frames(1);
         ASSERT_TRUE(layer->bGameRunning);
+    }
+    // A device battle of mode `mode` run into its running phase, kept undecided.
+    void runDevice(int mode) {
+        GamePlayMode = mode;
+        nPlayMapID = kTrainingMap;
+        start();
+        for (int i = 0; i < 400 && !layer->bGameRunning; ++i) frames(1);
+        ASSERT_TRUE(layer->bGameRunning);
+        CBattleRoom.nMonsterTotal = 1;  // a monster still to kill keeps the copy going
+    }
+    void run(int mode) {
+        if (mode <= 1)
+            runDevice(mode);
+        else
+            runRoom(mode, 0);
     }
     std::shared_ptr<int64_t> clock_ = std::make_shared<int64_t>(0);
 };
@@ -183,4 +199,51 @@ TEST_F(FrameTest, StartOfPlayResetsTheMonsterCountersAndFindsTheOwnMasterSeat) {
     layer->StartPlayGame();
     EXPECT_EQ(CBattleRoom.nMonsterTotal, 12);
     EXPECT_EQ(CBattleRoom.nMonsterKilled, 0);
+}
+
+// The frame runs the hero's status step in every mode: effects end on time and the speed, attack
+// and shield follow what is still running.
+TEST_F(FrameTest, StatusTimersRunInTheFrameOfEveryMode) {
+    for (int mode : {0, 1, 2, 3}) {
+        run(mode);
+        TankSprite* hero = layer->GetMyHero();
+        ASSERT_NE(hero, nullptr) << mode;
+        ASSERT_EQ(hero->nBaseSpeed, 40) << mode;
+        _item_data_Info armour;
+        armour.nEffectType = 2;
+        armour.nDefense = 5;  // a shot shield
+        armour.nSpeedMalus = 5;
+        armour.nStandTime = 100;  // whole seconds: active 59 frames, ends on the 60th
+        hero->AddItemAttkList(&armour, nullptr);
+        hero->AddSkillAttkList(Singleton<TablesManager>::instance()->GetMapSkillDataInfo(2000), nullptr);
+        ASSERT_EQ(hero->listSkillAttk.size(), 1u) << mode;
+        frames(1);
+        EXPECT_EQ(hero->nSpeedValue, 35) << mode;
+        EXPECT_EQ(hero->bShotShield, 1) << mode;
+        EXPECT_EQ(hero->listItemAttk.size(), 1u) << mode;
+        frames(70);
+        EXPECT_TRUE(hero->listItemAttk.empty()) << mode;
+        EXPECT_TRUE(hero->listSkillAttk.empty()) << mode << ": the burn of 1 s is over";
+        EXPECT_EQ(hero->bShotShield, 0) << mode;
+        EXPECT_EQ(hero->nSpeedValue, 40) << mode;
+        director()->reset();
+    }
+}
+
+// In a room the status step's per-frame flags steer this frame's step and are cleared after it.
+TEST_F(FrameTest, RoomStepReadsTheStatusFlagsOfItsOwnFrame) {
+    runRoom(2, 0);
+    TankSprite* hero = layer->GetMyHero();
+    ASSERT_NE(hero, nullptr);
+    hero->nLastFaceActionTime = int(eng::platform::now()) + 1000;  // no face action draws
+    _item_data_Info reverse;
+    reverse.nEffectType = 18;
+    reverse.nStandTime = 500;
+    hero->AddItemAttkList(&reverse, nullptr);
+    CBattleRoom.seats[0].nMoveState = 2;  // toward -x, reversed toward +x
+    const float x0 = hero->getPositionX();
+    frames(3);
+    EXPECT_GT(hero->getPositionX(), x0) << "reversed controls";
+    EXPECT_EQ(hero->bEffectFlags.bReversed, 0) << "cleared once the step is done";
+    EXPECT_EQ(hero->listItemAttk.size(), 1u);
 }

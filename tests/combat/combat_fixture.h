@@ -62,7 +62,10 @@ public:
     int Mode() const override { return GamePlayMode; }
     bool IsRoomMaster() override { return master; }
     int RoomMasterSeat() const override { return masterSeat; }
-    int Random() override { return randoms.empty() ? 0 : (next_ < randoms.size() ? randoms[next_++] : randoms.back()); }
+    int Random() override {
+        ++draws;
+        return randoms.empty() ? 0 : (next_ < randoms.size() ? randoms[next_++] : randoms.back());
+    }
     void ShowParticleExple(int w, const eng::Vec2& at) override { misses.push_back({w, at}); }
     void ShowAttackParticleExple(int w, const eng::Vec2& at) override { impacts.push_back({w, at}); }
     void ShowGameEffect(int e, const eng::Vec2& at, int z) override { effects.push_back({e, at, z}); }
@@ -82,6 +85,7 @@ public:
     bool master = false;
     int masterSeat = 3;
     std::vector<int> randoms;
+    int draws = 0;
     std::map<eng::Node*, BulletFacts> bullets;
     std::map<eng::Node*, BlockShotFacts> shots;
     struct Shown { int id; eng::Vec2 at; };

@@ -72,30 +72,33 @@ TEST(BattleEnd, EveryModeByCountersTowersAndTask) {
         EXPECT_EQ(d.battleResult, c.result) << c.what;
         EXPECT_EQ(d.gameBattleResult, c.gameResult) << c.what;
         EXPECT_EQ(d.reports, c.reports) << c.what;
-        EXPECT_EQ(d.sound, 0) << c.what;
+        EXPECT_TRUE(d.sounds.empty()) << c.what;
     }
 }
 
 TEST(BattleEnd, SideCountAndServerReportSounds) {
-    struct Case { int local, left1, left0; bool hud; bool over; int sound; } cases[] = {
-        {1, 0, 2, true, true, 9189}, {0, 0, 2, true, true, 9188}, {0, 2, 0, true, true, 9189},
-        {1, 2, 0, true, true, 9188}, {1, 1, 1, true, false, 0},   {1, 0, 2, false, false, 0},
+    using Sounds = std::vector<int>;
+    struct Case { int local, left1, left0; bool hud; bool over; Sounds sounds; } cases[] = {
+        {1, 0, 2, true, true, {9189}}, {0, 0, 2, true, true, {9188}}, {0, 2, 0, true, true, {9189}},
+        {1, 2, 0, true, true, {9188}}, {1, 1, 1, true, false, {}},    {1, 0, 2, false, false, {}},
+        // both sides empty in one frame: the two checks each sound, side 1's first
+        {1, 0, 0, true, true, {9189, 9188}}, {0, 0, 0, true, true, {9188, 9189}},
     };
     for (const Case& c : cases) {
         const BattleEndDecision d = DecideSideCount(c.local, c.left1, c.left0, c.hud);
         EXPECT_EQ(d.battleOver, c.over) << c.local << c.left1 << c.left0 << c.hud;
         EXPECT_EQ(d.showResult, c.over);
-        EXPECT_EQ(d.sound, c.sound);
+        EXPECT_EQ(d.sounds, c.sounds) << c.local << c.left1 << c.left0 << c.hud;
     }
-    struct Srv { int mode; bool noSeat; int seatResult; bool over; int result, sound; } srv[] = {
-        {2, false, 0, true, 1, 9188}, {3, false, 1, true, 2, 9189}, {2, true, 0, true, 0, 0},
-        {0, false, 1, false, 2, 9189}, {7, false, 0, false, 0, 0},
+    struct Srv { int mode; bool noSeat; int seatResult; bool over; int result; Sounds sounds; } srv[] = {
+        {2, false, 0, true, 1, {9188}}, {3, false, 1, true, 2, {9189}}, {2, true, 0, true, 0, {}},
+        {0, false, 1, false, 2, {9189}}, {7, false, 0, false, 0, {}},
     };
     for (const Srv& c : srv) {
         const BattleEndDecision d = DecideServerReport(c.mode, c.noSeat, c.seatResult);
         EXPECT_EQ(d.gameOver, c.over) << c.mode;
         EXPECT_EQ(d.battleResult, c.result) << c.mode;
-        EXPECT_EQ(d.sound, c.sound) << c.mode;
+        EXPECT_EQ(d.sounds, c.sounds) << c.mode;
     }
 }
 }  // namespace

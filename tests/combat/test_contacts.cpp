@@ -243,6 +243,32 @@ TEST_F(ContactTest, ReflectingHeroReturnsHalfTheDamageAndRemovesAKilledShooterAf
     EXPECT_EQ(link.steps[0], (Step{10, kSkill, shooter->nSeatID, 2, 3, 20, 0}));
 }
 
+// Only a device game or the room master draws for a reflection; elsewhere in a room the normal
+// hit follows without a draw. Without a shooter a device game's reflection falls back to the hit.
+TEST_F(ContactTest, OnlyTheDeviceOrTheRoomMasterDrawsForAReflection) {
+    _skill_data_Info* s = tables()->GetMapSkillDataInfo(kSkill);
+    s->nSkillType = 34;
+    s->nCol17 = 50;
+    s->nCol18 = 100;
+    struct Case { int mode; bool master; int draws; bool normalHit; } cases[] = {
+        {0, false, 1, true}, {1, false, 1, true}, {2, true, 1, false}, {5, true, 1, false},
+        {2, false, 0, true},  {4, false, 0, true},  {6, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        GamePlayMode = c.mode;
+        seatMe(c.master);
+        field.master = c.master;
+        field.draws = 0;
+        TankSprite* hero = unit(kHero, 1);
+        hero->nSkillSlotID[0] = kSkill;
+        BulletFacts& b = bullet(2, 40, nullptr, 0, 0);
+        ContactExtras ex;
+        BulletHitsUnit(field, *hero, b, ex);
+        EXPECT_EQ(field.draws, c.draws) << c.mode << " master " << c.master;
+        EXPECT_EQ(*b.hitDone, c.normalHit) << c.mode << " master " << c.master;
+    }
+}
+
 struct BlockCase {
     int obstacle;  // its kind: obstacle ids 1..8 have kinds 1..8, 16 has kind 0
     int piercing;
@@ -319,6 +345,25 @@ TEST_F(ContactTest, TouchOfHeroKindFiveRemovesTheTouchedUnitEvenAlive) {
     hero->nHeroBlood = 20;
     EXPECT_EQ(UnitMeetsUnit(field, *hero, *toucher), R::Ignore);
     EXPECT_EQ(hero->nHeroBlood, 0);
+}
+
+// Two units of hero kind 5 on one hero in a room: the first touch hands its death to the room,
+// the second finds it waiting and neither reports nor burns it again.
+TEST_F(ContactTest, SecondKindFiveTouchOnADeathHandedToTheRoomChangesNothing) {
+    GamePlayMode = 3;
+    seatMe(true);
+    TankSprite* hero = unit(kHero, 1, 20);
+    hero->nSeatID = 1;
+    TankSprite* first = unit(kSlime, 2);
+    TankSprite* second = unit(kSlime, 2);
+    for (TankSprite* m : {first, second}) m->nHeroType = 5, m->nAttackValue = 30;
+    EXPECT_EQ(UnitMeetsUnit(field, *hero, *first), R::Ignore);
+    EXPECT_EQ(hero->nHeroBlood, 0);
+    ASSERT_EQ(link.deaths.size(), 1u);
+    const size_t burns = hero->listSkillAttk.size();
+    EXPECT_EQ(UnitMeetsUnit(field, *second, *hero), R::Ignore);
+    EXPECT_EQ(link.deaths.size(), 1u) << "one death, one report";
+    EXPECT_EQ(hero->listSkillAttk.size(), burns);
 }
 
 TEST_F(ContactTest, TrappedUnitReportsWhoTouchedIt) {

@@ -42,7 +42,7 @@ TEST_F(FiringTest, TurnedFieldMirrorsTheLocalEntryOnly) {
         BulletSprite* b = last();
         EXPECT_EQ(b->nFlyDirection, c.flight);
         EXPECT_FLOAT_EQ(b->getRotation(), c.rotation);
-        EXPECT_EQ(b->pShooter, hero);
+        EXPECT_EQ(b->pShooter.get(), hero);
         frames(3);
         const eng::Vec2 d = b->getPosition() - at;
         const eng::Vec2 dir = c.flight == 2 ? eng::Vec2(-1, 0) : c.flight == 3 ? eng::Vec2(1, 0)

@@ -54,14 +54,7 @@ protected:
 
 TEST_F(PveRunTest, CrateBrokenMonsterKilledCopyWonWithoutReport) {
     BattleLink::Install(&recorder);
-    GamePlayMode = 0;
-    nPlayMapID = kTrainingMap;
-    nGamePlayPVEID = 424242;  // no task is fought on this copy
-    start();
-    layer->nMonsterGroupCount = 1;
-    int waited = 0;
-    while (!layer->bGameRunning && waited < 400) frames(1), ++waited;
-    ASSERT_TRUE(layer->bGameRunning);
+    ASSERT_TRUE(startTrainingCopy());
     TankSprite* hero = layer->GetMyHero();
     ASSERT_NE(hero, nullptr);
     const float t = T();

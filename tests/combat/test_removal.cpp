@@ -1,13 +1,16 @@
 // Objects leaving the field: what each kind of object's removal counts, drops and plays, and that a
 // second removal does nothing.
 #include "battle/BattleGlobals.h"
+#include "battle/InputLayer.h"
+#include "battle/IronquilBlood.h"
 #include "battle/LayerLink.h"
 #include "battle/battle_fixture.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Audio.h"
+#include "foundation/tables/UnitTables.h"
 
 using namespace battletest;
 
@@ -20,6 +23,9 @@ protected:
         BattleTest::SetUp();
         GamePlayMode = 0;
         nPlayMapID = kTrainingMap;
+        // the HUD's hp panels are frames of the resource atlas the start flow loads
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            "data/res/resources/IronquilResourcesData.plist"));
         start();
         for (int i = 0; i < 400 && !layer->bGameRunning; ++i) frames(1);
         ASSERT_TRUE(layer->bGameRunning);
@@ -117,6 +123,34 @@ TEST_F(RemovalTest, EachKindCountsDropsAndPlaysOnceAndOnlyOnce) {
     EXPECT_EQ(layer->vecDropItems[0]->getPosition(), layer->GetMapXYPosition(7, 6));
     layer->release_sprite(layer->vecDropItems[0].get());
     EXPECT_TRUE(layer->vecDropItems.empty());
+}
+
+TEST_F(RemovalTest, MonsterAddsItsScoreToTheTrialOnce) {
+    GamePlayMode = 1;
+    _heroInfo* rec = Singleton<TablesManager>::instance()->GetHeroInfo(kSlime);
+    ASSERT_NE(rec, nullptr);
+    const int saved = rec->nCol25;
+    rec->nCol25 = 30;
+    nLilianScore = 5;
+    TankSprite* m = monster();
+    eng::RefPtr<TankSprite> hold(m);
+    layer->release_sprite(m);
+    layer->release_sprite(m);
+    rec->nCol25 = saved;
+    EXPECT_EQ(nLilianScore, 35);
+}
+
+TEST_F(RemovalTest, LeavingHeroEmptiesItsHpOnTheHud) {
+    InputLayer* hud = GetRunningInputLayer();
+    ASSERT_NE(hud, nullptr);
+    IronquilBlood* panel = nullptr;
+    for (IronquilBlood* p : hud->GetHeroBlood())
+        if (p->GetPlayerID() == kMe) panel = p;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GT(panel->GetBloodPercent(), 0);
+    layer->release_sprite(layer->GetMyHero());
+    EXPECT_EQ(panel->GetBloodPercent(), 0);
+    EXPECT_TRUE(panel->IsDead());
 }
 
 TEST_F(RemovalTest, TowersAndTheGameOver) {

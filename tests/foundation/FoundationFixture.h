@@ -11,6 +11,7 @@
 
 #include "engine/FileUtils.h"
 #include "foundation/GlobalData.h"
+#include "support/file_text.h"
 
 class FoundationTest : public ::testing::Test {
 protected:
@@ -41,14 +42,8 @@ protected:
     std::filesystem::path packaged() const { return root_ / "packaged"; }
     std::filesystem::path writable() const { return root_ / "writable"; }
 
-    static void write(const std::filesystem::path& p, const std::string& text) {
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    static std::string read(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static void write(const std::filesystem::path& p, const std::string& text) { testsupport::WriteText(p, text); }
+    static std::string read(const std::filesystem::path& p) { return testsupport::ReadText(p); }
     void writeTable(const std::string& name, const std::string& text) {
         write(packaged() / "data/csv" / name, text);
     }

@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "startflow/NetowrkSelectLayer.h"
 #include "foundation/GlobalData.h"
 #include "foundation/HostBridge.h"
 #include "host/DesktopHostActivity.h"
@@ -89,7 +90,8 @@ TEST_F(DesktopHostTest, HostedGameWiresTheStartFlowAndRemovesItAgain) {
         ASSERT_TRUE(GetStartupHooks().firstScene);
         eng::Scene* first = GetStartupHooks().firstScene();
         ASSERT_NE(first, nullptr);
-        EXPECT_NE(first->getChildByTag(7), nullptr);  // the network selection layer
+        ASSERT_FALSE(first->getChildren().empty());
+        EXPECT_NE(dynamic_cast<NetowrkSelectLayer*>(first->getChildren().front()), nullptr);
         ASSERT_TRUE(GetStartupHooks().exitRoom);
         EXPECT_EQ(GetStartupHooks().exitRoom(3, 1), -1);  // the game socket is closed: nothing sent
     }

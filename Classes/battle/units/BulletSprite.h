@@ -2,6 +2,7 @@
 // A weapon bullet (tag 10) or an item dropped by a destroyed block (tag 23): a sprite with a body
 // whose tag equals the node's. It has no motion or timers; the battle layer moves, fills in and
 // removes it, and the contact rules read it.
+#include "battle/units/NodeHandle.h"
 #include "engine/Sprite.h"
 
 class EffectSprite;
@@ -49,7 +50,7 @@ public:
     float fBulletWidth = 0, fBulletHeight = 0;
     eng::Vec2 ptEffectPos;
     int nDamage = 50;
-    TankSprite* pShooter = nullptr;
+    NodeHandle<TankSprite> pShooter;  // reads null once the shooter left the field
     int nWeaponID = 0;
     int nDirection = 0;
     int nFlyEffectID = 0;

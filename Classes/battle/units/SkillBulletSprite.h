@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "battle/units/NodeHandle.h"
 #include "engine/Sprite.h"
 
 class ActionProcessSprite;
@@ -58,7 +59,7 @@ public:
     float fShotWidth = 0, fShotHeight = 0;
     eng::Vec2 ptOrigin;
     int nBlockDamage = 50;
-    TankSprite* pShooter = nullptr;
+    NodeHandle<TankSprite> pShooter;  // reads null once the shooter left the field
     int nShotID = 0;
     int nEffectDirection = 0;
     int nNextDirection = 0;

@@ -49,6 +49,8 @@ struct _heroInfo : TableRow {  // hero.csv: one hero, monster or boss figure
 
     // The boss hp bar shows "comm/bossblood/" + this + ".png".
     const std::string& BossHeadName() const { return strCol28; }
+    // What killing this monster adds to the trial score.
+    int Score() const { return nCol25; }
     // The main menu's player panel shows "SandUI/" + this + ".png"; empty = none.
     const std::string& PortraitName() const { return strCol35; }
 };

@@ -1,32 +1,42 @@
-// artgen MANIFEST ROOT: writes the placeholder pictures, atlases and silent sounds listed in the
-// manifest into the packaged root. The manifest's header describes its format. An entry whose
-// line is unchanged since the last run (and whose files are still there) is skipped; files of
-// entries that left the manifest are removed, so a picture not listed does not exist.
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
+// artgen MANIFEST ROOT: draws the pictures and atlases and synthesises the sounds listed in the
+// manifest into the packaged root, each by its kind. The manifest's header describes its format.
+// An entry whose line is unchanged since the last run (and whose files are still there) is
+// skipped; files of entries that left the manifest are removed, so a picture not listed does not
+// exist. Entries are made on several threads: each writes only its own files.
+#include <cairo.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "Pictures.h"
+#include "Sounds.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+using artgen::Kind;
+using artgen::Rgb;
+
 constexpr const char* kState = ".artgen-state";
 
 struct Frame {
     std::string name;
     int x = 0, y = 0, w = 0, h = 0;
     bool rotated = false;
+    Kind kind;
 };
 
 struct Entry {
@@ -35,8 +45,9 @@ struct Entry {
     bool sound = false;
     double seconds = 0.1;
     int w = 0, h = 0;
-    SDL_Color colour{0, 0, 0, 255};
+    Rgb colour;
     std::string label;
+    Kind kind;
     std::vector<Frame> frames;
     bool atlas() const { return path.size() > 6 && path.compare(path.size() - 6, 6, ".plist") == 0; }
     std::string atlasPicture() const { return path.substr(0, path.size() - 6) + ".png"; }
@@ -92,6 +103,15 @@ std::vector<std::string> tokens(const std::string& line) {
     return out;
 }
 
+Kind kindField(const std::string& text, bool sound) {
+    Kind k;
+    if (!artgen::parseKind(text, k)) throw Error{"bad kind (kind=NAME[,ARG]...): " + text};
+    if (sound ? !artgen::knownSoundKind(k.name) : !artgen::knownKind(k.name)) throw Error{"unknown kind: " + k.name};
+    return k;
+}
+
+bool isKindField(const std::string& t) { return t.compare(0, 5, "kind=") == 0; }
+
 Entry parseEntry(const std::string& line, int lineNo) {
     Entry e;
     e.lineNo = lineNo;
@@ -102,7 +122,11 @@ Entry parseEntry(const std::string& line, int lineNo) {
     if (!safeRelative(e.path)) throw Error{"path must be relative to the packaged root: " + e.path};
     if (t[1] == "sound") {
         e.sound = true;
-        if (t.size() > 3) throw Error{"a sound takes at most a length in seconds"};
+        if (t.size() > 2 && isKindField(t.back())) {
+            e.kind = kindField(t.back().substr(5), true);
+            t.pop_back();
+        }
+        if (t.size() > 3) throw Error{"a sound takes at most a length in seconds and a kind"};
         if (t.size() == 3) {
             try {
                 e.seconds = std::stod(t[2]);
@@ -126,8 +150,13 @@ Entry parseEntry(const std::string& line, int lineNo) {
         t[2].find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
         throw Error{"bad colour (#RRGGBB)"};
     unsigned long rgb = std::stoul(t[2].substr(1), nullptr, 16);
-    e.colour = SDL_Color{Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255};
+    e.colour = Rgb{double((rgb >> 16) & 0xff) / 255, double((rgb >> 8) & 0xff) / 255, double(rgb & 0xff) / 255};
     for (size_t i = 3; i < t.size(); ++i) {
+        if (isKindField(t[i])) {
+            if (!e.kind.name.empty()) throw Error{"more than one kind"};
+            e.kind = kindField(t[i].substr(5), false);
+            continue;
+        }
         if (t[i].front() == '"') {
             if (!e.label.empty()) throw Error{"more than one label"};
             e.label = t[i].substr(1, t[i].size() - 2);
@@ -138,6 +167,11 @@ Entry parseEntry(const std::string& line, int lineNo) {
         Frame f;
         f.name = t[i].substr(0, colon);
         std::string nums = t[i].substr(colon + 1);
+        size_t eq = nums.find('=');
+        if (eq != std::string::npos) {
+            f.kind = kindField(nums.substr(eq + 1), false);
+            nums.resize(eq);
+        }
         if (endsWith(nums, ",r")) {
             f.rotated = true;
             nums.resize(nums.size() - 2);
@@ -169,69 +203,26 @@ void writeAtomically(const fs::path& target, const std::string& bytes) {
     fs::rename(tmp, target);
 }
 
-SDL_Surface* turnClockwise(SDL_Surface* s) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s->h, s->w, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!out) return nullptr;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            auto* src = static_cast<Uint32*>(s->pixels) + y * (s->pitch / 4) + x;
-            auto* dst = static_cast<Uint32*>(out->pixels) + x * (out->pitch / 4) + (s->h - 1 - y);
-            *dst = *src;
-        }
-    return out;
+// Draws one region of the surface: a picture or a frame, turned when the frame is stored turned.
+void drawRegion(cairo_t* cr, double x, double y, double w, double h, bool turned, const Rgb& colour,
+                const Kind& kind, const std::string& label) {
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, turned ? h : w, turned ? w : h);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    if (turned) {  // stored 90 degrees clockwise: the frame's top-left lands at the region's top-right
+        cairo_translate(cr, h, 0);
+        cairo_rotate(cr, M_PI / 2);
+    }
+    artgen::Canvas canvas{cr, w, h, colour, kind, label};
+    artgen::drawPicture(canvas);
+    cairo_restore(cr);
 }
 
-class Painter {
-public:
-    Painter() {
-        if (TTF_Init() == 0) font_ = TTF_OpenFont(kFont, 14);
-        if (!font_) std::cerr << "artgen: no font at " << kFont << ", pictures get no labels\n";
-    }
-    ~Painter() {
-        if (font_) TTF_CloseFont(font_);
-        TTF_Quit();
-    }
-
-    // A solid rectangle with a darker one-pixel border and the text centred (turned with the
-    // frame when it is stored turned).
-    void panel(SDL_Surface* dst, const SDL_Rect& r, SDL_Color c, const std::string& text, bool turned) {
-        SDL_FillRect(dst, &r, SDL_MapRGBA(dst->format, c.r / 2, c.g / 2, c.b / 2, 255));
-        SDL_Rect inner{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
-        if (inner.w > 0 && inner.h > 0) SDL_FillRect(dst, &inner, SDL_MapRGBA(dst->format, c.r, c.g, c.b, 255));
-        if (!font_ || text.empty()) return;
-        bool dark = c.r * 299 + c.g * 587 + c.b * 114 < 128000;
-        SDL_Color ink = dark ? SDL_Color{255, 255, 255, 255} : SDL_Color{0, 0, 0, 255};
-        SDL_Surface* raw = TTF_RenderUTF8_Blended(font_, text.c_str(), ink);
-        if (!raw) return;
-        SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-        if (glyphs && turned) {
-            SDL_Surface* t = turnClockwise(glyphs);
-            SDL_FreeSurface(glyphs);
-            glyphs = t;
-        }
-        if (!glyphs) return;
-        SDL_Rect at{r.x + (r.w - glyphs->w) / 2, r.y + (r.h - glyphs->h) / 2, glyphs->w, glyphs->h};
-        SDL_SetClipRect(dst, &r);
-        SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
-        SDL_BlitSurface(glyphs, nullptr, dst, &at);
-        SDL_SetClipRect(dst, nullptr);
-        SDL_FreeSurface(glyphs);
-    }
-
-private:
-    TTF_Font* font_ = nullptr;
-};
-
-void savePng(SDL_Surface* s, const fs::path& target) {
+void savePng(cairo_surface_t* s, const fs::path& target) {
     fs::path tmp = target.string() + ".tmp";
-    if (IMG_SavePNG(s, tmp.c_str()) != 0) throw Error{"cannot write " + tmp.string() + ": " + IMG_GetError()};
+    if (cairo_surface_write_to_png(s, tmp.c_str()) != CAIRO_STATUS_SUCCESS) throw Error{"cannot write " + tmp.string()};
     fs::rename(tmp, target);
-}
-
-SDL_Color lighter(SDL_Color c, int i) {
-    auto up = [&](Uint8 v) { return Uint8(v + (255 - v) * (3 + (i % 3)) / 8); };
-    return SDL_Color{up(c.r), up(c.g), up(c.b), 255};
 }
 
 std::string xmlText(const std::string& s) {
@@ -268,50 +259,74 @@ std::string plistFor(const Entry& e) {
     return o.str();
 }
 
-std::string silentWav(double seconds) {
-    const uint32_t rate = 22050, samples = uint32_t(seconds * rate), bytes = samples * 2;
-    std::string w;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(char((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](uint16_t v) { w.push_back(char(v & 0xff)); w.push_back(char(v >> 8)); };
-    w += "RIFF";
-    u32(36 + bytes);
-    w += "WAVEfmt ";
-    u32(16);
-    u16(1);         // PCM
-    u16(1);         // mono
-    u32(rate);
-    u32(rate * 2);  // bytes per second
-    u16(2);         // block align
-    u16(16);        // bits
-    w += "data";
-    u32(bytes);
-    w.append(bytes, '\0');
-    return w;
-}
-
-void generate(const Entry& e, const fs::path& root, Painter& painter) {
+void generate(const Entry& e, const fs::path& root) {
     fs::path target = root / e.path;
     fs::create_directories(target.parent_path());
     if (e.sound) {
-        writeAtomically(target, silentWav(e.seconds));
+        writeAtomically(target, artgen::synthesise(e.kind, e.seconds));
         return;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, e.w, e.h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) throw Error{std::string("no surface: ") + SDL_GetError()};
-    painter.panel(s, SDL_Rect{0, 0, e.w, e.h}, e.colour, e.atlas() ? "" : e.label, false);
-    for (size_t i = 0; i < e.frames.size(); ++i) {
-        const Frame& f = e.frames[i];
-        SDL_Rect r{f.x, f.y, f.rotated ? f.h : f.w, f.rotated ? f.w : f.h};
-        painter.panel(s, r, lighter(e.colour, int(i)), f.name, f.rotated);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.w, e.h);
+    cairo_t* cr = cairo_create(s);
+    if (e.atlas()) {
+        // The sheet between frames stays clear; each frame is drawn by its own kind.
+        for (const Frame& f : e.frames) {
+            drawRegion(cr, f.x, f.y, f.w, f.h, f.rotated, e.colour, f.kind.name.empty() ? e.kind : f.kind, "");
+        }
+    } else {
+        drawRegion(cr, 0, 0, e.w, e.h, false, e.colour, e.kind, e.label);
     }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
     try {
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) throw Error{"cannot draw " + e.path};
         savePng(s, e.atlas() ? root / e.atlasPicture() : target);
     } catch (...) {
-        SDL_FreeSurface(s);
+        cairo_surface_destroy(s);
         throw;
     }
-    SDL_FreeSurface(s);
+    cairo_surface_destroy(s);
     if (e.atlas()) writeAtomically(target, plistFor(e));
+}
+
+// Makes the entries on a few threads; the first failure is reported after all have stopped.
+void generateAll(const std::vector<const Entry*>& todo, const fs::path& root) {
+    std::atomic<size_t> next{0};
+    std::mutex failed;
+    std::string failure;
+    auto work = [&] {
+        for (size_t i = next++; i < todo.size(); i = next++) {
+            try {
+                generate(*todo[i], root);
+            } catch (const Error& err) {
+                std::lock_guard<std::mutex> lock(failed);
+                if (failure.empty()) failure = err.what;
+            } catch (const fs::filesystem_error& err) {
+                std::lock_guard<std::mutex> lock(failed);
+                if (failure.empty()) failure = err.what();
+            }
+        }
+    };
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < n && i < todo.size(); ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    if (!failure.empty()) throw Error{failure};
+}
+
+// The state's entry for the generator itself (not a path: it starts with a space).
+constexpr const char* kBuildKey = " generator";
+
+// This executable's size and time of writing: they change whenever it is rebuilt.
+std::string generatorBuild() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    auto size = fs::file_size(self, ec);
+    auto when = fs::last_write_time(self, ec);
+    if (ec) return {};
+    return std::to_string(size) + "@" + std::to_string(when.time_since_epoch().count());
 }
 
 std::map<std::string, std::string> readState(const fs::path& file) {
@@ -356,32 +371,32 @@ int main(int argc, char** argv) {
     }
     if (errors) return 1;
 
-    if (SDL_Init(0) != 0) {
-        std::cerr << "artgen: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    IMG_Init(IMG_INIT_PNG);
     int made = 0, kept = 0;
     try {
         fs::create_directories(root);
         std::map<std::string, std::string> before = readState(root / kState);
+        // A rebuilt generator draws anew: the state remembers which build made the files.
+        const std::string build = generatorBuild();
+        const bool rebuilt = before[kBuildKey] != build;
         std::map<std::string, std::string> after;
-        Painter painter;
+        std::vector<const Entry*> todo;
         for (const Entry& e : entries) {
             bool present = true;
             for (const std::string& o : e.outputs()) present = present && fs::exists(root / o);
             auto it = before.find(e.path);
-            if (present && it != before.end() && it->second == e.line) {
+            if (!rebuilt && present && it != before.end() && it->second == e.line) {
                 ++kept;
             } else {
-                generate(e, root, painter);
+                todo.push_back(&e);
                 ++made;
             }
             after[e.path] = e.line;
         }
+        after[kBuildKey] = build;
+        generateAll(todo, root);
         // Entries that left the manifest take their files with them.
         for (const auto& [path, oldLine] : before) {
-            if (after.count(path) || !safeRelative(path)) continue;
+            if (after.count(path) || path == kBuildKey || !safeRelative(path)) continue;
             std::vector<std::string> gone{path};
             if (endsWith(path, ".plist")) gone.push_back(path.substr(0, path.size() - 6) + ".png");
             for (const std::string& g : gone)
@@ -392,17 +407,11 @@ int main(int argc, char** argv) {
         writeAtomically(root / kState, state);
     } catch (const Error& err) {
         std::cerr << "artgen: " << err.what << "\n";
-        IMG_Quit();
-        SDL_Quit();
         return 1;
     } catch (const fs::filesystem_error& err) {
         std::cerr << "artgen: " << err.what() << "\n";
-        IMG_Quit();
-        SDL_Quit();
         return 1;
     }
-    IMG_Quit();
-    SDL_Quit();
     std::cout << "artgen: " << made << " written, " << kept << " unchanged\n";
     return 0;
 }

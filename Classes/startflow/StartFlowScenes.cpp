@@ -1,0 +1,17 @@
+#include "startflow/StartFlowScenes.h"
+
+#include "foundation/AppDelegate.h"
+#include "startflow/NetowrkSelectLayer.h"
+#include "startflow/ScreenId.h"
+#include "startflow/StoryLayer.h"
+#include "startflow/StratGameLayer.h"
+#include "startflow/TransitionLoadingLayer.h"
+
+void RegisterStartFlowScenes() {
+    TransitionLoadingLayer::RegisterScene(kScreenNetworkSelect, [] { return NetowrkSelectLayer::scene(); });
+    TransitionLoadingLayer::RegisterScene(kScreenUpdate, [] { return StratGameLayer::scene(); });
+    TransitionLoadingLayer::RegisterScene(kScreenStory, [] { return StoryLayer::scene(1); });
+    StartupHooks& hooks = GetStartupHooks();
+    hooks.firstScene = [] { return NetowrkSelectLayer::scene(); };
+    hooks.loadingScene = [](int id) { return TransitionLoadingLayer::scene(id); };
+}
