@@ -3,6 +3,7 @@
 // same files (read, cut at newlines and commas): ratio = LoadTables / the split.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -115,7 +116,58 @@ void loadTables(benchmark::State& state, int times) {
 void BM_LoadTablesPackaged(benchmark::State& state) { loadTables(state, 1); }
 void BM_LoadTablesTenTimes(benchmark::State& state) { loadTables(state, 10); }
 
+// One large table: effect_time.csv's rows repeated under new keys to about 16 MB. Reports the
+// heap the loaded table holds per byte of its file (memory_ratio) beside the load's time against
+// the plain split of the same file.
+void BM_LoadLargeTable(benchmark::State& state) {
+    const fs::path root = scratch() / "large";
+    fs::remove_all(root);
+    const fs::path csv = root / "packaged/data/csv";
+    fs::create_directories(csv);
+    fs::create_directories(root / "writable");
+    {
+        std::ifstream in(fs::path(TB_PACKAGED_DIR) / "data/csv/effect_time.csv", std::ios::binary);
+        std::vector<std::string> rows;
+        for (std::string line; std::getline(in, line);) {
+            std::string rest = line;
+            if (IsNumber(GetNextSection(rest, ','))) rows.push_back(rest);
+        }
+        std::ofstream out(csv / "effect_time.csv", std::ios::binary);
+        long written = 0;
+        for (int key = 1; written < (16 << 20) && !rows.empty(); ++key) {
+            const std::string line = std::to_string(key) + ',' + rows[size_t(key) % rows.size()] + '\n';
+            out << line;
+            written += long(line.size());
+        }
+    }
+    const double fileBytes = double(fs::file_size(csv / "effect_time.csv"));
+    auto* fu = eng::FileUtils::getInstance();
+    fu->reset();
+    fu->setDataRoot((root / "packaged").string());
+    fu->setWritablePath((root / "writable").string());
+    strWritePath = fu->getWritablePath();
+    benchratio::SideBySide side;
+    double held = 0;
+    for (auto _ : state) {
+        auto tm = std::make_unique<TablesManager>();
+        const size_t before = mallinfo2().uordblks;
+        side.ours([&] { tm->LoadOverlayEffectDataTables(); });
+        held = double(mallinfo2().uordblks) - double(before);
+        benchmark::DoNotOptimize(tm->GetMapOverlayEffectDataInfo(1));
+        state.PauseTiming();
+        tm.reset();
+        side.base([&] { benchmark::DoNotOptimize(plainSplit(csv)); });
+        state.ResumeTiming();
+    }
+    side.report(state);
+    state.counters["file_MB"] = fileBytes / (1 << 20);
+    state.counters["memory_ratio"] = held / fileBytes;
+    fu->reset();
+    fs::remove_all(root);
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadLargeTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadTablesPackaged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTablesTenTimes)->Unit(benchmark::kMillisecond);

@@ -602,7 +602,7 @@ void ActionManager::removeSlot(Element& e, size_t i, bool stop) {
     if (!a) return;
     e.slots[i].a = nullptr;
     --e.live;
-    dirty_ = true;
+    markDirty(e);
     if (stop) a->stop();
     else a->forgetTarget();
     a->release();
@@ -644,7 +644,7 @@ void ActionManager::dropTarget(Node* target) {
     for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, false);
     byTarget_.erase(target);
     e->target = nullptr;
-    dirty_ = true;
+    markDirty(*e);
     compact();
 }
 
@@ -687,18 +687,27 @@ void ActionManager::update(float dt) {
     compact();
 }
 
+void ActionManager::markDirty(Element& e) {
+    if (e.dirty) return;
+    e.dirty = true;
+    dirty_.push_back(&e);
+}
+
 void ActionManager::compact() {
-    if (depth_ > 0 || !dirty_) return;
-    dirty_ = false;
-    for (auto& e : order_) {
+    if (depth_ > 0 || dirty_.empty()) return;
+    bool emptied = false;
+    for (Element* e : dirty_) {
+        e->dirty = false;
         if (e->live == 0) {
             if (e->target) byTarget_.erase(e->target);
             e->target = nullptr;
+            emptied = true;
         } else {
             std::erase_if(e->slots, [](const Slot& s) { return s.a == nullptr; });
         }
     }
-    std::erase_if(order_, [](const std::unique_ptr<Element>& e) { return e->target == nullptr; });
+    dirty_.clear();
+    if (emptied) std::erase_if(order_, [](const std::unique_ptr<Element>& e) { return e->target == nullptr; });
 }
 
 void ActionManager::reset() {
@@ -707,6 +716,7 @@ void ActionManager::reset() {
         for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, false);
     --depth_;
     byTarget_.clear();
+    dirty_.clear();
     order_.clear();
 }
 

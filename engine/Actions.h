@@ -404,16 +404,19 @@ public:
 
 private:
     struct Slot { Action* a; uint64_t pass; };
-    struct Element { Node* target; std::vector<Slot> slots; size_t live = 0; };
+    struct Element { Node* target; std::vector<Slot> slots; size_t live = 0; bool dirty = false; };
     Element* find(const Node* target) const;
     void removeSlot(Element& e, size_t i, bool stop);
+    void markDirty(Element& e);
     void compact();
 
     std::vector<std::unique_ptr<Element>> order_;  // targets in order of their first action
     std::unordered_map<const Node*, Element*> byTarget_;
     uint64_t pass_ = 0;
     int depth_ = 0;
-    bool dirty_ = false;  // a slot was emptied since the last compaction
+    // Targets with a slot emptied since the last compaction: only they are compacted, so a
+    // removal costs the same however many targets run actions.
+    std::vector<Element*> dirty_;
 };
 
 }  // namespace eng

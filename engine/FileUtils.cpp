@@ -1,6 +1,7 @@
 #include "engine/FileUtils.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,15 +19,12 @@ std::string withSlash(const std::string& dir) {
 
 bool isAbsolute(const std::string& p) { return !p.empty() && p.front() == '/'; }
 
-// Opens for reading and checks that what opened is a regular file: a directory opens on Linux
-// but cannot be read.
+// A regular file this process may read (a directory opens on Linux but cannot be read). Asked
+// of the file's status and access rights rather than by opening it: most probes are of
+// downloaded copies that are not there, and one system call answers those.
 bool readable(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
     struct stat st {};
-    bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    std::fclose(f);
-    return ok;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
 // Kept absolute, so every full path handed out can be used again as it is, whatever the
@@ -45,13 +43,28 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-void FileUtils::setDataRoot(const std::string& dir) { root_ = absoluteDir(dir); }
+void FileUtils::forgetFound() const {
+    std::lock_guard<std::mutex> lock(foundLock_);
+    found_.clear();
+}
 
-void FileUtils::setWritablePath(const std::string& dir) { writable_ = absoluteDir(dir); }
+void FileUtils::setDataRoot(const std::string& dir) {
+    forgetFound();
+    root_ = absoluteDir(dir);
+}
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { search_ = paths; }
+void FileUtils::setWritablePath(const std::string& dir) {
+    forgetFound();
+    writable_ = absoluteDir(dir);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    forgetFound();
+    search_ = paths;
+}
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
+    forgetFound();
     if (front)
         search_.insert(search_.begin(), path);
     else
@@ -61,6 +74,20 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 std::string FileUtils::locate(const std::string& name) const {
     if (name.empty()) return "";
     if (isAbsolute(name)) return readable(name) ? name : "";
+    {
+        std::lock_guard<std::mutex> lock(foundLock_);
+        auto it = found_.find(name);
+        if (it != found_.end()) return it->second;
+    }
+    std::string full = search(name);
+    if (!full.empty()) {
+        std::lock_guard<std::mutex> lock(foundLock_);
+        found_.emplace(name, full);
+    }
+    return full;
+}
+
+std::string FileUtils::search(const std::string& name) const {
     // Search paths keep the form they were given in, so a later data root still applies to them.
     for (const std::string& sp : search_) {
         std::string dir = isAbsolute(sp) ? withSlash(sp) : root_ + withSlash(sp);
@@ -118,10 +145,12 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
         std::remove(tmp.c_str());
         return false;
     }
+    forgetFound();  // the new file may stand before one found earlier
     return true;
 }
 
 void FileUtils::reset() {
+    forgetFound();
     root_.clear();
     writable_.clear();
     search_.clear();

@@ -27,10 +27,13 @@
 // `init` sets starting values other than 0 / empty; `keep` filters rows; `inMap` / `inList`
 // choose the containers filled. The Table registers itself with its manager, and
 // TablesManager::LoadTables runs it at the place its loader name holds in the load order.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TablesManager;
@@ -57,19 +60,35 @@ public:
     Rows m_mapData;
 
 private:
-    void parseLine(std::string line);
+    void parseLine(std::string_view line);
 };
+
+// Cuts one line by the reader's rules: false when it carries no row (no canonical key); else the
+// key and the fields after it (views into `line`).
+bool SplitTableRow(std::string_view line, int& key, std::vector<std::string_view>& fields);
+// Reads a whole file; false (message printed) when it does not open.
+bool ReadStaticFile(const std::string& path, std::string& text);
 
 // ------------------------------------------------------------------ records and columns
 
-// The base of every table record: its key and the raw fields of its row.
+// The base of every table record: its key and the raw fields of its row. A row read from a file
+// keeps its fields in one buffer (no allocation per cell); a row built by hand may fill `raw`.
 struct TableRow {
     int nID = 0;
-    std::vector<std::string> raw;  // file column k (k >= 1) is raw[k - 1]
+    std::vector<std::string> raw;  // file column k (k >= 1) is raw[k - 1], when set by hand
 
-    const std::string& ColText(int col) const;  // empty when the row has no such column
-    int ColInt(int col) const;                  // Str2Int of ColText
-    int ColumnCount() const { return static_cast<int>(raw.size()) + 1; }
+    std::string ColText(int col) const { return std::string(ColView(col)); }  // empty when no such column
+    std::string_view ColView(int col) const;
+    int ColInt(int col) const;  // Str2Int of ColText
+    int ColumnCount() const { return FieldCount() + 1; }
+
+    // The fields of a read row, end to end, and where each ends.
+    void SetCells(const std::vector<std::string_view>& fields);
+
+private:
+    int FieldCount() const { return static_cast<int>(cellEnds_.empty() ? raw.size() : cellEnds_.size()); }
+    std::string cells_;
+    std::vector<uint32_t> cellEnds_;
 };
 
 enum class ColumnKind { Int, Text };
@@ -78,30 +97,30 @@ template <class R>
 struct Column {
     int col;  // file column, the key being 0
     ColumnKind kind;
-    std::function<void(R&, const std::string&)> set;
+    std::function<void(R&, std::string_view)> set;
 };
 
-int TableFieldInt(const std::string& text);  // Str2Int, kept out of the header's includes
+int TableFieldInt(std::string_view text);  // Str2Int, kept out of the header's includes
 
 template <class R>
 Column<R> IntCol(int col, int R::*field) {
-    return {col, ColumnKind::Int, [field](R& r, const std::string& t) { r.*field = TableFieldInt(t); }};
+    return {col, ColumnKind::Int, [field](R& r, std::string_view t) { r.*field = TableFieldInt(t); }};
 }
 
 template <class R>
 Column<R> TextCol(int col, std::string R::*field) {
-    return {col, ColumnKind::Text, [field](R& r, const std::string& t) { r.*field = t; }};
+    return {col, ColumnKind::Text, [field](R& r, std::string_view t) { r.*field = t; }};
 }
 
 // For fields that a member pointer cannot name: `ref` returns the int to fill.
 template <class R>
 Column<R> IntRefCol(int col, std::function<int&(R&)> ref) {
-    return {col, ColumnKind::Int, [ref](R& r, const std::string& t) { ref(r) = TableFieldInt(t); }};
+    return {col, ColumnKind::Int, [ref](R& r, std::string_view t) { ref(r) = TableFieldInt(t); }};
 }
 
 template <class R>
 Column<R> TextRefCol(int col, std::function<std::string&(R&)> ref) {
-    return {col, ColumnKind::Text, [ref](R& r, const std::string& t) { ref(r) = t; }};
+    return {col, ColumnKind::Text, [ref](R& r, std::string_view t) { ref(r) = t; }};
 }
 
 template <class R>
@@ -124,14 +143,22 @@ public:
     virtual const char* LoaderName() const = 0;
     // Reads the file found by GetGameConfigFilePath; -1 (content kept) when it cannot be read.
     int Load();
+    // Replaces the content with the rows of this text (the reader's format).
+    virtual void Parse(const std::string& text) = 0;
     // Replaces the content with these rows; Take may move the rows' texts out.
     virtual void Fill(const CStaticDataLoader& rows) = 0;
     virtual void Take(CStaticDataLoader& rows) = 0;
     virtual int Size() const = 0;
 };
 
+// The largest downloaded table read; a larger one is refused with a message and the packaged
+// copy read instead.
+inline constexpr unsigned long long kMaxDownloadedTableBytes = 8ull << 20;
+
 // Parses the file for a table; false when it cannot be read.
 bool ReadTableFile(const char* file, CStaticDataLoader& out);
+// The file's text for a table; false when it cannot be read.
+bool ReadTableText(const char* file, std::string& text);
 // Called by Table's constructor; defined with TablesManager.
 void RegisterTable(TablesManager* owner, TableBase* table);
 
@@ -180,20 +207,54 @@ public:
             if (spec_.init) spec_.init(*rec);
             rec->nID = key;
             rec->raw = std::move(fields);
-            const int count = static_cast<int>(rec->raw.size());
-            for (const Column<R>& c : spec_.columns) {
-                if (c.col >= 1 && c.col <= count) c.set(*rec, rec->raw[c.col - 1]);
-            }
-            if (spec_.keep && !spec_.keep(*rec)) continue;
-            R* p = rec.get();
-            owned_.push_back(std::move(rec));
-            if (spec_.inMap) map_[key] = p;
-            if (spec_.inList) list_.push_back(p);
+            setColumns(*rec);
+            add(std::move(rec));
         }
         rows.m_mapData.clear();
     }
 
+    // Straight from the text to the records, without the reader's row map in between.
+    void Parse(const std::string& text) override {
+        std::vector<std::unique_ptr<R>> recs;
+        std::vector<std::string_view> fields;
+        const std::string_view all(text);
+        for (size_t start = 0; start < all.size();) {
+            size_t end = all.find('\n', start);
+            if (end == std::string_view::npos) end = all.size();
+            int key = 0;
+            if (SplitTableRow(all.substr(start, end - start), key, fields)) {
+                auto rec = std::make_unique<R>();
+                if (spec_.init) spec_.init(*rec);
+                rec->nID = key;
+                rec->SetCells(fields);
+                setColumns(*rec);
+                recs.push_back(std::move(rec));
+            }
+            start = end + 1;
+        }
+        // Ascending keys; of rows sharing a key the last one read counts.
+        std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a->nID < b->nID; });
+        Clear();
+        owned_.reserve(recs.size());
+        for (size_t i = 0; i < recs.size(); ++i)
+            if (i + 1 == recs.size() || recs[i + 1]->nID != recs[i]->nID) add(std::move(recs[i]));
+    }
+
 private:
+    void setColumns(R& rec) const {
+        const int count = rec.ColumnCount() - 1;
+        for (const Column<R>& c : spec_.columns) {
+            if (c.col >= 1 && c.col <= count) c.set(rec, rec.ColView(c.col));
+        }
+    }
+    void add(std::unique_ptr<R> rec) {
+        if (spec_.keep && !spec_.keep(*rec)) return;
+        R* p = rec.get();
+        owned_.push_back(std::move(rec));
+        if (spec_.inMap) map_.emplace_hint(map_.end(), p->nID, p);
+        if (spec_.inList) list_.push_back(p);
+    }
+
     const TableSpec<R>& spec_;
     std::vector<std::unique_ptr<R>> owned_;
     std::map<int, R*> map_;

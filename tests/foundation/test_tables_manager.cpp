@@ -306,6 +306,35 @@ TEST_F(TablesManagerTest, EveryUserFileIsOwnerOnly) {
     }
 }
 
+// A downloaded table is read up to the size limit; one byte over, it is refused with a message
+// and the packaged table read instead.
+TEST_F(TablesManagerTest, OversizedDownloadedTableKeepsThePackagedOne) {
+    writeTable("server.csv", "1,1,One,10.0.0.1,9000,x,3,\n");
+    struct Case {
+        unsigned long long size;
+        const char* host;
+        bool refused;
+    } cases[] = {{200, "10.0.0.2", false},
+                 {kMaxDownloadedTableBytes, "10.0.0.2", false},
+                 {kMaxDownloadedTableBytes + 1, "10.0.0.1", true}};
+    for (const Case& c : cases) {
+        std::string text = "1,1,Down,10.0.0.2,9000,x,3,\n";
+        text += "pad,";  // a row without a numeric key is not data
+        text.append(size_t(c.size) - text.size() - 1, 'x');
+        text += "\n";
+        ASSERT_EQ(text.size(), c.size);
+        write(writable() / "data/csv/server.csv", text);
+        TablesManager tm;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(tm.LoadServerListFile(), 0) << c.size;
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_NE(tm.GetServerInfo(1), nullptr) << c.size;
+        EXPECT_EQ(tm.GetServerInfo(1)->strServerHost, c.host) << c.size;
+        EXPECT_EQ(out.find("server.csv is " + std::to_string(c.size) + " bytes, over the") != std::string::npos, c.refused)
+            << c.size << ": " << out;
+    }
+}
+
 TEST_F(TablesManagerTest, EffectAndSoundTables) {
     writeTable("effect.csv", "1,boom,3,pic,4,9200,0,1,0,2,\n2,full,1,p,1,0,0,0,0,1,7,9,1,2,3,4,5,6,77,\n");
     std::string slots = "1,0,over,300";

@@ -172,7 +172,7 @@ int DayTimeSeconds(const std::string& text) {
 }
 
 static Column<_boss_time_info> dayTimeCol(int col, int _boss_time_info::*field) {
-    return {col, ColumnKind::Int, [field](_boss_time_info& r, const std::string& t) { r.*field = DayTimeSeconds(t); }};
+    return {col, ColumnKind::Int, [field](_boss_time_info& r, std::string_view t) { r.*field = DayTimeSeconds(std::string(t)); }};
 }
 
 const TableSpec<_boss_time_info> kBossTimeTable{

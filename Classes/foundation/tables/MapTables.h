@@ -126,7 +126,7 @@ struct _pvp_data_Info : TableRow {
     int MapID() const { return nCol3; }
     int Editable() const { return nCol4; }
     // Kept as its raw text: the room list shows "comm/pvp/" + this + ".png".
-    const std::string& ListPicture() const { return ColText(5); }
+    std::string ListPicture() const { return ColText(5); }
 };
 extern const TableSpec<_pvp_data_Info> kPvpTable;
 extern const TableSpec<_pvp_data_Info> kUnionPvpTable;
