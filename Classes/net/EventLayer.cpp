@@ -125,6 +125,12 @@ void EventLayer::ExpireChallenge() {
     }
 }
 
+EventLayer::Dispatcher EventLayer::dispatcher = nullptr;
+
+void EventLayer::ProcessPacket(_MessageBuffer* message) {
+    if (dispatcher) dispatcher(*this, message);
+}
+
 void EventLayer::ProcessUDPPacket(_MessageBuffer* message) {
     com::vurmelox::protocol::game::ProtocolPlayerUDPPacket_250 m;
     if (message && m.ParsePartialFromString(message->body) && m.ntype() == 1) nConnectUdpServer = 1;

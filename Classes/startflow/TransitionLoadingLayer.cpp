@@ -14,8 +14,6 @@
 #include "startflow/ScreenId.h"
 #include "ui/ActionProcessSprite.h"
 
-int nLoadingBackgroundIndex = 0;
-
 namespace {
 
 std::map<int, TransitionLoadingLayer::SceneFactory>& factories() {
