@@ -95,7 +95,7 @@ bool GamePalyLayer::init() {
     bPlaySound = true;
     const float s = nScaleUIPercent;
 
-    // 1. battle globals
+    // The battle globals start over.
     nScaleBombModeUIPercent = 1.0f;
     bGameStatus = 0;
     bGameFinished = 0;
@@ -104,21 +104,21 @@ bool GamePalyLayer::init() {
     nPlayerOldLevel = CPlayerData.nAttr[0];
     eng::platform::seedRandom(static_cast<long>(eng::platform::now()));
 
-    // 2. room copy and own seat
+    // The room's bomb mode, fresh block cells and echo sequences, and the own seat.
     nRoomBombMode = CBattleRoom.nBombMode;
     mapBlockSprites.clear();
     for (auto& seat : CBattleRoom.seats) seat.nLastSequence = 0;  // echoes of a new battle start over
     nMyPlayerID = CPlayerData.nPlayerID;
     nMySeatID = seatOfPlayer(nMyPlayerID);
 
-    // 3. window
+    // The window's sizes the layout below is measured in.
     eng::Director* director = eng::Director::getInstance();
     sizeVisible = director->getVisibleSize();
     sizeWin = director->getWinSize();
     ptVisibleOrigin = director->getVisibleOrigin();
     const float w = sizeWin.width, h = sizeWin.height;
 
-    // 4. touches
+    // Touches on the field go to the layer's touch handlers.
     auto* touches = eng::TouchListener::create();
     touches->swallowTouches = true;
     touches->onTouchBegan = [this](eng::Touch* t) { return TouchBegan(t); };
@@ -126,10 +126,10 @@ bool GamePalyLayer::init() {
     touches->onTouchEnded = [this](eng::Touch* t) { TouchEnded(t); };
     addEventListener(touches);
 
-    // 5.
+    // The battle is the running screen.
     nPlayerInPlayerTag = 1;
 
-    // 6. loading background, falling back to picture 0
+    // The loading background the loading screen chose, falling back to picture 0.
     std::string background = GetGameBackgroundSpritePath(
         ("resource_loading_" + std::to_string(nLoadingBackgroundIndex) + ".png").c_str());
     pLoadingBackground = background.empty() ? nullptr : eng::Sprite::create(background);
@@ -143,7 +143,7 @@ bool GamePalyLayer::init() {
         addChild(pLoadingBackground, 1);
     }
 
-    // 7. bar
+    // The loading bar.
     pLoadingBar = ActionProcessSprite::initProcessType("login_excessive1.png", 1);
     if (pLoadingBar) {
         pLoadingBar->AddProcessFile("login_excessive2.png", {0, 0.5f}, {1, 0}, 1);
@@ -154,7 +154,7 @@ bool GamePalyLayer::init() {
         pLoadingBar->SetProcessValue(0);
     }
 
-    // 8. spark at the bar's right end
+    // A spark at the bar's right end.
     pLoadingParticle = eng::ParticleSystem::create("data/res/effect/effect_jindu.plist");
     if (pLoadingParticle) {
         pLoadingParticle->retain();
@@ -163,7 +163,7 @@ bool GamePalyLayer::init() {
         addChild(pLoadingParticle, 2);
     }
 
-    // 9. label
+    // The loading caption under the bar; its dots run while loading.
     pLoadingLabel = eng::Label::createWithSystemFont(loadingText(), "", 22, eng::Size(130, 30),
                                                      eng::TextHAlign::Center, eng::TextVAlign::Center);
     if (pLoadingLabel) {
@@ -173,17 +173,17 @@ bool GamePalyLayer::init() {
         addChild(pLoadingLabel, 1);
     }
 
-    // 10.
+    // Who is the room master, and a loading tip.
     SetRoomMasterSeatID();
     ShowLoadingDesc();
 
-    // 11.
+    // The loading phase starts: the resource list to load, counted for the bar.
     bGameRunning = false;
     bLoadingPhase = true;
     LoadGameResourceDataFile();
     nEffectLoadCount = effectLoad.GetFileCount();
 
-    // 12.
+    // Loading begins after two seconds, so the loading screen shows first.
     scheduleOnce([this](float dt) { updateStart(dt); }, 2.0f, "updateStart");
     return true;
 }
@@ -519,12 +519,19 @@ void GamePalyLayer::AddEventToList(int type, int facing, int x, int y, int seque
         for (size_t i = 0; i < n; ++i) e.nExtAttr[i] = (*extras)[i];
     }
     std::lock_guard<std::mutex> hold(eventLock_);
-    eventList.push_back(e);
+    eventList_.push_back(e);
 }
 
 int GamePalyLayer::PendingEventCount() {
     std::lock_guard<std::mutex> hold(eventLock_);
-    return int(eventList.size());
+    return int(eventList_.size());
+}
+
+std::vector<_Event_Data_Info> GamePalyLayer::TakeEvents() {
+    std::vector<_Event_Data_Info> taken;
+    std::lock_guard<std::mutex> hold(eventLock_);
+    taken.swap(eventList_);
+    return taken;
 }
 
 void GamePalyLayer::AddBulletThrowArray(BulletSprite* bullet) {

@@ -196,6 +196,8 @@ public:
     void PlayerSyncPacket() {}
     void SetStepComputerActionFlag() {}
     int PendingEventCount();
+    // Every event handed over so far, oldest first; the list is left empty.
+    std::vector<_Event_Data_Info> TakeEvents();
     void GamePVPComputerMoveing(TankSprite*, void*, int) {}
     void PVPComputerMonsterMoveing(TankSprite*, void*, int) {}
     void PVPMonsterSendBulletBomb(TankSprite*, int, int, void*, int) {}
@@ -378,7 +380,6 @@ public:
     eng::Vec2 ptRadarHero;
     int nMonsterArrayIndex = 0;
     int nMonsterGroupCount = 0;
-    std::vector<_Event_Data_Info> eventList;
     ActionProcessSprite* pLoadingBar = nullptr;
     bool bGameRunning = false;
     bool bLoadingPhase = false;
@@ -418,8 +419,22 @@ private:
     void addLoadoutEffects(int weaponId, int skillId, int skillId2, const int* items, int itemCount);
     void addMonsterGroupEffects(const _monster_data_Info* groups, int count);
     int seatOfPlayer(uint64_t playerId) const;
+    // Removal, one function per kind of object (release_sprite finds it by node tag).
+    void releaseUnit(eng::Node* node);
+    void releaseSideHero(TankSprite* unit);
+    void releaseCompanionOf(TankSprite* unit);
+    void releaseMonster(TankSprite* unit);
+    void releaseWeaponBullet(eng::Node* node);
+    void releaseBlock(eng::Node* node);
+    void dropBlockItem(int dropIndex, int column, int row, const eng::Vec2& at, int z);
+    void releaseDroppedItem(eng::Node* node);
+    void releaseSkillShot(eng::Node* node);
+    void releaseBlockShot(eng::Node* node);
 
-    std::mutex eventLock_;  // the network thread hands events over through eventList
+    // Control events the network thread hands over; only AddEventToList and TakeEvents touch
+    // them, under the lock.
+    std::mutex eventLock_;
+    std::vector<_Event_Data_Info> eventList_;
 };
 
 // The battle layer of the running scene, or null outside a battle.

@@ -1,6 +1,7 @@
 // The one way a battle object leaves the field, and what its leaving means for the battle:
 // the dead counted for the end rules, the local hero let go, effects, sounds and block drops.
 #include <algorithm>
+#include <map>
 
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
@@ -95,155 +96,197 @@ void GamePalyLayer::FlushRemovalQueue() {
     for (const auto& n : queued) release_sprite(n.get());
 }
 
+namespace {
+// The effects and sounds of a removal (effect.csv / sounds.csv ids).
+constexpr int kEffectHeroDeath = 720;     // a side hero's soul rising off the field
+constexpr int kEffectMonsterDeath = 774;  // a monster's soul rising
+constexpr int kEffectBossDeath = 818;     // a boss (hero type 5) going down in place
+constexpr int kEffectBlockBreak = 601;    // a block breaking
+constexpr int kSoundHeroDeath = 9065;
+constexpr int kSoundHeroDeathCry = 9051;  // after the rising effect starts
+constexpr int kSoundMonsterDeath = 9066;
+constexpr int kBossHeroType = 5;
+constexpr int kTowerBlockKind = 7;
+constexpr int kPickItemSlots = 50;        // CBattleRoom.nPickItemList
+constexpr float kDropStaySeconds = 7.0f;  // a dropped item lies still, then blinks out
+constexpr float kDropBlinkSeconds = 3.0f;
+constexpr int kDropBlinks = 7;
+}  // namespace
+
+// One function per kind of object, found by its node tag; a kind without one stays on the field.
 void GamePalyLayer::release_sprite(eng::Node* node) {
     if (!node) return;
-    const eng::Vec2 at = node->getPosition();
-    switch (node->getTag()) {
-        case BattleNodeTag::Hero: {
-            auto* unit = dynamic_cast<TankSprite*>(node);
-            if (!unit || unit->bReleased) return;
-            if (bGameOver && GamePlayMode != 1) return;
-            unit->bReleased = 1;
-            unit->setVisible(false);
-            if (unit->nHeroColor == 0 || unit->nHeroColor == 1) {
-                if (unit->bEffectFlags.bHasCompanion) {
-                    if (TankSprite* companion = unit->pCompanion.get(); companion && !companion->bReleased) {
-                        companion->bReleased = 1;
-                        companion->bEffectFlags.bHasCompanion = 0;
-                        companion->pPossessor = nullptr;
-                        companion->ClearEffectData();
-                        companion->DropHandles();
-                        eraseFrom(vecMonsterList, companion);
-                        removeNode(companion);
-                        ++CBattleRoom.nMonsterKilled;
-                        ShowMonsterDeadInfo();
-                    }
-                    unit->bEffectFlags.bCompanionLost = 1;
-                    unit->pCompanion = nullptr;
-                    unit->bEffectFlags.bHasCompanion = 0;
-                    ++CBattleRoom.nHeroKilled;
-                } else if (GamePlayMode > 1) {
-                    if (unit == pThirdHero) {
-                        pThirdHero = nullptr;
-                        DoFirstPerson();
-                    }
-                    if (unit == pMyHero) {
-                        setPosition(ptCamera);
-                        pMyHero = nullptr;
-                        pThirdHero = nullptr;
-                        DoFirstPerson();
-                    }
-                    unit->bRemovedFromRoom = 1;
-                }
-                // The device modes let the local hero go too, so nothing keeps a removed unit.
-                if (unit == pMyHero) pMyHero = nullptr;
-                if (InputLayer* hud = GetRunningInputLayer()) hud->SetHeroBloodValue(unit->nPlayerID, 0);
-                if (unit->nHeroColor == 1) ++CBattleRoom.nSide1Killed;
-                else ++CBattleRoom.nSide0Killed;
-                unit->ClearEffectData();
-                unit->DropHandles();
-                eraseFrom(vecHeroList, unit);
-                removeNode(unit);
-                PlaySoundsEffect(9065, false);
-                risingEffect(*this, 720, at);
-                PlaySoundsEffect(9051, false);
-            } else {
-                if (unit->nHeroType == 5) {
-                    ShowGameEffect(818, at, 0, 100);
-                } else {
-                    risingEffect(*this, 774, at);
-                }
-                PlaySoundsEffect(9066, false);
-                if (const _heroInfo* rec = tables()->GetHeroInfo(unit->nHeroID)) nLilianScore += rec->Score();
-                unit->ClearEffectData();
-                unit->DropHandles();
-                eraseFrom(vecMonsterList, unit);
-                removeNode(unit);
-                ++CBattleRoom.nMonsterKilled;
-                ShowMonsterDeadInfo();
-            }
-            return;
+    using Release = void (GamePalyLayer::*)(eng::Node*);
+    static const std::map<int, Release> byTag = {
+        {BattleNodeTag::Hero, &GamePalyLayer::releaseUnit},
+        {BattleNodeTag::WeaponBullet, &GamePalyLayer::releaseWeaponBullet},
+        {BattleNodeTag::Block, &GamePalyLayer::releaseBlock},
+        {BattleNodeTag::DroppedItem, &GamePalyLayer::releaseDroppedItem},
+        {BattleNodeTag::SkillShot, &GamePalyLayer::releaseSkillShot},
+        {BattleNodeTag::BombShot, &GamePalyLayer::releaseSkillShot},
+        {BattleNodeTag::ExpandShot, &GamePalyLayer::releaseSkillShot},
+        {BattleNodeTag::ItemShot, &GamePalyLayer::releaseSkillShot},
+        {BattleNodeTag::BlockShot, &GamePalyLayer::releaseBlockShot},
+    };
+    if (auto it = byTag.find(node->getTag()); it != byTag.end()) (this->*it->second)(node);
+}
+
+// Heroes and monsters share the hero tag; the colour tells them apart.
+void GamePalyLayer::releaseUnit(eng::Node* node) {
+    auto* unit = dynamic_cast<TankSprite*>(node);
+    if (!unit || unit->bReleased) return;
+    if (bGameOver && GamePlayMode != 1) return;
+    unit->bReleased = 1;
+    unit->setVisible(false);
+    if (unit->nHeroColor == 0 || unit->nHeroColor == 1) releaseSideHero(unit);
+    else releaseMonster(unit);
+}
+
+void GamePalyLayer::releaseSideHero(TankSprite* unit) {
+    const eng::Vec2 at = unit->getPosition();
+    if (unit->bEffectFlags.bHasCompanion) {
+        releaseCompanionOf(unit);
+        ++CBattleRoom.nHeroKilled;
+    } else if (GamePlayMode > 1) {
+        if (unit == pThirdHero) {
+            pThirdHero = nullptr;
+            DoFirstPerson();
         }
-        case BattleNodeTag::WeaponBullet: {
-            auto* bullet = dynamic_cast<BulletSprite*>(node);
-            if (!bullet || bullet->bReleased) return;
-            bullet->bReleased = true;
-            bullet->setVisible(false);
-            stopSound(bullet->nSoundHandle);
-            _weapon_data_Info* w = tables()->GetMapWeaponDataInfo(bullet->nWeaponID);
-            const bool flying = w && w->nWeaponKind == 0;
-            eng::RefPtr<BulletSprite> keep(bullet);
-            removeNode(bullet);
-            if (flying) eraseFrom(vecBulletThrow, bullet);
-            return;
+        if (unit == pMyHero) {
+            setPosition(ptCamera);
+            pMyHero = nullptr;
+            pThirdHero = nullptr;
+            DoFirstPerson();
         }
-        case BattleNodeTag::Block: {
-            auto* block = dynamic_cast<BlockSprite*>(node);
-            if (!block || block->bReleased) return;
-            block->bReleased = 1;
-            if (block->nBlockKind == 7) (block->nTowerHalf == 1 ? bLowTowerDestroyed : bHighTowerDestroyed) = true;
-            const int row = block->nRow, column = block->nColumn, dropIndex = block->nDropIndex;
-            const int z = block->getLocalZOrder();
-            block->setVisible(false);
-            block->DropHandles();
-            eraseFrom(vecBlocks, block);
-            ShowGameEffect(601, at, 0, 100);
-            for (auto it = mapBlockSprites.begin(); it != mapBlockSprites.end();)
-                it = it->second == block ? mapBlockSprites.erase(it) : std::next(it);
-            removeNode(block);
-            if (dropIndex < 0 || dropIndex >= nPickItemCount || dropIndex >= 50) return;
-            const int itemId = CBattleRoom.nPickItemList[dropIndex];
-            CBattleRoom.nPickItemList[dropIndex] = 0;
-            if (itemId == 0) return;
-            BulletSprite* drop = BulletSprite::initItemType(itemId);
-            if (!drop) return;
-            drop->setTag(BattleNodeTag::DroppedItem);
-            drop->nItemID = itemId;
-            drop->nDirection = CellKey(column, row);
-            drop->nFlyDirection = dropIndex;
-            drop->setPosition(at);
-            if (nColor == 0) drop->setRotation(180);
-            addChild(drop, z);
-            vecDropItems.emplace_back(drop);
-            // a dropped item blinks out after 7 s and 3 s of blinking
-            drop->runAction(eng::Sequence::create(eng::DelayTime::create(7.0f), eng::Blink::create(3.0f, 7),
-                                                  eng::CallFuncN::create([this](eng::Node* n) { release_sprite(n); })));
-            return;
-        }
-        case BattleNodeTag::DroppedItem: {
-            auto* item = dynamic_cast<BulletSprite*>(node);
-            if (!item || item->bReleased) return;
-            item->stopAllActions();
-            eng::RefPtr<BulletSprite> keep(item);
-            eraseFrom(vecDropItems, item);
-            item->bReleased = true;
-            item->setVisible(false);
-            stopSound(item->nSoundHandle);
-            removeNode(item);
-            return;
-        }
-        case BattleNodeTag::SkillShot:
-        case BattleNodeTag::BombShot:
-        case BattleNodeTag::ExpandShot:
-        case BattleNodeTag::ItemShot: {
-            auto* shot = dynamic_cast<SkillBulletSprite*>(node);
-            if (!shot || shot->bReleased) return;
-            shot->bReleased = true;
-            shot->setVisible(false);
-            eng::RefPtr<SkillBulletSprite> keep(shot);
-            removeNode(shot);
-            eraseFrom(vecItemThrow, shot);
-            return;
-        }
-        case BattleNodeTag::BlockShot: {
-            auto* shot = dynamic_cast<BlockAttackBullet*>(node);
-            if (!shot || shot->bDestoryFlag) return;
-            shot->bDestoryFlag = true;
-            shot->setVisible(false);
-            removeNode(shot);
-            return;
-        }
-        default:
-            return;
+        unit->bRemovedFromRoom = 1;
     }
+    // The device modes let the local hero go too, so nothing keeps a removed unit.
+    if (unit == pMyHero) pMyHero = nullptr;
+    if (InputLayer* hud = GetRunningInputLayer()) hud->SetHeroBloodValue(unit->nPlayerID, 0);
+    if (unit->nHeroColor == 1) ++CBattleRoom.nSide1Killed;
+    else ++CBattleRoom.nSide0Killed;
+    unit->ClearEffectData();
+    unit->DropHandles();
+    eraseFrom(vecHeroList, unit);
+    removeNode(unit);
+    PlaySoundsEffect(kSoundHeroDeath, false);
+    risingEffect(*this, kEffectHeroDeath, at);
+    PlaySoundsEffect(kSoundHeroDeathCry, false);
+}
+
+// A possessed monster leaves with the hero that held it and counts as killed.
+void GamePalyLayer::releaseCompanionOf(TankSprite* unit) {
+    if (TankSprite* companion = unit->pCompanion.get(); companion && !companion->bReleased) {
+        companion->bReleased = 1;
+        companion->bEffectFlags.bHasCompanion = 0;
+        companion->pPossessor = nullptr;
+        companion->ClearEffectData();
+        companion->DropHandles();
+        eraseFrom(vecMonsterList, companion);
+        removeNode(companion);
+        ++CBattleRoom.nMonsterKilled;
+        ShowMonsterDeadInfo();
+    }
+    unit->bEffectFlags.bCompanionLost = 1;
+    unit->pCompanion = nullptr;
+    unit->bEffectFlags.bHasCompanion = 0;
+}
+
+void GamePalyLayer::releaseMonster(TankSprite* unit) {
+    const eng::Vec2 at = unit->getPosition();
+    if (unit->nHeroType == kBossHeroType) {
+        ShowGameEffect(kEffectBossDeath, at, 0, 100);
+    } else {
+        risingEffect(*this, kEffectMonsterDeath, at);
+    }
+    PlaySoundsEffect(kSoundMonsterDeath, false);
+    if (const _heroInfo* rec = tables()->GetHeroInfo(unit->nHeroID)) nLilianScore += rec->Score();
+    unit->ClearEffectData();
+    unit->DropHandles();
+    eraseFrom(vecMonsterList, unit);
+    removeNode(unit);
+    ++CBattleRoom.nMonsterKilled;
+    ShowMonsterDeadInfo();
+}
+
+void GamePalyLayer::releaseWeaponBullet(eng::Node* node) {
+    auto* bullet = dynamic_cast<BulletSprite*>(node);
+    if (!bullet || bullet->bReleased) return;
+    bullet->bReleased = true;
+    bullet->setVisible(false);
+    stopSound(bullet->nSoundHandle);
+    _weapon_data_Info* w = tables()->GetMapWeaponDataInfo(bullet->nWeaponID);
+    const bool flying = w && w->nWeaponKind == 0;
+    eng::RefPtr<BulletSprite> keep(bullet);
+    removeNode(bullet);
+    if (flying) eraseFrom(vecBulletThrow, bullet);
+}
+
+void GamePalyLayer::releaseBlock(eng::Node* node) {
+    auto* block = dynamic_cast<BlockSprite*>(node);
+    if (!block || block->bReleased) return;
+    block->bReleased = 1;
+    if (block->nBlockKind == kTowerBlockKind) (block->nTowerHalf == 1 ? bLowTowerDestroyed : bHighTowerDestroyed) = true;
+    const eng::Vec2 at = block->getPosition();
+    const int row = block->nRow, column = block->nColumn, dropIndex = block->nDropIndex;
+    const int z = block->getLocalZOrder();
+    block->setVisible(false);
+    block->DropHandles();
+    eraseFrom(vecBlocks, block);
+    ShowGameEffect(kEffectBlockBreak, at, 0, 100);
+    for (auto it = mapBlockSprites.begin(); it != mapBlockSprites.end();)
+        it = it->second == block ? mapBlockSprites.erase(it) : std::next(it);
+    removeNode(block);
+    dropBlockItem(dropIndex, column, row, at, z);
+}
+
+// The item a broken block held, from the room's pick list, lies where the block stood.
+void GamePalyLayer::dropBlockItem(int dropIndex, int column, int row, const eng::Vec2& at, int z) {
+    if (dropIndex < 0 || dropIndex >= nPickItemCount || dropIndex >= kPickItemSlots) return;
+    const int itemId = CBattleRoom.nPickItemList[dropIndex];
+    CBattleRoom.nPickItemList[dropIndex] = 0;
+    if (itemId == 0) return;
+    BulletSprite* drop = BulletSprite::initItemType(itemId);
+    if (!drop) return;
+    drop->setTag(BattleNodeTag::DroppedItem);
+    drop->nItemID = itemId;
+    drop->nDirection = CellKey(column, row);
+    drop->nFlyDirection = dropIndex;
+    drop->setPosition(at);
+    if (nColor == 0) drop->setRotation(180);
+    addChild(drop, z);
+    vecDropItems.emplace_back(drop);
+    drop->runAction(eng::Sequence::create(eng::DelayTime::create(kDropStaySeconds),
+                                          eng::Blink::create(kDropBlinkSeconds, kDropBlinks),
+                                          eng::CallFuncN::create([this](eng::Node* n) { release_sprite(n); })));
+}
+
+void GamePalyLayer::releaseDroppedItem(eng::Node* node) {
+    auto* item = dynamic_cast<BulletSprite*>(node);
+    if (!item || item->bReleased) return;
+    item->stopAllActions();
+    eng::RefPtr<BulletSprite> keep(item);
+    eraseFrom(vecDropItems, item);
+    item->bReleased = true;
+    item->setVisible(false);
+    stopSound(item->nSoundHandle);
+    removeNode(item);
+}
+
+void GamePalyLayer::releaseSkillShot(eng::Node* node) {
+    auto* shot = dynamic_cast<SkillBulletSprite*>(node);
+    if (!shot || shot->bReleased) return;
+    shot->bReleased = true;
+    shot->setVisible(false);
+    eng::RefPtr<SkillBulletSprite> keep(shot);
+    removeNode(shot);
+    eraseFrom(vecItemThrow, shot);
+}
+
+void GamePalyLayer::releaseBlockShot(eng::Node* node) {
+    auto* shot = dynamic_cast<BlockAttackBullet*>(node);
+    if (!shot || shot->bDestoryFlag) return;
+    shot->bDestoryFlag = true;
+    shot->setVisible(false);
+    removeNode(shot);
 }

@@ -16,11 +16,11 @@ struct HudHeroState {
     bool invisible = false;         // item effect 20
     bool flyBomb = false;           // item effect 23
     bool scaled = false;            // item effect 25
-    bool effect39 = false;          // item effect 39
-    bool effect41 = false;          // item effect 41
-    bool skill24 = false;           // skill effect 24
+    bool sliding = false;           // item effect 39
+    bool frozen = false;            // item effect 41
+    bool caught = false;            // skill effect 24
     bool companion = false;         // skill effect 33
-    bool skill36 = false;           // skill effect 36
+    bool noFire = false;            // skill effect 36
     bool bombHit = false;           // caught by a cross bomb
     int fireRecover = 20;           // frames since the last shot
     int bombsPlaced = 0;            // own cross bombs on the field

@@ -23,10 +23,10 @@ public:
         s.hold[0] = e.bPulled;
         s.hold[1] = e.bSkill29;
         s.hold[2] = e.bSkill30;
-        s.effect41 = e.bFrozen;
-        s.effect39 = e.bSliding;
-        s.skill24 = e.bCaught;
-        s.skill36 = e.bNoFire;
+        s.frozen = e.bFrozen;
+        s.sliding = e.bSliding;
+        s.caught = e.bCaught;
+        s.noFire = e.bNoFire;
         s.sheep = e.bSheep;
         s.stealth = e.bStealth;
         s.invisible = e.bInvisible;

@@ -443,7 +443,7 @@ void InputLayer::update(float) {
     const int colorFlag = field->GetColorFlag();
     if (!field->GetMyHeroNode()) return;
     const HudHeroState hero = field->GetMyHeroState();
-    if (hero.effect41) return;
+    if (hero.frozen) return;
     if (hero.fireRecover < kFireRecoverFrames) {
         nLastJoyDirection = 1;
         return;
@@ -504,7 +504,7 @@ bool InputLayer::CheckHeroStopEvent() {
     HudField* field = FindHudField();
     if (!field || !field->GetMyHeroNode()) return false;
     const HudHeroState h = field->GetMyHeroState();
-    return h.locked || h.hold[0] || h.hold[1] || h.hold[2] || h.effect41 || h.effect39;
+    return h.locked || h.hold[0] || h.hold[1] || h.hold[2] || h.frozen || h.sliding;
 }
 
 bool InputLayer::CheckHeroUseItemClash(int type, int) {
@@ -551,8 +551,8 @@ void InputLayer::useLocally(HudField& field, int type, int value, uint64_t playe
         field.EndMyHeroStealth();
     }
     if (usesSkillOrItem(type) && h.companion) return;
-    if (h.locked || h.hold[0] || h.hold[1] || h.hold[2] || h.sheep || h.effect41 || h.effect39 || h.skill24) return;
-    if (usesSkillOrItem(type) && h.skill36) return;
+    if (h.locked || h.hold[0] || h.hold[1] || h.hold[2] || h.sheep || h.frozen || h.sliding || h.caught) return;
+    if (usesSkillOrItem(type) && h.noFire) return;
     if (isMove(type)) {
         CBattleRoom.seats[0].nFacing = static_cast<uint8_t>(type);
         CBattleRoom.seats[0].nMoveState = static_cast<uint8_t>(type);
@@ -587,13 +587,13 @@ void InputLayer::useInRoom(HudField& field, int type, int value, std::vector<int
         field.EndMyHeroStealth();
     }
     if (usesSkillOrItem(type) && h.companion) return;
-    if (type >= 6 && type <= 10 && h.skill24) return;
+    if (type >= 6 && type <= 10 && h.caught) return;
     if (CheckHeroStopEvent()) {
         ClearJoyinputAction();
         if (_RoomPlayerInfo* seat = seatRecord(h.seat)) seat->nMoveState = 1;
         return;
     }
-    if (usesSkillOrItem(type) && h.skill36) return;
+    if (usesSkillOrItem(type) && h.noFire) return;
     if (type >= 6 && type <= 10) {
         if (h.fireRecover < kFireRecoverFrames || h.sheep) return;
         if (type == 7) {

@@ -15,7 +15,6 @@ KXSocket::KXSocket() { ResetData(); }
 void KXSocket::ResetData() {
     status_ = 1;
     recvTarget_ = recvCount_ = sendLength_ = sendCount_ = 0;
-    resetTime_ = time(nullptr);
 }
 
 int KXSocket::CreateSocket() {

@@ -1,7 +1,6 @@
 #pragma once
 // The small socket record the network threads hand to the socket table.
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 class KXSocket {
@@ -37,7 +36,6 @@ public:
     int RecvMsg();  // 2 still short, 3 complete, 6 failed (closed)
 
 private:
-    time_t resetTime_ = 0;
     int fd_ = -1;
     uint16_t port_ = 0;
     std::string ip_;

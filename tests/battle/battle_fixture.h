@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/packaged_tables.h"
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
 #include "battle/units/TankSprite.h"
@@ -34,20 +35,9 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(eng::initEngineHeadless());
         useRoot();
-        static bool loaded = false;
-        if (!loaded) {
-            ::testing::internal::CaptureStdout();
-            Singleton<TablesManager>::instance()->LoadTables();
-            ::testing::internal::GetCapturedStdout();
-            loaded = true;
-        }
+        testsupport::LoadTablesOnce();
     }
-    static void useRoot() {
-        auto* fu = eng::FileUtils::getInstance();
-        fu->reset();
-        fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
-        fu->setSearchPaths({"iphoneHD"});
-    }
+    static void useRoot() { testsupport::UsePackagedRoot(); }
     void SetUp() override {
         ResetGlobalData();
         ResetBattleGlobals();

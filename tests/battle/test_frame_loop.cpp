@@ -157,7 +157,8 @@ TEST_F(FrameTest, EventsFromAnotherThreadAreQueuedWholeAndCapped) {
     network.join();
     ASSERT_EQ(layer->PendingEventCount(), 200);
     const _Event_Data_Info* sample = nullptr;
-    for (const auto& e : layer->eventList)
+    const std::vector<_Event_Data_Info> events = layer->TakeEvents();
+    for (const auto& e : events)
         if (e.nType == 3) sample = &e;
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->nSeatFacing, 4);

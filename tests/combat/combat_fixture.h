@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/packaged_tables.h"
 #include "battle/ContactRules.h"
 #include "battle/units/BattleLink.h"
 #include "battle/units/BlockSprite.h"
@@ -103,20 +104,9 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(eng::initEngineHeadless());
         usePackagedRoot();
-        static bool loaded = false;
-        if (!loaded) {
-            ::testing::internal::CaptureStdout();
-            tables()->LoadTables();
-            ::testing::internal::GetCapturedStdout();
-            loaded = true;
-        }
+        testsupport::LoadTablesOnce();
     }
-    static void usePackagedRoot() {
-        auto* fu = eng::FileUtils::getInstance();
-        fu->reset();
-        fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
-        fu->setSearchPaths({"iphoneHD"});
-    }
+    static void usePackagedRoot() { testsupport::UsePackagedRoot(); }
     void SetUp() override {
         uitest::UiTest::SetUp();
         usePackagedRoot();

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/packaged_tables.h"
 #include "battle/GamePalyLayer.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
@@ -143,20 +144,12 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(eng::initEngineHeadless());
         useRoot();
-        static bool loaded = false;
-        if (!loaded) {
-            ::testing::internal::CaptureStdout();
-            tables()->LoadTables();
-            ::testing::internal::GetCapturedStdout();
-            loaded = true;
-        }
+        testsupport::LoadTablesOnce();
     }
     static void useRoot() {
+        testsupport::UsePackagedRoot(sharedRoot().string() + "/");
         auto* fu = eng::FileUtils::getInstance();
-        fu->reset();
-        fu->setDataRoot(sharedRoot().string() + "/");
         fu->setWritablePath((sharedRoot() / "w").string());
-        fu->setSearchPaths({"iphoneHD"});
         strWritePath = fu->getWritablePath();
     }
     void SetUp() override {
