@@ -192,6 +192,24 @@ int TablesManager::LoadServerUrlTables() {
     return 0;
 }
 
+int TablesManager::LoadDownUrlPath() {
+    std::string text;
+    if (eng::FileUtils::getInstance()->getContents("data/csv/download.csv", text))
+        m_strDownloadUrl = text.substr(0, text.find(';'));
+    return 0;
+}
+
+std::string TablesManager::GetLoadFilePath(const char* name) const {
+    if (!name || !IsSafeResourceName(name)) return {};
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    std::string downloaded = files->fullPathForFilename(strWritePath + "data/" + name);
+    if (FILE* f = std::fopen(downloaded.c_str(), "rb")) {
+        std::fclose(f);
+        return downloaded;
+    }
+    return files->fullPathForFilename(std::string("data/") + name);
+}
+
 std::string TablesManager::GetDownloadPath() {
     _Server_Data_Info* entry = m_download.Size() == 1 ? m_download.At(0) : m_download.ById(nSelectLoginServerID);
     if (!entry) return {};

@@ -146,6 +146,11 @@ public:
     // The chosen download.csv entry's address; also sets the login server and port.
     std::string GetDownloadPath();
     const std::string& GetDownloadAddress() const { return m_strDownloadUrl; }
+    // The download address as the packaged download.csv's text before its first ';'; 0.
+    int LoadDownUrlPath();
+    // A data file: the writable directory's data/ copy when it opens, else the packaged one.
+    // Empty for a name that could leave those folders ("..", "\\", a leading "/").
+    std::string GetLoadFilePath(const char* name) const;
     int LoadPacketInfo();
 
     // --- cache.csv ---

@@ -124,3 +124,27 @@ void buffer_free(buffer_data* b);
 
 // --- sockets ---
 int setnonblocking(int fd);
+
+// --- process (a server-side toolbox kept with the utilities; the game calls none of it) ---
+std::string GetFullExeName();  // the executable's path from /proc/<pid>/exe; empty when unreadable
+std::string GetCurExePath();   // its directory
+std::string GetUniqueNameByPath();  // that directory with every '/' removed
+// dir + "/" + the executable's file name + ".pid"; a null dir gives "/" + name + ".pid".
+std::string GetMyPIDFileName(const char* dir);
+// Writes "<pid>,<executable path>" to GetMyPIDFileName(dir); pid 0 is the own one. Null dir: nothing.
+void WriteMyPID(const char* dir, int pid);
+int MakeFullDir(const char* path);  // walks the path's components; creates nothing; 0
+// Forks twice, detached from the terminal, hang-up and broken-pipe ignored, standard streams on
+// /dev/null: 0 in the detached process, -1 in the caller, -2 when it cannot detach, -3 in the
+// intermediate process.
+int MakeDaemonize(const char* unused);
+// Forks (the parent exits 0), detaches, forks again (that parent exits 0), changes to dir and puts
+// descriptors 0, 1 and 2 on /dev/null; a failed step exits with status 0. Returns as openDevNull.
+int daemonize(const char* dir);
+// Closes fd and reopens it on /dev/null for reading and writing; -1 when that fails.
+int openDevNull(int fd);
+void set_max_sockfd(int ignored);  // open-file limit, soft and hard, to 200,000 when it can be read
+void set_corefile_create();        // core-file size limit to unlimited when it can be read
+int check_running();                // 0
+int CheckLinuxEpollLimit(int n);    // 1
+int GetThreadTID();                 // 0

@@ -94,6 +94,50 @@ TEST_F(TablesManagerTest, DownloadPathWithOneAndTwoEntries) {
     }
 }
 
+TEST_F(TablesManagerTest, LoadFilePathPrefersTheDownloadedCopyAndRefusesEscapes) {
+    write(writable() / "data/map/new.map", "w");
+    write(packaged() / "data/map/new.map", "p");
+    write(packaged() / "data/map/old.map", "p");
+    TablesManager tm;
+    struct Case {
+        const char* name;
+        std::string want;
+    } cases[] = {
+        {"map/new.map", (writable() / "data/map/new.map").string()},
+        {"map/old.map", (packaged() / "data/map/old.map").string()},
+        {"../writable/data/map/new.map", ""},
+        {"/etc/passwd", ""},
+        {"map\\new.map", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::path(tm.GetLoadFilePath(c.name)).lexically_normal(),
+                                          std::filesystem::path(c.want).lexically_normal()) << c.name;
+    EXPECT_EQ(tm.GetLoadFilePath(nullptr), "");
+}
+
+TEST_F(TablesManagerTest, DownUrlPathIsTheListsTextBeforeItsFirstSemicolon) {
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"http://a/;http://b/;", "http://a/"},
+        {"no separator\n", "no separator\n"},
+        {";leading", ""},
+    };
+    for (const Case& c : cases) {
+        writeTable("download.csv", c.text);
+        TablesManager tm;
+        EXPECT_EQ(tm.LoadDownUrlPath(), 0);
+        EXPECT_EQ(tm.GetDownloadAddress(), c.want) << c.text;
+    }
+    std::filesystem::remove(packaged() / "data/csv/download.csv");
+    TablesManager kept;
+    writeTable("download.csv", "x;y");
+    kept.LoadDownUrlPath();
+    std::filesystem::remove(packaged() / "data/csv/download.csv");
+    EXPECT_EQ(kept.LoadDownUrlPath(), 0);
+    EXPECT_EQ(kept.GetDownloadAddress(), "x");  // an unreadable list leaves the address
+}
+
 TEST_F(TablesManagerTest, DownloadListIsReadAsGb18030) {
     writeTable("download.csv", "id,\n1,3,h,1,\xB1\xBE\xB5\xD8,http://x/,\n");
     TablesManager tm;
