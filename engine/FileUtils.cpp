@@ -43,28 +43,19 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-void FileUtils::forgetFound() const {
-    std::lock_guard<std::mutex> lock(foundLock_);
-    found_.clear();
-}
-
 void FileUtils::setDataRoot(const std::string& dir) {
-    forgetFound();
     root_ = absoluteDir(dir);
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
-    forgetFound();
     writable_ = absoluteDir(dir);
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
-    forgetFound();
     search_ = paths;
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
-    forgetFound();
     if (front)
         search_.insert(search_.begin(), path);
     else
@@ -74,17 +65,8 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 std::string FileUtils::locate(const std::string& name) const {
     if (name.empty()) return "";
     if (isAbsolute(name)) return readable(name) ? name : "";
-    {
-        std::lock_guard<std::mutex> lock(foundLock_);
-        auto it = found_.find(name);
-        if (it != found_.end()) return it->second;
-    }
-    std::string full = search(name);
-    if (!full.empty()) {
-        std::lock_guard<std::mutex> lock(foundLock_);
-        found_.emplace(name, full);
-    }
-    return full;
+    // Not remembered: a download or a write can add a file that stands before one found earlier.
+    return search(name);
 }
 
 std::string FileUtils::search(const std::string& name) const {
@@ -145,12 +127,10 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
         std::remove(tmp.c_str());
         return false;
     }
-    forgetFound();  // the new file may stand before one found earlier
     return true;
 }
 
 void FileUtils::reset() {
-    forgetFound();
     root_.clear();
     writable_.clear();
     search_.clear();

@@ -1,9 +1,7 @@
 #pragma once
 // Files: the writable directory (always ends with "/"), search paths over the packaged root,
 // full-path lookup (absolute paths unchanged), whole-file reads, existence by opening for reading.
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -30,17 +28,12 @@ public:
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     void reset();
 
-private:
     std::string locate(const std::string& name) const;  // the readable file, or "" when none
+
+private:
     std::string search(const std::string& name) const;
-    void forgetFound() const;
     std::string root_, writable_;
     std::vector<std::string> search_;
-    // Relative names already found under the search paths: a battle asks for the same pictures
-    // every frame, and packaged files do not go away while the game runs. Files not found are
-    // asked again each time (a download may bring them); a change of roots or paths forgets all.
-    mutable std::mutex foundLock_;
-    mutable std::unordered_map<std::string, std::string> found_;
 };
 
 }  // namespace eng
