@@ -15,6 +15,7 @@
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
 #include "net/NetMsgEvent.h"
+#include "net/dispatch/PacketDispatcher.h"
 #include "tests/net/NetTestUtil.h"
 
 namespace {
@@ -41,6 +42,7 @@ struct Loopback {
 
 void BM_FrameSocketToPump(benchmark::State& state) {
     Loopback lb;
+    dispatch::InstallDispatcher();
     EventLayer* pump = EventLayer::create();
     pump->retain();
     nTimeCheckOrderID = 1;

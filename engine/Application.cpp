@@ -9,6 +9,7 @@
 #include "engine/Audio.h"
 #include "engine/Backend.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 
 namespace eng {
 
@@ -105,7 +106,14 @@ int Application::run(ApplicationDelegate& d, const RunOptions& o) {
     } else if (o.headless) {
         for (int i = 0; (o.frames < 0 || i < o.frames) && !dir->isEnding(); ++i) {
             backend->pollEvents(*dir->getEventDispatcher());
+            // What the hook logs belongs to the frame it posts for.
+            gamelog::setFrame(dir->getTotalFrames() + 1);
+            if (o.beforeFrame) o.beforeFrame(i + 1);
             dir->drawScene(Director::kFrameDt);
+            if (o.afterFrame && !o.afterFrame(i + 1)) {
+                rc = 1;
+                break;
+            }
         }
     } else {
         // Frames at the director's interval of wall time, each stepping the fixed dt.

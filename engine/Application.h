@@ -1,5 +1,6 @@
 #pragma once
 // The application delegate and the desktop main loop that drives it.
+#include <functional>
 #include <string>
 
 #include "engine/Types.h"
@@ -45,6 +46,11 @@ struct RunOptions {
     int frames = -1;            // headless: frames to run (-1: until end())
     std::string screenshot;     // PNG written after the last frame (either backend)
     std::string title = "My Game";
+    // Headless: called before frame n (1 for the first) is stepped, so what it posts to the
+    // dispatcher is dispatched in that frame, and after it; afterFrame returning false ends the
+    // run with status 1 (a screenshot that could not be written).
+    std::function<void(int frame)> beforeFrame;
+    std::function<bool(int frame)> afterFrame;
 };
 
 class Application {

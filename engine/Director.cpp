@@ -1,7 +1,13 @@
 #include "engine/Director.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
 #include "engine/Actions.h"
 #include "engine/Backend.h"
+#include "engine/GameLog.h"
 #include "engine/Input.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -32,6 +38,31 @@ EventDispatcher* Director::getEventDispatcher() {
     return e;
 }
 
+namespace {
+
+std::string className(const Node& n) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(n).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(n).name();
+    std::free(name);
+    return out;
+}
+
+// A scene is named by the game's own layers on it (engine nodes such as colour layers left out),
+// in child order: "TransitionLoadingLayer", "GamePalyLayer,InputLayer,EventLayer".
+std::string sceneName(const Scene& s) {
+    std::string names;
+    for (Node* child : s.getChildren()) {
+        std::string n = className(*child);
+        if (n.rfind("eng::", 0) == 0) continue;
+        if (!names.empty()) names += ',';
+        names += n;
+    }
+    return names.empty() ? "-" : names;
+}
+
+}  // namespace
+
 void Director::runWithScene(Scene* s) {
     if (!s) return;
     if (running_) {
@@ -40,6 +71,7 @@ void Director::runWithScene(Scene* s) {
     }
     s->retain();
     running_ = s;
+    gamelog::write("scene", sceneName(*s));
     s->onEnter();
 }
 
@@ -63,6 +95,7 @@ void Director::setNextScene() {
         old->cleanup();
     }
     running_ = next;
+    if (running_) gamelog::write("scene", sceneName(*running_));
     // Whoever still holds a pointer to the old scene from this frame may use it until the pool drains.
     if (old) old->autorelease();
     if (running_) running_->onEnter();
@@ -76,6 +109,7 @@ void Director::purgeCachedData() {
 
 void Director::drawScene(float dt) {
     if (!animating_) return;
+    gamelog::setFrame(frames_ + 1);
     getEventDispatcher()->dispatchQueued();
     getActionManager()->update(dt);
     getScheduler()->updateNodes(dt);
@@ -118,6 +152,7 @@ void Director::reset() {
     // Releasing one batch can autorelease more (removed children): drain until quiet.
     for (int i = 0; i < 64 && AutoreleasePool::instance().size() > 0; ++i) AutoreleasePool::instance().drain();
     frames_ = 0;
+    gamelog::setFrame(0);
     animating_ = true;
     ending_ = false;
 }

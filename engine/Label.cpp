@@ -13,7 +13,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
-#include "engine/backend/SdlRenderer.h"
+#include "engine/TextureFactory.h"
 
 namespace eng {
 

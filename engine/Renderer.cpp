@@ -2,6 +2,8 @@
 
 namespace eng {
 
+void (*Renderer::textureDying)(const Texture2D* t) = nullptr;
+
 void Renderer::drawQuad(const Texture2D* tex, const Vec2 corners[4], const Vec2 uvs[4], Color4B color) {
     Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {corners[i], color, uvs[i]};

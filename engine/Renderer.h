@@ -23,6 +23,10 @@ public:
     // Convenience: a quad given by its four corners (bl, br, tr, tl) and texture rectangle.
     void drawQuad(const Texture2D* tex, const Vec2 corners[4], const Vec2 uvs[4], Color4B color);
     virtual Size outputSize() const = 0;
+
+    // Called as a Texture2D dies, so the backend that made device textures from it can drop them;
+    // the backend installs it when it makes its first renderer.
+    static void (*textureDying)(const Texture2D* t);
 };
 
 }  // namespace eng

@@ -11,7 +11,7 @@
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
-#include "engine/backend/SdlRenderer.h"
+#include "engine/TextureFactory.h"
 
 namespace eng {
 
@@ -65,26 +65,8 @@ void eraseAll(std::map<std::string, T*>& m) {
 
 // ---- textures ----
 
-Texture2D* TextureFactory::fromSurface(SDL_Surface* s, const std::string& path) {
-    if (!s) return nullptr;
-    if (s->format->format != SDL_PIXELFORMAT_RGBA32 || s->w <= 0 || s->h <= 0) {
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
-    auto* t = new Texture2D();
-    t->w_ = s->w;
-    t->h_ = s->h;
-    t->path_ = path;
-    t->surface_ = s;
-    return t;
-}
-
-SDL_Surface* TextureFactory::surface(const Texture2D* t) {
-    return t ? static_cast<SDL_Surface*>(t->surface_) : nullptr;
-}
-
 Texture2D::~Texture2D() {
-    SdlRenderer::forgetTexture(this);
+    if (Renderer::textureDying) Renderer::textureDying(this);
     SDL_FreeSurface(static_cast<SDL_Surface*>(surface_));
 }
 

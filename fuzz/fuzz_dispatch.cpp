@@ -8,9 +8,11 @@
 #include "net/EventLayer.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
+#include "net/dispatch/PacketDispatcher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static EventLayer* layer = [] {
+        dispatch::InstallDispatcher();
         EventLayer* e = EventLayer::create();
         e->retain();
         return e;

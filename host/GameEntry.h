@@ -5,6 +5,8 @@
 // host activity there. While it returns null, the host runs the engine smoke scene instead.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Application.h"
 
@@ -18,6 +20,9 @@ struct HostOptions {
     std::string writable;     // ends with "/"
     std::string data;         // the packaged root
     std::string font;         // the system font file
+    std::string input;        // headless: the timed input script
+    std::vector<std::pair<int, std::string>> screenshotsAt;  // headless: PNG after frame N
+    std::string log;          // the run log
 };
 
 std::unique_ptr<eng::ApplicationDelegate> makeGameDelegate(const HostOptions& options);

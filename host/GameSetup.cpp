@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 
+#include "net/EventLayer.h"
+#include "net/MessageCommand.h"
+#include "net/dispatch/PacketDispatcher.h"
 #include "startflow/StartFlowScenes.h"
 #include "startflow/StratGameLayer.h"
 #include "startflow/TransitionLoadingLayer.h"
-
-#include "net/MessageCommand.h"
 
 HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretService)
     : activity_(std::make_unique<DesktopHostActivity>(settings)) {
@@ -14,6 +15,7 @@ HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretServic
 
     StartupHooks& hooks = GetStartupHooks();
     RegisterStartFlowScenes();
+    dispatch::InstallDispatcher();
     // The update host's port is 8081; a run against a local test host names its own.
     if (const char* v = std::getenv("TB_UPDATE_PORT"); v && *v) {
         const int port = std::atoi(v);
@@ -31,5 +33,6 @@ HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretServic
 HostedGame::~HostedGame() {
     SetHostActivity(nullptr);
     GetStartupHooks() = {};
+    EventLayer::dispatcher = nullptr;
     TransitionLoadingLayer::ClearScenes();
 }

@@ -7,12 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "GameEntry.h"
 #include "SmokeApp.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/GameLog.h"
+#include "engine/Input.h"
 #include "engine/Label.h"
+#include "host/InputScript.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +30,9 @@ constexpr const char* kUsage =
     "  --headless             no window, no audio device\n"
     "  --frames N             headless: frames to run (default 120)\n"
     "  --screenshot FILE      PNG of the last frame\n"
+    "  --screenshot-at N:FILE headless: PNG after frame N (repeatable)\n"
+    "  --input FILE           headless: timed input, one event a line (see the README)\n"
+    "  --log FILE             the run log: requests, answers, scenes, screens, one a line\n"
     "  --writable DIR         the writable directory (default $XDG_DATA_HOME/tankbattle/)\n"
     "  --data DIR             the packaged root (default: packaged/ beside the build)\n"
     "  --font FILE            the system font (default /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
@@ -38,6 +47,24 @@ bool parseInt(const char* s, int lo, int hi, int& out) {
     const char* end = s + std::strlen(s);
     auto [p, ec] = std::from_chars(s, end, out);
     return ec == std::errc() && p == end && out >= lo && out <= hi;
+}
+
+// "N:FILE", N a frame of the run.
+bool parseShotAt(const std::string& v, std::pair<int, std::string>& out) {
+    size_t colon = v.find(':');
+    if (colon == std::string::npos || colon + 1 >= v.size()) return false;
+    std::string n = v.substr(0, colon);
+    out.second = v.substr(colon + 1);
+    return parseInt(n.c_str(), 1, 100000000, out.first);
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
 }
 
 std::string defaultWritable() {
@@ -72,7 +99,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (a != "--width" && a != "--height" && a != "--frames" && a != "--screenshot" && a != "--writable" &&
-            a != "--data" && a != "--font")
+            a != "--data" && a != "--font" && a != "--input" && a != "--screenshot-at" && a != "--log")
             return usageError("unknown option " + a);
         if (i + 1 >= argc || argv[i + 1][0] == '\0') return usageError(a + " needs a value");
         const char* v = argv[++i];
@@ -86,8 +113,32 @@ int main(int argc, char** argv) {
         if (a == "--writable") o.writable = v;
         if (a == "--data") o.data = v;
         if (a == "--font") o.font = v;
+        if (a == "--input") o.input = v;
+        if (a == "--log") o.log = v;
+        if (a == "--screenshot-at") {
+            std::pair<int, std::string> shot;
+            if (!parseShotAt(v, shot)) return usageError("bad --screenshot-at " + std::string(v) + " (N:FILE, N from 1)");
+            o.screenshotsAt.push_back(shot);
+        }
     }
     if (framesGiven && !o.headless) std::fprintf(stderr, "tankbattle: --frames applies to --headless only\n");
+    if (!o.headless && (!o.input.empty() || !o.screenshotsAt.empty()))
+        return usageError("--input and --screenshot-at apply to --headless only");
+    for (const auto& [frame, file] : o.screenshotsAt)
+        if (frame > o.frames)
+            return usageError("--screenshot-at " + std::to_string(frame) + " is after the last frame " +
+                              std::to_string(o.frames));
+
+    std::vector<host::ScriptedInput> script;
+    if (!o.input.empty()) {
+        std::string text, error;
+        if (!readFile(o.input, text)) return usageError("cannot read the input script " + o.input);
+        host::InputScriptLimits limits{float(o.width), float(o.height), o.frames};
+        if (!host::parseInputScript(text, limits, script, error)) {
+            std::fprintf(stderr, "tankbattle: %s: %s\n", o.input.c_str(), error.c_str());
+            return 2;
+        }
+    }
 
     if (o.data.empty()) o.data = defaultData();
     if (o.data.empty() || !fs::is_directory(o.data)) return usageError("no packaged root at '" + o.data + "'");
@@ -102,6 +153,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (!o.log.empty() && !eng::gamelog::openFile(o.log)) return usageError("cannot write the log " + o.log);
+
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setDataRoot(o.data);
     files->setWritablePath(o.writable);
@@ -115,7 +168,21 @@ int main(int argc, char** argv) {
     run.headless = o.headless;
     run.frames = o.headless ? o.frames : -1;
     run.screenshot = o.screenshot;
+    host::InputPlayer player(std::move(script), float(o.height));
+    run.beforeFrame = [&player](int frame) { player.post(frame, *eng::Director::getInstance()->getEventDispatcher()); };
+    run.afterFrame = [&o](int frame) {
+        for (const auto& [at, file] : o.screenshotsAt) {
+            if (at != frame) continue;
+            if (!eng::Director::getInstance()->saveScreenshot(file)) {
+                std::fprintf(stderr, "tankbattle: cannot write the screenshot %s\n", file.c_str());
+                return false;
+            }
+            std::printf("tankbattle: screenshot of frame %d written to %s\n", frame, file.c_str());
+        }
+        return true;
+    };
     int rc = eng::Application::run(*app, run);
     if (rc == 0 && !o.screenshot.empty()) std::printf("tankbattle: screenshot written to %s\n", o.screenshot.c_str());
+    eng::gamelog::close();
     return rc;
 }

@@ -17,7 +17,6 @@ extern uint8_t bGameStatus;       // 1 while the battle result screen is up
 extern uint8_t bGameFinished;     // the battle is over
 extern int nPlayerOldLevel;       // the player's level when the battle began
 extern int nLoadingIndex;         // next loading tip row; -1 before the first battle
-extern int nLoadingBackgroundIndex;  // the loading background the loading screen chose
 
 // Back to load-time values.
 void ResetBattleGlobals();

@@ -1,7 +1,7 @@
 #include "battle/BossBloodSprite.h"
 #include "battle/HudSprite.h"
 
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 
 BossBloodSprite* BossBloodSprite::initSpriteType() {
     auto* b = new BossBloodSprite();

@@ -8,7 +8,7 @@
 #include "battle/InputLayer.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Audio.h"

@@ -13,7 +13,7 @@
 #include "battle/BattleEvent.h"
 #include "battle/units/BattleField.h"
 #include "battle/units/BattleTypes.h"
-#include "battle/units/EffectLoad.h"
+#include "ui/EffectLoad.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 

@@ -2,7 +2,7 @@
 #include "battle/GamePalyLayer.h"
 #include "battle/WeaponRules.h"
 #include "battle/units/BulletSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Actions.h"
 #include "foundation/GlobalData.h"

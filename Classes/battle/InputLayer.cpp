@@ -16,13 +16,13 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Input.h"
+#include "foundation/AppDelegate.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
 #include "foundation/TablesManager.h"
 #include "net/MessageCommand.h"
 #include "net/NetGlobals.h"
 #include "net/NetMsgEvent.h"
-#include "startflow/TransitionLoadingLayer.h"
 #include "ui/ButtonSprite.h"
 #include "ui/WidgetSupport.h"
 
@@ -411,7 +411,10 @@ void InputLayer::leaveBattle() {
         const int seat = GetMyRoomSeatID();
         if (seat >= 0) command.ProcessExitRoomPacket(CBattleRoom.nRoomID, seat);
     }
-    if (Scene* next = TransitionLoadingLayer::scene(screen)) Director::getInstance()->replaceScene(next);
+    // The loading screen sits above the battle; the start flow installs how it is made.
+    if (auto& loading = GetStartupHooks().loadingScene) {
+        if (Scene* next = loading(screen)) Director::getInstance()->replaceScene(next);
+    }
 }
 
 int InputLayer::GetMyRoomSeatID() const {

@@ -2,7 +2,7 @@
 
 #include "battle/HudSprite.h"
 
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "engine/Actions.h"
 #include "foundation/ResourcePath.h"
 

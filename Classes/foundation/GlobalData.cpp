@@ -111,6 +111,7 @@ float nScaleUIPercent, nScalePercent, fScreenWidth, nScaleBombModeUIPercent;
 float fTVScrollButtonHeight;
 
 int nPlayerInPlayerTag, GamePlayMode, nExitGamePlayer;
+int nLoadingBackgroundIndex = 0;
 int nGuideTaskID, nNextGuideTaskID, nPrevGuideTaskID;
 int isUserGuide;
 bool bPlaySound;

@@ -191,6 +191,7 @@ extern float fTVScrollButtonHeight;
 extern int nPlayerInPlayerTag;  // ScreenId of the running scene
 extern int GamePlayMode;        // 0..6
 extern int nExitGamePlayer;     // 9 after the player left a room or a battle
+extern int nLoadingBackgroundIndex;  // the battle's loading background 0..4, chosen by the loading screen
 extern int nGuideTaskID, nNextGuideTaskID, nPrevGuideTaskID;
 extern int isUserGuide;
 extern bool bPlaySound;

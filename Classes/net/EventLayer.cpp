@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "Protocol/MessageNames.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "engine/Platform.h"
 #include "foundation/GlobalData.h"
 #include "foundation/HostBridge.h"
@@ -100,6 +102,10 @@ void EventLayer::SendHeartBeat(time_t now) {
 void EventLayer::ReceiveOne() {
     _MessageBuffer* m = game_recv_queue_data.get();
     if (!m) return;
+    if (m->kind == kMessageFrame)
+        eng::gamelog::write("recv", std::to_string(m->id) + " " + wire::MessageName(uint32_t(m->id), false));
+    else if (m->kind == kMessageLocalEvent)
+        eng::gamelog::write("event", std::to_string(m->id) + " " + LocalEventName(m->id));
     switch (m->kind) {
         case kMessageFrame:
         case kMessageLocalEvent: ProcessPacket(m); break;
@@ -117,6 +123,12 @@ void EventLayer::ExpireChallenge() {
         strChallengePlayerName.clear();
         nChallengePlayerID = 0;
     }
+}
+
+EventLayer::Dispatcher EventLayer::dispatcher = nullptr;
+
+void EventLayer::ProcessPacket(_MessageBuffer* message) {
+    if (dispatcher) dispatcher(*this, message);
 }
 
 void EventLayer::ProcessUDPPacket(_MessageBuffer* message) {

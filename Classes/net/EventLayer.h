@@ -27,8 +27,11 @@ public:
     // One frame of the pump at the given wall-clock second.
     void Pump(time_t now);
 
-    // The dispatcher (defined with the answer handlers).
+    // Hands the record to the installed dispatcher; with none installed it is dropped.
     void ProcessPacket(_MessageBuffer* message);
+    // The answer handlers sit above the transport, so the start-up installs them here.
+    using Dispatcher = void (*)(EventLayer& layer, _MessageBuffer* message);
+    static Dispatcher dispatcher;
     void ProcessUDPPacket(_MessageBuffer* message);
     void ProcessUDPClientPacket(_MessageBuffer* message);
     int ProcessCheckPayItem();

@@ -8,7 +8,9 @@
 
 #include "Protocol/Game.pb.h"
 #include "Protocol/Login.pb.h"
+#include "Protocol/MessageNames.h"
 #include "Protocol/Packing.h"
+#include "engine/GameLog.h"
 #include "engine/Platform.h"
 #include "net/Frame.h"
 #include "net/MessageQueue.h"
@@ -52,8 +54,11 @@ NetTableHooks& NetHooks() {
 
 int MessageCommand::Queue(Server server, uint32_t id, uint32_t roomWord, const std::string& body) {
     int fd = server == kLogin ? nConnLoginSockfd.load() : nConnSockfd.load();
-    if (fd < 0) return -1;
-    return NetMsgEvent::SetSocketWrite(fd, frame::Encode(id, roomWord, body));
+    // Ids and names only: a request body may carry a password or a token.
+    const std::string what = std::to_string(id) + " " + wire::MessageName(id, true);
+    int r = fd < 0 ? -1 : NetMsgEvent::SetSocketWrite(fd, frame::Encode(id, roomWord, body));
+    eng::gamelog::write(r == 0 ? "send" : "unsent", what);
+    return r;
 }
 
 uint32_t MessageCommand::CurrentRoomWord() { return static_cast<uint32_t>(static_cast<int32_t>(CBattleRoom.nRoomID)); }

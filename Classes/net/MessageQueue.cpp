@@ -74,3 +74,17 @@ void ResetMessageQueues() {
     game_recv_queue_data.clear();
     game_event_queue_data.clear();
 }
+
+const char* LocalEventName(int id) {
+    switch (id) {
+        case kLocalLoginAccepted: return "login-accepted";
+        case kLocalLoginRefused: return "login-refused";
+        case kLocalRegisterResult: return "register-result";
+        case kLocalGameConnected: return "game-connected";
+        case kLocalGameDisconnected: return "game-disconnected";
+        case kLocalLoginConnected: return "login-connected";
+        case kLocalRegisterConnected: return "register-connected";
+        case kLocalOneKeyConnected: return "one-key-connected";
+        default: return "unknown";
+    }
+}

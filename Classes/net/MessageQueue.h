@@ -32,6 +32,9 @@ enum LocalEventId {
     kLocalOneKeyConnected = 152,
 };
 
+// The event's name for logs ("login-accepted"), "unknown" for any other id.
+const char* LocalEventName(int id);
+
 class SafeQueue {
 public:
     static constexpr int kSlots = 500;

@@ -2,6 +2,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Platform.h"
@@ -55,6 +56,8 @@ bool NetowrkSelectLayer::init() {
     // Integer division, as the zone was always kept in whole hours.
     nTimeZone = SystemMinutesWest(eng::platform::now()) / 60;
     scheduleUpdate();
+    eng::gamelog::write("screen", "NetowrkSelectLayer entries=" +
+                                      std::to_string(Singleton<TablesManager>::instance()->GetServerUrlCount()));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "engine/Platform.h"
 #include "engine/widgets/ParticleSystem.h"
 #include "foundation/GlobalData.h"
@@ -12,8 +13,6 @@
 #include "foundation/TablesManager.h"
 #include "startflow/ScreenId.h"
 #include "ui/ActionProcessSprite.h"
-
-int nLoadingBackgroundIndex = 0;
 
 namespace {
 
@@ -84,6 +83,7 @@ void TransitionLoadingLayer::SetTransitionLayerTag(int target) {
 }
 
 void TransitionLoadingLayer::RunTransitionAction() {
+    eng::gamelog::write("screen", "TransitionLoadingLayer target=" + std::to_string(m_nTarget));
     m_winSize = eng::Director::getInstance()->getWinSize();
     m_origin = eng::Director::getInstance()->getVisibleOrigin();
     eng::platform::seedRandom(static_cast<long>(eng::platform::now()));
@@ -214,5 +214,8 @@ void TransitionLoadingLayer::RunTransitionActionEnd() {
         auto it = factories().find(m_nTarget);
         if (it != factories().end() && it->second) next = it->second();
     }
-    if (next) eng::Director::getInstance()->replaceScene(next);
+    if (next)
+        eng::Director::getInstance()->replaceScene(next);
+    else
+        eng::gamelog::write("screen", "TransitionLoadingLayer target=" + std::to_string(m_nTarget) + " not-built");
 }

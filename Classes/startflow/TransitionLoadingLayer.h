@@ -15,8 +15,6 @@ class ParticleSystem;
 }
 class ActionProcessSprite;
 
-extern int nLoadingBackgroundIndex;  // the battle's loading background 0..4
-
 class TransitionLoadingLayer : public eng::Layer {
 public:
     using SceneFactory = std::function<eng::Scene*()>;

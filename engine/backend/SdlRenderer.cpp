@@ -16,6 +16,7 @@ std::vector<SdlRenderer*>& liveRenderers() {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* r, const Size& size) : r_(r), size_(size) {
     liveRenderers().push_back(this);
+    textureDying = &SdlRenderer::forgetTexture;
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }

@@ -1,22 +1,17 @@
 #pragma once
-// Engine-internal: the one renderer over SDL_Renderer that both backends draw with, and the
-// bridge between a Texture2D's CPU picture and the GPU/software textures made from it.
+// Engine-internal: the one renderer over SDL_Renderer that both backends draw with; it makes the
+// GPU/software textures from a Texture2D's CPU picture.
 #include <SDL2/SDL.h>  // the full path, so tests without SDL include flags can use this header
 
 #include <string>
 #include <unordered_map>
 
 #include "engine/Renderer.h"
+#include "engine/TextureFactory.h"
 
 namespace eng {
 
 class Texture2D;
-
-struct TextureFactory {
-    // Takes ownership of an RGBA32 surface; null (and the surface freed) when it is not one.
-    static Texture2D* fromSurface(SDL_Surface* rgba32, const std::string& path);
-    static SDL_Surface* surface(const Texture2D* t);
-};
 
 // Draws GL-coordinate triangles onto an SDL_Renderer whose output is `size` points high (y is
 // flipped). Textures are made from a Texture2D on first use and kept until either dies.

@@ -5,7 +5,7 @@
 
 #include "battle/units/BlockAttackBullet.h"
 #include "battle/units/BulletSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/SkillBulletSprite.h"
 #include "battle_fixture.h"
 #include "engine/physics/Physics.h"

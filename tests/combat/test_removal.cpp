@@ -7,7 +7,7 @@
 #include "battle/battle_fixture.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Audio.h"
 #include "foundation/tables/UnitTables.h"

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
@@ -38,7 +41,61 @@ TEST_F(HostTest, BadOptionsGiveUsageAndStatusTwo) {
     }
     testsupport::Outcome help = tankbattle("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find("--screenshot FILE"), std::string::npos);
+    for (const char* option : {"--screenshot FILE", "--screenshot-at N:FILE", "--input FILE", "--log FILE"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+TEST_F(HostTest, DrivenRunOptionsAreCheckedBeforeTheRun) {
+    std::ofstream(dir_ / "bad.txt") << "# two taps\n3 touch down 0 10 10\n4 touch down 0 10 10\n";
+    std::ofstream(dir_ / "late.txt") << "9 key down back\n";
+    struct Case {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--frames 5 --input '" + (dir_ / "bad.txt").string() + "'", "bad.txt: line 3: touch 0 is already down"},
+        {"--frames 5 --input '" + (dir_ / "late.txt").string() + "'", "line 1: frame 9 is after the run's last frame 5"},
+        {"--frames 5 --input '" + (dir_ / "none.txt").string() + "'", "cannot read the input script"},
+        {"--frames 5 --screenshot-at 6:x.png", "--screenshot-at 6 is after the last frame 5"},
+        {"--screenshot-at 0:x.png", "bad --screenshot-at"},
+        {"--screenshot-at 3", "bad --screenshot-at"},
+        {"--screenshot-at 3:", "bad --screenshot-at"},
+        {"--log /no/such/dir/run.log", "cannot write the log"},
+    };
+    for (const Case& c : cases) {
+        testsupport::Outcome r = tankbattle(common() + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
+    }
+    testsupport::Outcome windowed = tankbattle("--writable '" + (dir_ / "w").string() + "' --screenshot-at 1:x.png");
+    EXPECT_EQ(windowed.status, 2) << windowed.output;
+    EXPECT_NE(windowed.output.find("apply to --headless only"), std::string::npos);
+}
+
+// Scripted keys land in the frames the script names, the log numbers them so, and a picture is
+// taken after the frame asked for as well as after the last one.
+TEST_F(HostTest, ScriptedRunIsLoggedAndPicturedFrameByFrame) {
+    std::ofstream(dir_ / "keys.txt") << "3 key down back\n4 key up back\n4 pad 0 down a\n";
+    const std::string early = (dir_ / "early.png").string(), last = (dir_ / "last.png").string();
+    const std::string log = (dir_ / "run.log").string();
+    testsupport::Outcome r = tankbattle(common() + "--frames 6 --input '" + (dir_ / "keys.txt").string() + "' --log '" +
+                                        log + "' --screenshot-at 2:'" + early + "' --screenshot '" + last + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("screenshot of frame 2 written to " + early), std::string::npos) << r.output;
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0 screen NetowrkSelectLayer entries=1", "0 scene NetowrkSelectLayer",
+                                               "3 input key down back", "4 input key up back",
+                                               "4 input pad 0 down a"}));
+    // Both pictures show the screen's logo at the window's centre.
+    for (const std::string& file : {early, last}) {
+        eng::Texture2D* t = eng::TextureCache::getInstance()->addImage(file);
+        ASSERT_NE(t, nullptr) << file;
+        EXPECT_EQ(t->getContentSize(), eng::Size(1136, 640));
+        EXPECT_EQ(t->getPixel(568, 320), 0x5a9d99ffu) << file;
+    }
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::AutoreleasePool::instance().drain();
 }
 
 TEST_F(HostTest, HeadlessRunShowsTheFirstScene) {

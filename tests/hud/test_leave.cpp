@@ -1,11 +1,27 @@
 // The leave button: what each mode reports and where it goes.
+#include "foundation/AppDelegate.h"
 #include "hud_fixture.h"
-#include "startflow/TransitionLoadingLayer.h"
 #include "ui/ButtonSprite.h"
 
 namespace {
 
-class LeaveButton : public hudtest::HudTest {};
+// The loading screen is the start flow's; a stand-in records the screen it was asked for.
+class LeaveButton : public hudtest::HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        GetStartupHooks().loadingScene = [this](int screen) {
+            loadingTargets.push_back(screen);
+            return loadingScene = eng::Scene::create();
+        };
+    }
+    void TearDown() override {
+        GetStartupHooks() = {};
+        HudTest::TearDown();
+    }
+    std::vector<int> loadingTargets;
+    eng::Scene* loadingScene = nullptr;
+};
 
 TEST_F(LeaveButton, ReportsAndSceneByMode) {
     const struct {
@@ -36,6 +52,7 @@ TEST_F(LeaveButton, ReportsAndSceneByMode) {
         startHud(c.mode);
         if (!c.seated) CBattleRoom.seats[2].nPlayerID = 0;
         ResetMessageQueues();
+        loadingTargets.clear();
         const eng::Vec2 at = hud->GetStopButton()->getPosition();
         input()->touchBegan(1, at);
         input()->touchEnded(1, at);
@@ -48,9 +65,8 @@ TEST_F(LeaveButton, ReportsAndSceneByMode) {
         EXPECT_EQ(field->exits, 1);
         EXPECT_EQ(nExitGamePlayer, c.exitFlag);
         frames(1);
-        auto* loading = TransitionLoadingLayer::Find(director()->getRunningScene());
-        ASSERT_NE(loading, nullptr);
-        EXPECT_EQ(loading->GetTargetScreen(), c.screen);
+        EXPECT_EQ(loadingTargets, std::vector<int>{c.screen});
+        EXPECT_EQ(director()->getRunningScene(), loadingScene);
     }
 }
 

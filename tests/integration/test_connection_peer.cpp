@@ -6,6 +6,7 @@
 #include "Protocol/Game.pb.h"
 #include "Protocol/Login.pb.h"
 #include "foundation/GlobalData.h"
+#include "net/dispatch/PacketDispatcher.h"
 #include "net/EventLayer.h"
 #include "net/MessageCommand.h"
 #include "net/MessageQueue.h"
@@ -27,6 +28,7 @@ MessageCommand& Cmd() { return *Singleton<MessageCommand>::instance(); }
 class NetPeerFlow : public ::testing::Test {
 protected:
     void SetUp() override {
+        dispatch::InstallDispatcher();
         ASSERT_TRUE(ResetConnectionState());
         ASSERT_TRUE(peer_.Start());
         strLoginServer = "127.0.0.1";

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "engine/widgets/ParticleSystem.h"
 #include "ui_fixture.h"
 

@@ -1,5 +1,5 @@
 // A headless screenshot of the toolkit at work: a dialog with buttons, a list, a bar and an effect.
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "engine/Label.h"
 #include "ui/ActionProcessSprite.h"
 #include "ui/BaseLayer.h"

@@ -1,5 +1,5 @@
 // Buttons, icons, numbers and progress bars.
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "ui/ActionProcessSprite.h"
 #include "ui/ButtonSprite.h"
 #include "ui_fixture.h"

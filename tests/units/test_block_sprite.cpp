@@ -4,7 +4,7 @@
 
 #include "battle/units/BattleTypes.h"
 #include "battle/units/BlockSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "engine/physics/Physics.h"
 #include "units/units_fixture.h"
 

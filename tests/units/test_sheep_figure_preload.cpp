@@ -1,6 +1,6 @@
 // The sheep form, the display-only hero figure and the effect preload list.
-#include "battle/units/EffectLoad.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectLoad.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/SheepSprite.h"
 #include "battle/units/TankNBodySprite.h"
 #include "foundation/ResourcePath.h"

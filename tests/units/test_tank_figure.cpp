@@ -1,7 +1,7 @@
 // The unit's figure: part files by kind and facing, depths and placement at the art list's sizes,
 // the guards that keep per-frame calls from restarting running actions, face visibility, bars,
 // clothes, hiding and attached effects.
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/ResourcePath.h"
 #include "units/units_fixture.h"

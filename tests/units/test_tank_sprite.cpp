@@ -1,7 +1,7 @@
 // Units: creation from the records, attribute arithmetic and clamps, hp and defence setters,
 // computer-unit slots, room-master rights, chat bubble and side flag.
 #include "battle/BossBloodSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Label.h"
 #include "engine/physics/Physics.h"

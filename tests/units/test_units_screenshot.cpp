@@ -1,7 +1,7 @@
 // A picture of the units as the battle draws them: a hero in each facing, a monster, a boss, a
 // block, a sheep and the display-only hero figure. Written to the build tree for a look.
 #include "battle/units/BlockSprite.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/SheepSprite.h"
 #include "battle/units/TankNBodySprite.h"
 #include "battle/units/TankSprite.h"

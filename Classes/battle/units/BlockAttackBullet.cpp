@@ -2,7 +2,7 @@
 
 #include "battle/units/BattleTypes.h"
 #include "battle/units/BulletBody.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
 #include "foundation/TablesManager.h"

@@ -4,7 +4,7 @@
 
 #include "battle/units/BattleField.h"
 #include "battle/units/BattleTypes.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/RoomSeats.h"
 #include "battle/units/UnitFigure.h"
 #include "engine/Actions.h"

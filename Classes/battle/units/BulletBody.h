@@ -24,7 +24,7 @@ inline eng::PhysicsBody* Attach(eng::Node* node, Shape shape, float w, float h, 
 
 }  // namespace bulletbody
 
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "engine/Sprite.h"
 
 namespace bulletbody {

@@ -4,7 +4,7 @@
 
 #include "battle/units/BattleTypes.h"
 #include "battle/units/BulletBody.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "engine/FileUtils.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"

@@ -1,6 +1,6 @@
 #include "battle/units/SheepSprite.h"
 
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 
 SheepSprite* SheepSprite::initSheepType() {
     eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("block1x1.png");

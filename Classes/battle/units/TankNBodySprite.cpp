@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "engine/Actions.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/RoomSeats.h"
 #include "engine/Actions.h"
 #include "engine/Label.h"

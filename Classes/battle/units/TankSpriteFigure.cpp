@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/units/BattleField.h"
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Actions.h"
 #include "foundation/GlobalData.h"

@@ -1,6 +1,6 @@
 #include "battle/units/UnitFigure.h"
 
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 #include "engine/Actions.h"
 #include "foundation/ResourcePath.h"
 

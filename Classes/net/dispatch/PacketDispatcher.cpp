@@ -1,8 +1,10 @@
-// EventLayer::ProcessPacket: local events by their own record kind, wire frames by id.
+// The dispatcher the pump hands its records to: local events by their own record kind, wire
+// frames by id.
 #include <cstdio>
 #include <map>
 
 #include "net/dispatch/AnswerSupport.h"
+#include "net/dispatch/PacketDispatcher.h"
 #include "engine/Director.h"
 #include "engine/widgets/HostSeam.h"
 #include "foundation/TablesManager.h"
@@ -107,21 +109,23 @@ void ShowFailureCode(const char* key, int code) {
     EventLayer::ShowMessageDialog(text.c_str());
 }
 
-}  // namespace dispatch
-
-void EventLayer::ProcessPacket(_MessageBuffer* message) {
+void ProcessPacket(::EventLayer& layer, _MessageBuffer* message) {
     if (!message) return;
     if (message->kind == kMessageLocalEvent) {
-        dispatch::OnLocalEvent(*message);
+        OnLocalEvent(*message);
         return;
     }
     if (message->kind != kMessageFrame) return;
     // A wire frame under a local-event id has no handler here: a server cannot raise them.
-    if (dispatch::Handler h = dispatch::FindHandler(message->id)) {
-        h(*this, *message);
-    } else if (dispatch::IsRoutedId(message->id)) {
+    if (Handler h = FindHandler(message->id)) {
+        h(layer, *message);
+    } else if (IsRoutedId(message->id)) {
         std::printf("answer %d: no handler yet, dropped\n", message->id);
     } else if (message->id != 0) {
         std::printf("message %d: unknown id, dropped\n", message->id);
     }
 }
+
+void InstallDispatcher() { ::EventLayer::dispatcher = &ProcessPacket; }
+
+}  // namespace dispatch

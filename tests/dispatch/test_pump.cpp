@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ScreenFakes.h"
-#include "WireReader.h"
+#include "net/ScreenFakes.h"
+#include "net/WireReader.h"
 #include "foundation/GlobalData.h"
+#include "net/dispatch/PacketDispatcher.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
 
@@ -15,6 +16,7 @@ time_t gNow = 1000;
 class NetPump : public ::testing::Test {
 protected:
     void SetUp() override {
+        dispatch::InstallDispatcher();
         ResetMessageQueues();
         gNow = 1000;
         EventLayer::clock = [] { return gNow; };

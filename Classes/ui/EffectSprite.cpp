@@ -1,4 +1,4 @@
-#include "battle/units/EffectSprite.h"
+#include "ui/EffectSprite.h"
 
 #include <cstdlib>
 

@@ -4,10 +4,11 @@
 
 #include "Protocol/Game.pb.h"
 #include "Protocol/Login.pb.h"
-#include "ScreenFakes.h"
+#include "net/ScreenFakes.h"
 #include "engine/widgets/HostSeam.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
+#include "net/dispatch/PacketDispatcher.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
 #include "net/KXSocket.h"
@@ -22,6 +23,7 @@ namespace {
 class NetDispatch : public ::testing::Test {
 protected:
     void SetUp() override {
+        dispatch::InstallDispatcher();
         ResetMessageQueues();
         eng::defaultWidgetHost()->records.clear();
         nConnSockfd = 1000;  // requests are queued, not sent

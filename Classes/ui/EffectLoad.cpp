@@ -1,4 +1,4 @@
-#include "battle/units/EffectLoad.h"
+#include "ui/EffectLoad.h"
 
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
