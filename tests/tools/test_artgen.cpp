@@ -381,6 +381,10 @@ TEST_F(PackagedArt, LoadingPicturesLeaveTheBarInSight) {
     Pixels bar = load("data/res/gameEffect/login_excessive1.png");
     ASSERT_GT(visible(bar).count, 0);
     const double barTop = middle - 150 + bar.h / 2.0;
+    // the bar's own picture is its empty slot, the fill drawn over it grows with the value
+    Pixels fill = load("data/res/gameEffect/login_excessive2.png");
+    EXPECT_GT(Pixels::luma(fill.at(fill.w / 2, fill.h / 2)), Pixels::luma(bar.at(bar.w / 2, bar.h / 2)) + 80)
+        << "an empty loading bar reads as empty";
     for (int n = 0; n <= 5; ++n) {
         const std::string path = "data/res/background/resource_loading_" + std::to_string(n) + ".png";
         Pixels p = load(path);
