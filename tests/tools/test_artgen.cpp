@@ -355,6 +355,48 @@ TEST_F(PackagedArt, DigitPicturesDifferAndShowTheirSetsColour) {
     }
 }
 
+// A tower taller than its square shows its top face above it: the face sits on the tower, with
+// no clear gap between them down the side of the picture.
+TEST_F(PackagedArt, TallTowersCarryTheirTopFace) {
+    int tall = 0;
+    for (const auto& [path, line] : ofKind("tower")) {
+        Pixels p = load(path);
+        if (p.h <= p.w) continue;
+        ++tall;
+        const int x = 10;
+        for (int y = 3; y < p.h * 9 / 10; ++y)
+            if (Pixels::alpha(p.at(x, y)) < 128) {
+                ADD_FAILURE() << line << ": clear at (" << x << ", " << y << ")";
+                break;
+            }
+        eng::TextureCache::getInstance()->removeAllTextures();
+    }
+    EXPECT_GT(tall, 10);
+}
+
+// The loading screens put their picture 68 px above the middle and the bar 150 px below it, the
+// bar under the picture in draw order: the picture must end above the bar or the bar is never seen.
+TEST_F(PackagedArt, LoadingPicturesLeaveTheBarInSight) {
+    const double middle = 640 / 2.0;
+    Pixels bar = load("data/res/gameEffect/login_excessive1.png");
+    ASSERT_GT(visible(bar).count, 0);
+    const double barTop = middle - 150 + bar.h / 2.0;
+    // the bar's own picture is its empty slot, the fill drawn over it grows with the value
+    Pixels fill = load("data/res/gameEffect/login_excessive2.png");
+    EXPECT_GT(Pixels::luma(fill.at(fill.w / 2, fill.h / 2)), Pixels::luma(bar.at(bar.w / 2, bar.h / 2)) + 80)
+        << "an empty loading bar reads as empty";
+    for (int n = 0; n <= 5; ++n) {
+        const std::string path = "data/res/background/resource_loading_" + std::to_string(n) + ".png";
+        Pixels p = load(path);
+        Spread s = visible(p);
+        ASSERT_GT(s.count, p.w * p.h / 2) << path << " shows a picture";
+        const double lowest = middle + 68 + p.h / 2.0 - (s.bottom + 1);  // from the window's bottom
+        EXPECT_GE(lowest, barTop) << path << " covers the loading bar";
+        EXPECT_GE(s.width(), 960) << path << " spans the window";
+        eng::TextureCache::getInstance()->removeAllTextures();
+    }
+}
+
 TEST_F(PackagedArt, SoundsOfTheSoundTableAreHeard) {
     std::ifstream in(fs::path(TB_SOURCE_DIR) / "data/csv/sounds.csv");
     std::string line;

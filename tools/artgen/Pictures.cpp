@@ -481,7 +481,9 @@ void drawTower(Canvas& c) {  // a turret or power tower: a base with a rotating 
     cairo_t* cr = c.cr;
     BlockBox b = blockBox(c);
     topFace(cr, b, darker(c.colour, 0.2));
-    roundRect(cr, b.x + 4, b.y + b.h * 0.35, b.w - 8, b.h * 0.62, 6);
+    // under a top face the base rises to meet it, so the face does not float above the tower
+    const double baseTop = b.top > 0 ? b.y : b.y + b.h * 0.35;
+    roundRect(cr, b.x + 4, baseTop, b.w - 8, b.y + b.h * 0.97 - baseTop, 6);
     fillStroke(cr, darker(c.colour, 0.25), darker(c.colour, 0.7), 2);
     const double cx = b.w / 2, cy = b.y + b.h * 0.42, r = b.w * 0.3;
     const int ph = phase(c);
