@@ -25,6 +25,7 @@
 #include "foundation/TablesManager.h"
 #include "startflow/StartFlowScenes.h"
 #include "startflow/TransitionLoadingLayer.h"
+#include "support/engine_caches.h"
 #include "support/scratch_dir.h"
 
 namespace sftest {
@@ -58,11 +59,7 @@ protected:
         eng::FileUtils::getInstance()->reset();
         ResetGlobalData();
     }
-    static void clearCaches() {
-        eng::SpriteFrameCache::getInstance()->removeAll();
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::AutoreleasePool::instance().drain();
-    }
+    static void clearCaches() { testsupport::ClearEngineCaches(); }
 
     static eng::Director* director() { return eng::Director::getInstance(); }
     static TablesManager* tables() { return Singleton<TablesManager>::instance(); }

@@ -20,6 +20,7 @@
 #include "engine/Sprite.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
+#include "support/engine_caches.h"
 #include "support/scratch_dir.h"
 
 namespace uitest {
@@ -65,11 +66,7 @@ protected:
         eng::FileUtils::getInstance()->reset();
         ResetGlobalData();
     }
-    static void clearCaches() {
-        eng::SpriteFrameCache::getInstance()->removeAll();
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::AutoreleasePool::instance().drain();
-    }
+    static void clearCaches() { testsupport::ClearEngineCaches(); }
     static eng::Director* director() { return eng::Director::getInstance(); }
     static void frames(int n) { director()->stepFrames(n); }
     static TablesManager* tables() { return Singleton<TablesManager>::instance(); }
