@@ -33,12 +33,9 @@ namespace sftest {
 class StartFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(eng::initEngineHeadless());
+        ASSERT_TRUE(testsupport::StartHeadlessEngine());
         ResetGlobalData();
-        eng::Audio::install(std::make_unique<eng::RecordingAudio>());
-        clearCaches();
         auto* fu = eng::FileUtils::getInstance();
-        fu->reset();
         fu->setDataRoot(TB_PACKAGED_DIR);
         std::filesystem::create_directories(writable());
         std::filesystem::create_directories(overlay());

@@ -46,12 +46,9 @@ public:
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(eng::initEngineHeadless());
+        ASSERT_TRUE(testsupport::StartHeadlessEngine());
         ResetGlobalData();
-        eng::Audio::install(std::make_unique<eng::RecordingAudio>());
-        clearCaches();
         auto* fu = eng::FileUtils::getInstance();
-        fu->reset();
         fu->setDataRoot(root().string());
         std::filesystem::create_directories(root() / "w");
         strWritePath = (root() / "w").string() + "/";
