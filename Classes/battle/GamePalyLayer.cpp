@@ -108,6 +108,8 @@ bool GamePalyLayer::init() {
     nRoomBombMode = CBattleRoom.nBombMode;
     mapBlockSprites.clear();
     for (auto& seat : CBattleRoom.seats) seat.nLastSequence = 0;  // echoes of a new battle start over
+    eventGate.Reset();
+    InstallRoomEventSinks();
     nMyPlayerID = CPlayerData.nPlayerID;
     nMySeatID = seatOfPlayer(nMyPlayerID);
 
