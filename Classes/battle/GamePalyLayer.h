@@ -56,6 +56,8 @@ public:
 
     // --- scene ---
     static eng::Scene* scene();
+    // The battle scene around a layer made elsewhere (a kind of layer of its own).
+    static eng::Scene* scene(GamePalyLayer* layer);
     static GamePalyLayer* create();
     bool init() override;
     void onExit() override;
