@@ -28,6 +28,7 @@
 #include "startflow/NetowrkSelectLayer.h"
 #include "startflow/StartFlowScenes.h"
 #include "support/scratch_dir.h"
+#include "support/training_battle.h"
 
 namespace {
 
@@ -62,22 +63,7 @@ class TvBattleDrive : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("TB_TV_REMOTE_PORT", "0", 1);
-        ASSERT_TRUE(initEngineHeadless());
-        ResetGlobalData();
-        ResetBattleGlobals();
-        Audio::install(std::make_unique<RecordingAudio>());
-        auto* fu = FileUtils::getInstance();
-        fu->reset();
-        fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
-        fu->setWritablePath(writable.path().string());
-        strWritePath = writable.path().string() + "/";
-        director()->reset();
-        director()->setWinSize({1136, 640});
-        Singleton<TablesManager>::instance()->LoadTables();
-        for (const char* atlas : {"IronquilSand.plist", "data/res/resources/IronquilResourcesData.plist",
-                                  "data/res/resources/IronquilResourcesbk.plist",
-                                  "data/res/resources/IronquilResourceIcon.plist"})
-            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlas);
+        ASSERT_TRUE(testsupport::StartPackagedBattleEngine(writable.path().string()));
     }
     void TearDown() override {
         director()->reset();
@@ -103,27 +89,14 @@ TEST_F(TvBattleDrive, ControllerScriptMovesTheHeroAndTheBackKeyAsksToExit) {
     std::string error;
     ASSERT_TRUE(host::parseInputScript(kScript, host::InputScriptLimits{1136, 640, 400}, script, error)) << error;
 
-    GamePlayMode = 0;
-    nPlayMapID = 2001;
-    nGamePlayPVEID = 11;
-    CPlayerData.nPlayerID = 7;
-    CPlayerData.nHeroID = 100001;
-    CPlayerData.nAttr[15] = 1;
-    CPlayerData.nAttr[17] = 1100;
-    Scene* battle = GamePalyLayer::scene();
+    Scene* battle = testsupport::TrainingBattleScene();
     ASSERT_NE(battle, nullptr);
     auto* tvc = TVGameController::create();
     ASSERT_NE(tvc, nullptr);
     battle->addChild(tvc, 3, TVGameController::kSceneTag);
     director()->runWithScene(battle);
 
-    InputLayer* hud = nullptr;
-    for (int i = 0; i < 3000 && !(hud && hud->IsGameStarted()); ++i) {
-        director()->stepFrames(1);
-        hud = GetRunningInputLayer();
-    }
-    ASSERT_NE(hud, nullptr);
-    ASSERT_TRUE(hud->IsGameStarted());
+    ASSERT_NE(testsupport::StepUntilBattleStarts(), nullptr);
     GamePalyLayer* field = GetRunningGamePalyLayer();
     ASSERT_NE(field, nullptr);
     ASSERT_NE(field->GetMyHero(), nullptr);
