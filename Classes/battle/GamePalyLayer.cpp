@@ -496,8 +496,6 @@ void GamePalyLayer::SetRoomMasterSeatID() {
     }
 }
 
-void GamePalyLayer::ShowPlayerTalkMessage(int, int, int) {}
-
 void GamePalyLayer::AddEventToList(int type, int facing, int x, int y, int sequence, int small1, int fireLow,
                                    int fireHigh, int seat, int, int, std::vector<int>* extras, int small2) {
     _Event_Data_Info e;
