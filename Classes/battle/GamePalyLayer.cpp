@@ -505,8 +505,6 @@ void GamePalyLayer::SetRoomMasterSeatID() {
     }
 }
 
-void GamePalyLayer::ShowPlayerTalkMessage(int, int, int) {}
-
 void GamePalyLayer::AddEventToList(int type, int facing, int x, int y, int sequence, int small1, int fireLow,
                                    int fireHigh, int seat, int, int, std::vector<int>* extras, int small2) {
     _Event_Data_Info e;
@@ -571,4 +569,7 @@ int GamePalyLayer::seatOfPlayer(uint64_t playerId) const {
     return -1;
 }
 
-GamePalyLayer* GetRunningGamePalyLayer() { return dynamic_cast<GamePalyLayer*>(GetRunningBattleField()); }
+GamePalyLayer* GetRunningGamePalyLayer() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    return scene ? dynamic_cast<GamePalyLayer*>(scene->getChildByTag(GamePalyLayer::kSceneTag)) : nullptr;
+}
