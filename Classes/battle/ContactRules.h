@@ -56,6 +56,20 @@ public:
     // Reads a node as a weapon bullet or a block projectile; false for other nodes.
     virtual bool ReadBullet(eng::Node* node, BulletFacts& out) = 0;
     virtual bool ReadBlockShot(eng::Node*, BlockShotFacts&) { return false; }
+
+    // The local player's side (the layer's nColor) and hero, for hiding and the trial door.
+    virtual int LocalSide() const { return 1; }
+    virtual TankSprite* MyHero() const { return nullptr; }
+    // A cross bomb of item 500 met by a blast of item 501 is ended by the bomb mode.
+    virtual void SendCrossBombEnd(eng::Node*) {}
+    // The local hero's new speed or attack figure on the HUD (a bomb's attribute kind 4 or 2).
+    virtual void ShowMyHeroFigure(int, int) {}
+    // The HUD's item buttons after a slot changed: all of them, or one newly filled slot.
+    virtual void ShowItemButtons() {}
+    virtual void ShowItemOnButton(int, int) {}
+    // Asks for the loading screen towards a screen; the change happens at the frame boundary.
+    virtual void RequestScreen(int) {}
+    virtual bool ScreenRequested() const { return false; }
 };
 
 // Objects a rule removes besides the pair, before the pair's own removals.
@@ -82,3 +96,4 @@ struct ContactAnswer {
 using ContactRuleFn = std::function<int(eng::Node* first, eng::Node* second, ContactExtras& extras)>;
 // Asks the rule for (first, second) and, when that order has no rule, for (second, first).
 ContactAnswer DispatchContact(eng::Node* first, eng::Node* second, const ContactRuleFn& rule);
+

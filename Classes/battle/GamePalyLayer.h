@@ -397,6 +397,8 @@ public:
     int nRoomMasterSeatID = -1;
     int nPickItemCount = 0;
     int ttBattleStart = 0;
+    // A scene change was asked for (the trial door): it happens at the frame's end.
+    bool bScreenRequested = false;
 
     // The effect ids LoadEffectID walks and its done flag.
     std::vector<int> vecLoadEffectIDs;

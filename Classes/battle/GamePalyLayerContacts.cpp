@@ -1,12 +1,17 @@
-// The battlefield's physics callbacks: every contact report becomes a rule's answer, and the
-// objects the answer names leave after the rule returned.
+// The battlefield's physics callbacks: every contact report (begin, each step while it lasts,
+// separation) becomes a rule's answer, and the objects the answer names leave after the rule
+// returned.
 #include "battle/ContactRules.h"
 #include "battle/GamePalyLayer.h"
+#include "battle/InputLayer.h"
+#include "battle/SolveRules.h"
 #include "battle/units/BlockAttackBullet.h"
 #include "battle/units/BulletSprite.h"
 #include "battle/units/TankSprite.h"
+#include "engine/Director.h"
 #include "engine/Platform.h"
 #include "engine/physics/Physics.h"
+#include "foundation/AppDelegate.h"
 #include "foundation/GlobalData.h"
 
 namespace {
@@ -37,6 +42,24 @@ public:
         out = {s, s->nPyItemID, s->nDirection, s->ptStart, s->getPosition()};
         return true;
     }
+    int LocalSide() const override { return layer_.nColor; }
+    TankSprite* MyHero() const override { return layer_.pMyHero; }
+    void SendCrossBombEnd(eng::Node* bomb) override { layer_.SendCorssBombEnd(bomb); }
+    // The HUD's figure panel is never made, so a new figure shows nowhere.
+    void ShowMyHeroFigure(int, int) override {}
+    void ShowItemButtons() override {
+        if (InputLayer* hud = GetRunningInputLayer()) hud->ShowButtonStatus();
+    }
+    void ShowItemOnButton(int slot, int itemId) override {
+        if (InputLayer* hud = GetRunningInputLayer()) hud->SetItemButtonIcon(slot, itemId, 1);
+    }
+    void RequestScreen(int screen) override {
+        layer_.bScreenRequested = true;
+        // The loading screen sits above the battle; the start flow installs how it is made.
+        if (auto& loading = GetStartupHooks().loadingScene)
+            if (eng::Scene* next = loading(screen)) eng::Director::getInstance()->replaceScene(next);
+    }
+    bool ScreenRequested() const override { return layer_.bScreenRequested; }
 
 private:
     GamePalyLayer& layer_;
@@ -64,7 +87,20 @@ bool GamePalyLayer::cpBeginContact(eng::PhysicsContact& contact) {
     return answer.keep;
 }
 
-// Hiding blocks, the trial door and pick-ups come with their own work; until then kept contacts
-// stay kept.
-bool GamePalyLayer::cpPreSolveFunc(eng::PhysicsContact&) { return true; }
-void GamePalyLayer::cpSeparateFunc(eng::PhysicsContact&) {}
+bool GamePalyLayer::cpPreSolveFunc(eng::PhysicsContact& contact) {
+    eng::Node* first = contact.nodeA();
+    eng::Node* second = contact.nodeB();
+    if (!first || !second) return true;
+    LayerField field(*this);
+    ContactAnswer answer = DispatchContact(first, second, [&](eng::Node* f, eng::Node* s, ContactExtras&) {
+        return BeginSolveRule(field, f, s);
+    });
+    for (eng::Node* n : answer.removals) release_sprite(n);
+    return answer.keep;
+}
+
+void GamePalyLayer::cpSeparateFunc(eng::PhysicsContact& contact) {
+    eng::Node* first = contact.nodeA();
+    eng::Node* second = contact.nodeB();
+    if (first && second && BeginSeparateRule(first, second) != 0) BeginSeparateRule(second, first);
+}

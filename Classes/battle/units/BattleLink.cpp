@@ -26,6 +26,10 @@ void BattleLink::BattleReport(int battleType, int id, int roomId, int score, int
     requests()->ProcessPlayerBattleReportPacket(battleType, id, roomId, score, result);
 }
 
+void BattleLink::PickItem(int itemId, int dropIndex, int seat, int cellWord) {
+    requests()->ProcessPlayerGamePickItemPacket(itemId, dropIndex, seat, cellWord);
+}
+
 BattleLink& BattleLink::Get() { return gInstalled ? *gInstalled : gRegistered ? *gRegistered : gPlainLink; }
 
 void BattleLink::Install(BattleLink* link) { gInstalled = link; }

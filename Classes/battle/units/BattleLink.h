@@ -1,8 +1,9 @@
 #pragma once
 // What a unit asks of the battle around it: whether the battle is over, the removal queue, the
-// area drops of skill effects, and the room reports of damage, deaths and the battle's end. The
-// battle floor registers the link that answers from the battle layer; without one, nothing is
-// over, nothing is queued and the reports go to the game server. Tests install a recorder.
+// area drops of skill effects, and the room reports of damage, deaths, pick-ups and the battle's
+// end. The battle floor registers the link that answers from the battle layer; without one,
+// nothing is over, nothing is queued and the reports go to the game server. Tests install a
+// recorder.
 #include "engine/Types.h"
 
 class TankSprite;
@@ -23,6 +24,8 @@ public:
     virtual void DestroyHero(int seat, int sender, int killer);
     virtual void DestroyMonster(int monsterId, int sender, int killer);
     virtual void BattleReport(int battleType, int id, int roomId, int score, int result);
+    // The local player's unit stands on a dropped item (drop index, cell word of its block).
+    virtual void PickItem(int itemId, int dropIndex, int seat, int cellWord);
 
     // The installed link, else the registered one, else the plain one above.
     static BattleLink& Get();
