@@ -54,6 +54,7 @@ public:
     static eng::Scene* scene();
     static GamePalyLayer* create();
     bool init() override;
+    void onEnter() override;
     void onExit() override;
     void update(float dt) override;
     // The tutorial overlay lives above the battle; its floor installs how it is made.
@@ -66,19 +67,32 @@ public:
 
     // --- set-up, loading and frame loop ---
     bool GetGameOverStatus() const override { return bGameOver; }
+    bool BattleFinished() const override;
+    void QueueRemoval(TankSprite* unit) override;
+    int RoomMasterSeat() const override { return nRoomMasterSeatID; }
+    int Random() override;
+    int MapCols() const override { return nMapCols; }
+    int MapRows() const override { return nMapRows; }
+    bool ReadBullet(eng::Node* node, BulletFacts& out) override;
+    bool ReadBlockShot(eng::Node* node, BlockShotFacts& out) override;
+    void ShowMyHeroFigure(int attribute, int value) override;
+    void ShowItemButtonStatus() override;
+    void SetItemButtonIcon(int slot, int itemId) override;
+    void RequestLoadingScreen(int screen) override;
+    bool LoadingScreenRequested() const override { return bScreenRequested; }
     void SetGameOverStatus(bool over) { bGameOver = over; }
     void SetGamePlayerStart() { bGamePlayerStart = true; }
     void SetStartPlayGame() { bStartPlayGame = true; }
     void StartPlayGameEnd(eng::Node*) { bStartPlayGame = true; }
     bool PlayerStartGame() const { return bStartPlayGame; }
     void SetGameExit() { bGameExit = true; }
-    TankSprite* GetMyHero() const { return pMyHero; }
+    TankSprite* GetMyHero() const override { return pMyHero; }
     int GetMyHeroSeatID() const;
     eng::Vec2 GetMyHeroPostion() const;
     int GetHeroDriection() const;
     bool GetHeroMoveAction() const;
     bool GetHeroStatus() const;
-    int GetColor() const { return nColor; }
+    int GetColor() const override { return nColor; }
     void SetColor(int side) { nColor = side; }
     int GetColorFlag() const override { return nColor != 0 ? 1 : 0; }
     void SetColorFlag(int side) { nColor = side; }
@@ -182,7 +196,7 @@ public:
     void CheckPPVEGameFinshed() {}
     void ShowNetGameReport();
     void ShowBattlefieldReport();
-    bool isRoomMaster();
+    bool isRoomMaster() override;
     void SetRoomMasterSeatID();
     void ShowPlayerTalkMessage(int seat, int roomId, int talkId);
     // Control events and room synchronisation.
@@ -224,7 +238,7 @@ public:
     void doMonsterClecTowerEnd(eng::Node*) {}
     void doMonsterPutWeaponShootPut(eng::Node*) {}
     void doMonsterPutWeaponShootLockPut(eng::Node*) {}
-    void SendCorssBombEnd(eng::Node*) {}
+    void SendCorssBombEnd(eng::Node*) override {}
     void SendCorssBombEndEnd(eng::Node*) {}
     void blockCrossBombDelay(BlockSprite*) {}
     void blockCrossBombDelayEnd(BlockSprite*) {}
@@ -261,9 +275,9 @@ public:
     int GetMySkillExtCdPercent();
     void CheckButtonCdValue();
     void RecoverHeroCD(uint64_t playerId);
-    void ShowGameEffect(int effectId, const eng::Vec2& position, int, int z);
-    void ShowParticleExple(int weaponId, const eng::Vec2& position);
-    void ShowAttackParticleExple(int weaponId, const eng::Vec2& position);
+    void ShowGameEffect(int effectId, const eng::Vec2& position, int, int z) override;
+    void ShowParticleExple(int weaponId, const eng::Vec2& position) override;
+    void ShowAttackParticleExple(int weaponId, const eng::Vec2& position) override;
     void doWeaponShootEnd(eng::Node* shot) { release_sprite(shot); }
     // A placed weapon's charge turns into its blast.
     void doWeaponShootPut(eng::Node* placeholder);
@@ -306,7 +320,7 @@ public:
     void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
     void SetSkillExtValue(int, int, std::vector<int>*) {}
     void HeroItemRangeDrop(int, TankSprite*, int, int) {}
-    void HeroSkillRangeDrop(int, TankSprite*, int, int, int, const eng::Vec2&) {}
+    void HeroSkillRangeDrop(int, TankSprite*, int, int, int, const eng::Vec2&) override {}
     void ClearHeroPickItem() {}
     // Monsters and bosses.
     void InitComputerMonster();

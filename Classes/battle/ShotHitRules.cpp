@@ -9,7 +9,7 @@
 #include <map>
 
 #include "battle/GamePalyLayer.h"
-#include "battle/units/BattleLink.h"
+#include "battle/units/RoomReports.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/SheepSprite.h"
 #include "battle/units/SkillBulletSprite.h"
@@ -31,8 +31,8 @@ int seatOf(const TankSprite* unit) { return unit ? unit->nSeatID : -1; }
 int targetOf(const TankSprite& unit) { return unit.nHeroColor == 2 ? unit.nMonsterID : unit.nSeatID; }
 bool localPlayers(const TankSprite& unit) { return unit.nPlayerID != 0 && unit.nPlayerID == CPlayerData.nPlayerID; }
 
-void masterStep(CombatField& field, int kind, int v1, int v2, const TankSprite& unit, int x = -1, int y = -1) {
-    if (field.IsRoomMaster()) BattleLink::Get().HeroAttrStep(kind, v1, v2, targetOf(unit), field.RoomMasterSeat(), x, y);
+void masterStep(BattleField& field, int kind, int v1, int v2, const TankSprite& unit, int x = -1, int y = -1) {
+    if (field.isRoomMaster()) RoomReports::Get().HeroAttrStep(kind, v1, v2, targetOf(unit), field.RoomMasterSeat(), x, y);
 }
 
 // A monster's shot always hurts; a player's shot only through its shooter.
@@ -52,12 +52,12 @@ EffectSprite* effectOnUnit(TankSprite& unit, int effectId, float x, float y, int
 }
 
 // The depth of a tile row: rows nearer the bottom draw in front.
-int rowDepth(CombatField& field, float y) { return field.MapRows() - int(y / field.TileSize()); }
+int rowDepth(BattleField& field, float y) { return field.MapRows() - int(y / GamePalyLayer::TileSize()); }
 
 // ---------------------------------------------------------------- flying and cross bombs
 
 // The end of most bomb hits: effect, damage, the attribute the item lowers, the death check.
-int itemHitTail(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
+int itemHitTail(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
     unit.ShowItemEffect(&item);
     shotDamage(unit, bomb, item.nAttack);
     unit.CheckHeroStatus();
@@ -105,24 +105,24 @@ void makeSheep(TankSprite& unit, _item_data_Info& item) {
     unit.bEffectFlags.bSheep = 1;
 }
 
-int bombSheep(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
+int bombSheep(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
     if (!unit.bEffectFlags.bSheep) {
-        if (deviceGame(field.Mode())) makeSheep(unit, item);
+        if (deviceGame(GamePlayMode)) makeSheep(unit, item);
         else masterStep(field, 2, 105, 105, unit);
     }
     return itemHitTail(field, bomb, unit, item);
 }
 
-int bombTrap(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
+int bombTrap(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
     shotDamage(unit, bomb, item.nAttack);
     unit.ShowItemEffect(&item);
     unit.AddItemAttkList(&item, nullptr);
-    field.ShowGameEffect(item.nSubEffectID, bomb.getPosition(), rowDepth(field, bomb.getPositionY()));
+    field.ShowGameEffect(item.nSubEffectID, bomb.getPosition(), 0, rowDepth(field, bomb.getPositionY()));
     return R::RemoveFirst;
 }
 
-int bombReverse(CombatField& field, SkillBulletSprite&, TankSprite& unit, _item_data_Info& item) {
-    if (deviceGame(field.Mode())) {
+int bombReverse(BattleField& field, SkillBulletSprite&, TankSprite& unit, _item_data_Info& item) {
+    if (deviceGame(GamePlayMode)) {
         EffectSprite* e = effectOnUnit(unit, item.nSubEffectID, unit.fHeroWidth / 2, unit.fHeroHeight, -1);
         unit.AddItemAttkList(&item, e);
     } else if (!unit.bEffectFlags.bReversed) {
@@ -131,22 +131,22 @@ int bombReverse(CombatField& field, SkillBulletSprite&, TankSprite& unit, _item_
     return R::RemoveFirst;
 }
 
-int bombSlime(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
+int bombSlime(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
     EffectSprite* e = effectOnUnit(unit, item.nSubEffectID, unit.fHeroWidth / 2, unit.fHeroHeight, 7);
     unit.AddItemAttkList(&item, e);
     return itemHitTail(field, bomb, unit, item);
 }
 
-int bombPushAlongFacing(CombatField&, SkillBulletSprite&, TankSprite& unit, _item_data_Info& item) {
+int bombPushAlongFacing(BattleField&, SkillBulletSprite&, TankSprite& unit, _item_data_Info& item) {
     pushUnit(unit, unit.GetnTankRotaion(), item.nRange);
     PlaySoundsEffect(item.nCol32, false);
     unit.AddItemAttkList(&item, nullptr);
     return R::RemoveFirst;
 }
 
-int bombPushAlongFlight(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
+int bombPushAlongFlight(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
     const int seat = seatOf(bomb.pShooter.get());
-    if (deviceGame(field.Mode())) {
+    if (deviceGame(GamePlayMode)) {
         pushUnit(unit, bomb.nDirection, item.nRange);
         unit.ShowItemEffect(&item);
         PlaySoundsEffect(item.nCol32, false);
@@ -164,12 +164,12 @@ int bombPushAlongFlight(CombatField& field, SkillBulletSprite& bomb, TankSprite&
     return R::RemoveFirst;
 }
 
-int bombFreeze(CombatField& field, SkillBulletSprite&, TankSprite& unit, _item_data_Info& item) {
+int bombFreeze(BattleField& field, SkillBulletSprite&, TankSprite& unit, _item_data_Info& item) {
     if (unit.bEffectFlags.bFrozen) return R::RemoveFirst;
-    if (deviceGame(field.Mode())) {
+    if (deviceGame(GamePlayMode)) {
         unit.stopAllActions();
         const eng::Vec2 p = unit.getPosition();
-        field.ShowGameEffect(item.nItemEffectID, p, rowDepth(field, p.y));
+        field.ShowGameEffect(item.nItemEffectID, p, 0, rowDepth(field, p.y));
         EffectSprite* e = effectOnUnit(unit, item.nSubEffectID, unit.fHeroWidth / 2, unit.fHeroHeight / 2, 10);
         unit.AddItemAttkList(&item, e);
     } else {
@@ -192,14 +192,14 @@ int passTest(const SkillBulletSprite& bomb, const TankSprite& unit, SkillBulletS
     return bomb.FindContactPlayer(unit.nPlayerID) ? R::Ignore : R::Collide;
 }
 
-int bombTimed(CombatField&, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info&) {
+int bombTimed(BattleField&, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info&) {
     return bomb.nPassMode != 1 ? R::Collide : passTest(bomb, unit, bomb);
 }
 
-int bombCross(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info&) {
+int bombCross(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info&) {
     if (bomb.nShotID == 500 && bomb.nPassMode == 1) return passTest(bomb, unit, bomb);
     if (bomb.nShotID != 501 && bomb.nShotID != 502) return R::Collide;
-    if (field.IsRoomMaster()) {
+    if (field.isRoomMaster()) {
         unit.nLastAttackerSeat = seatOf(bomb.pShooter.get());
         const eng::Vec2 p = unit.getPosition() / nScaleUIPercent;
         masterStep(field, 12, 501, -1, unit, int(p.x), int(p.y));
@@ -207,16 +207,16 @@ int bombCross(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit, _it
     return R::Ignore;
 }
 
-int bombPasses(CombatField&, SkillBulletSprite&, TankSprite&, _item_data_Info&) { return R::Ignore; }
+int bombPasses(BattleField&, SkillBulletSprite&, TankSprite&, _item_data_Info&) { return R::Ignore; }
 
-int bombPlain(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
+int bombPlain(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit, _item_data_Info& item) {
     if (unit.bShotProof && (item.nID == 400 || item.nID == 500 || item.nID == 110)) return R::Ignore;
     if (unit.nHeroColor == bomb.GetBulletColor()) return R::Ignore;
     unit.AddItemAttkList(&item, nullptr);
     return itemHitTail(field, bomb, unit, item);
 }
 
-using BombRule = int (*)(CombatField&, SkillBulletSprite&, TankSprite&, _item_data_Info&);
+using BombRule = int (*)(BattleField&, SkillBulletSprite&, TankSprite&, _item_data_Info&);
 struct BombKind {
     BombRule rule;
     bool anySide;  // the kind decides for units of the bomb's own side too
@@ -236,7 +236,7 @@ const std::map<int, BombKind>& bombKinds() {
 // ---------------------------------------------------------------- skill shots
 
 struct SkillHit {
-    CombatField& field;
+    BattleField& field;
     SkillBulletSprite& shot;
     TankSprite& unit;
     _skill_data_Info& skill;
@@ -246,7 +246,7 @@ struct SkillHit {
 
 // The skill's effect where the unit was struck, just under the unit.
 void deathEffect(SkillHit& h) {
-    h.field.ShowGameEffect(h.skill.nCol65, h.unit.getPosition(), h.unit.getLocalZOrder() - 1);
+    h.field.ShowGameEffect(h.skill.nCol65, h.unit.getPosition(), 0, h.unit.getLocalZOrder() - 1);
 }
 
 int skillHitTail(SkillHit& h) {
@@ -277,7 +277,7 @@ int skillPlainShot(SkillHit& h) {
 }
 
 int skillHold(SkillHit& h) {
-    if (!deviceGame(h.field.Mode())) {
+    if (!deviceGame(GamePlayMode)) {
         masterStep(h.field, 6, h.skill.nID, h.seat, h.unit);
         return skillHitTail(h);
     }
@@ -329,13 +329,13 @@ ActionProcessSprite* makeAttractionBar(const SkillBulletSprite& shot) {
 }
 
 int skillAttraction(SkillHit& h) {
-    if (deviceGame(h.field.Mode())) {
+    if (deviceGame(GamePlayMode)) {
         ActionProcessSprite* bar = makeAttractionBar(h.shot);
         h.unit.bEffectFlags.bCaught = 1;
         h.unit.AddSkillAttkList(&h.skill, bar);
         return R::RemoveFirst;
     }
-    if (h.field.IsRoomMaster()) {
+    if (h.field.isRoomMaster()) {
         const eng::Vec2 p = h.shot.getPosition();
         masterStep(h.field, 7, int(h.shot.ptStart.x), int(h.shot.ptStart.y), h.unit, int(p.x), int(p.y));
         return R::RemoveFirst;
@@ -362,7 +362,7 @@ int skillBurn(SkillHit& h) {
 
 // Hp link: the target takes the caster's hp, and the caster keeps what the target could hold.
 int skillHpLink(SkillHit& h) {
-    if (!deviceGame(h.field.Mode())) {
+    if (!deviceGame(GamePlayMode)) {
         masterStep(h.field, 8, 0, 0, h.unit);
         return skillHitTail(h);
     }
@@ -379,7 +379,7 @@ int skillHpLink(SkillHit& h) {
 }
 
 int skillSwap(SkillHit& h) {
-    if (!deviceGame(h.field.Mode())) {
+    if (!deviceGame(GamePlayMode)) {
         masterStep(h.field, 9, 0, 0, h.unit);
         return skillHitTail(h);
     }
@@ -448,7 +448,7 @@ AttractionBarShape AttractionBarFor(const eng::Vec2& start, const eng::Vec2& at,
     return shape;
 }
 
-int BombHitsUnit(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit) {
+int BombHitsUnit(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit) {
     const _hero_effect_flags& f = unit.bEffectFlags;
     if (unit.bRemovedFromRoom == 1 || f.bFlagHidden || f.bFlyBombMode) return R::Ignore;
     _item_data_Info* item = tables()->GetMapItemDataInfo(bomb.nShotID);
@@ -468,31 +468,31 @@ int BombMeetsBlock(const SkillBulletSprite& bomb) {
     return item->nCol39 != 0 ? R::Ignore : R::Collide;
 }
 
-int BombMeetsBomb(CombatField& field, SkillBulletSprite& first, SkillBulletSprite& second) {
+int BombMeetsBomb(BattleField& field, SkillBulletSprite& first, SkillBulletSprite& second) {
     SkillBulletSprite* timed = nullptr;
     if (first.nShotID == 501 && second.nShotID == 500) timed = &second;
     if (first.nShotID == 500 && second.nShotID == 501) timed = &first;
     if (timed) {
         timed->stopAllActions();
-        field.SendCrossBombEnd(timed);
+        field.SendCorssBombEnd(timed);
     }
     return R::Ignore;
 }
 
-int ExpandShotHitsUnit(CombatField& field, SkillBulletSprite& shot, TankSprite& unit) {
+int ExpandShotHitsUnit(BattleField& field, SkillBulletSprite& shot, TankSprite& unit) {
     if (unit.bEffectFlags.bFlyBombMode) return R::Ignore;
     if (unit.bShotShield) return R::RemoveFirst;
     _skill_data_Info* skill = tables()->GetMapSkillDataInfo(shot.nShotID);
     if (!skill || unit.nHeroColor == shot.GetBulletColor()) return R::Ignore;
     if (skill->nSkillType == 1) {
-        if (!deviceGame(field.Mode())) {
+        if (!deviceGame(GamePlayMode)) {
             masterStep(field, 6, skill->nID, seatOf(shot.pShooter.get()), unit);
             return R::Ignore;
         }
         unit.ReduceBlood(skill->nAttack, -1);
         const int d = unit.CheckHeroDeadStatus(-1, false);
         if (d > 0) {
-            field.ShowGameEffect(skill->nCol65, unit.getPosition(), unit.getLocalZOrder() - 1);
+            field.ShowGameEffect(skill->nCol65, unit.getPosition(), 1, unit.getLocalZOrder() - 1);
             return R::RemoveSecond;
         }
         if (d < 0) {
@@ -512,7 +512,7 @@ int ExpandShotHitsUnit(CombatField& field, SkillBulletSprite& shot, TankSprite& 
     return R::Ignore;
 }
 
-int SkillShotHitsUnit(CombatField& field, SkillBulletSprite& shot, TankSprite& unit) {
+int SkillShotHitsUnit(BattleField& field, SkillBulletSprite& shot, TankSprite& unit) {
     if (unit.bEffectFlags.bFlagHidden || unit.bEffectFlags.bFlyBombMode) return R::Ignore;
     if (unit.bShotShield) return R::RemoveFirst;
     const bool sameSide = unit.nHeroColor == shot.GetBulletColor();
@@ -525,7 +525,7 @@ int SkillShotHitsUnit(CombatField& field, SkillBulletSprite& shot, TankSprite& u
     return kind.rule(hit);
 }
 
-int SkillShotMeetsBlock(CombatField& field, SkillBulletSprite& shot, BlockSprite& block) {
+int SkillShotMeetsBlock(BattleField& field, SkillBulletSprite& shot, BlockSprite& block) {
     _skill_data_Info* skill = tables()->GetMapSkillDataInfo(shot.nShotID);
     if (!skill) return R::Ignore;
     switch (skill->nSkillType) {
@@ -542,7 +542,7 @@ int SkillShotMeetsBlock(CombatField& field, SkillBulletSprite& shot, BlockSprite
     }
 }
 
-int ItemShotHitsUnit(CombatField& field, SkillBulletSprite& shot, TankSprite& unit) {
+int ItemShotHitsUnit(BattleField& field, SkillBulletSprite& shot, TankSprite& unit) {
     if (unit.bEffectFlags.bFlyBombMode) return R::Ignore;
     _item_data_Info* item = tables()->GetMapItemDataInfo(shot.nShotID);
     if (!item) return R::Ignore;
@@ -558,7 +558,7 @@ int ItemShotHitsUnit(CombatField& field, SkillBulletSprite& shot, TankSprite& un
     return R::Ignore;
 }
 
-int ItemShotMeetsBlock(CombatField& field, SkillBulletSprite& shot, BlockSprite& block) {
+int ItemShotMeetsBlock(BattleField& field, SkillBulletSprite& shot, BlockSprite& block) {
     _item_data_Info* item = tables()->GetMapItemDataInfo(shot.nShotID);
     if (item) field.ShowAttackParticleExple(item->nSubEffectID, block.getPosition());
     if (shot.bHitsBlocks != 0 && block.ReduceBlood(shot.nBlockDamage) > 0) return R::RemoveSecond;

@@ -6,14 +6,14 @@
 
 class SkillBulletSprite;
 
-int BombHitsUnit(CombatField& field, SkillBulletSprite& bomb, TankSprite& unit);
+int BombHitsUnit(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit);
 int BombMeetsBlock(const SkillBulletSprite& bomb);
-int BombMeetsBomb(CombatField& field, SkillBulletSprite& first, SkillBulletSprite& second);
-int ExpandShotHitsUnit(CombatField& field, SkillBulletSprite& shot, TankSprite& unit);
-int SkillShotHitsUnit(CombatField& field, SkillBulletSprite& shot, TankSprite& unit);
-int SkillShotMeetsBlock(CombatField& field, SkillBulletSprite& shot, BlockSprite& block);
-int ItemShotHitsUnit(CombatField& field, SkillBulletSprite& shot, TankSprite& unit);
-int ItemShotMeetsBlock(CombatField& field, SkillBulletSprite& shot, BlockSprite& block);
+int BombMeetsBomb(BattleField& field, SkillBulletSprite& first, SkillBulletSprite& second);
+int ExpandShotHitsUnit(BattleField& field, SkillBulletSprite& shot, TankSprite& unit);
+int SkillShotHitsUnit(BattleField& field, SkillBulletSprite& shot, TankSprite& unit);
+int SkillShotMeetsBlock(BattleField& field, SkillBulletSprite& shot, BlockSprite& block);
+int ItemShotHitsUnit(BattleField& field, SkillBulletSprite& shot, TankSprite& unit);
+int ItemShotMeetsBlock(BattleField& field, SkillBulletSprite& shot, BlockSprite& block);
 
 // How the attraction skill's rope lies from where its shot left to where it struck: along one
 // axis only (aligned), its fill in percent of the bar's picture width and its turn in degrees.

@@ -5,7 +5,8 @@
 
 #include "Protocol/Packing.h"
 #include "battle/BattleGlobals.h"
-#include "battle/units/BattleLink.h"
+#include "battle/GamePalyLayer.h"
+#include "battle/units/RoomReports.h"
 #include "battle/units/BattleTypes.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
@@ -27,8 +28,8 @@ constexpr int kSlots = 3;
 bool deviceGame(int mode) { return mode == 0 || mode == 1; }
 bool localPlayers(const TankSprite& unit) { return unit.nPlayerID != 0 && unit.nPlayerID == CPlayerData.nPlayerID; }
 
-int hidingBlock(CombatField& field, TankSprite& unit, BlockSprite& block) {
-    if (Centred(unit.getPosition(), block.getPosition(), field.TileSize())) {
+int hidingBlock(BattleField& field, TankSprite& unit, BlockSprite& block) {
+    if (Centred(unit.getPosition(), block.getPosition(), GamePalyLayer::TileSize())) {
         if (unit.isVisible()) {
             PlaySoundsEffect(kSoundHiding, false);
             block.MoveAction();
@@ -47,24 +48,24 @@ int hidingBlock(CombatField& field, TankSprite& unit, BlockSprite& block) {
     unit.bHidingCentred = 0;
     unit.bHidingInBlock = 0;
     // A cloaked enemy stays unseen.
-    if (!(unit.bEffectFlags.bInvisible && unit.nHeroColor != field.LocalSide())) unit.setVisible(true);
+    if (!(unit.bEffectFlags.bInvisible && unit.nHeroColor != field.GetColor())) unit.setVisible(true);
     return R::Ignore;
 }
 
 // The trial's exit: once every monster is down, the unit on the door's centre starts the next
 // level with the local hero's hp and defence.
-int trialDoor(CombatField& field, TankSprite& unit, BlockSprite& door) {
-    if (field.Mode() != 1 || CBattleRoom.nMonsterKilled != CBattleRoom.nMonsterTotal) return R::Ignore;
-    if (!Centred(unit.getPosition(), door.getPosition(), field.TileSize())) return R::Ignore;
+int trialDoor(BattleField& field, TankSprite& unit, BlockSprite& door) {
+    if (GamePlayMode != 1 || CBattleRoom.nMonsterKilled != CBattleRoom.nMonsterTotal) return R::Ignore;
+    if (!Centred(unit.getPosition(), door.getPosition(), GamePalyLayer::TileSize())) return R::Ignore;
     // The change happens at the frame's end; a second step on the door must not skip a level.
-    if (field.ScreenRequested()) return R::Ignore;
+    if (field.LoadingScreenRequested()) return R::Ignore;
     ++nPVELiLianID;
-    if (TankSprite* hero = field.MyHero()) {
+    if (TankSprite* hero = field.GetMyHero()) {
         nPVELilianBloodValue = hero->nHeroBlood;
         nPVELilianDefValue = hero->nHeroDefense;
     }
     GamePlayMode = 1;
-    field.RequestScreen(1);
+    field.RequestLoadingScreen(1);
     return R::Ignore;
 }
 
@@ -72,13 +73,13 @@ int trialDoor(CombatField& field, TankSprite& unit, BlockSprite& door) {
 void reportPick(const BulletSprite& drop, TankSprite& unit) {
     if (!localPlayers(unit) || unit.bPickPending) return;
     unit.bPickPending = 1;
-    BattleLink::Get().PickItem(drop.nItemID, drop.nFlyDirection, unit.nSeatID, drop.nDirection);
+    RoomReports::Get().PickItem(drop.nItemID, drop.nFlyDirection, unit.nSeatID, drop.nDirection);
 }
 
 // Fills a slot of the local player with the item: first one holding it below its maximum, then
 // an empty one. Room games only report and wait for the room's answer.
-int fillSlot(CombatField& field, const BulletSprite& drop, TankSprite& unit, int most) {
-    const bool device = deviceGame(field.Mode());
+int fillSlot(BattleField& field, const BulletSprite& drop, TankSprite& unit, int most) {
+    const bool device = deviceGame(GamePlayMode);
     for (int k = 0; k < kSlots; ++k) {
         int32_t& word = CPlayerData.nAttr[kFirstSlotAttr + k];
         const wire::ItemWord slot = wire::unpackItemWord(word);
@@ -88,7 +89,7 @@ int fillSlot(CombatField& field, const BulletSprite& drop, TankSprite& unit, int
             continue;
         }
         word = wire::packItemWord({slot.itemId, slot.count + 1});
-        field.ShowItemButtons();
+        field.ShowItemButtonStatus();
         return R::RemoveFirst;
     }
     for (int k = 0; k < kSlots; ++k) {
@@ -99,19 +100,19 @@ int fillSlot(CombatField& field, const BulletSprite& drop, TankSprite& unit, int
             continue;
         }
         word = drop.nItemID * 65536 + 257;  // a new slot: count 1 and its new-mark bit
-        field.ShowItemOnButton(k, drop.nItemID);
+        field.SetItemButtonIcon(k, drop.nItemID);
         return R::RemoveFirst;
     }
     return R::Ignore;
 }
 }  // namespace
 
-bool Centred(const eng::Vec2& a, const eng::Vec2& b, float tileSize) {
-    const int half = int(tileSize * 0.5f);
+bool Centred(const eng::Vec2& a, const eng::Vec2& b, float tile) {
+    const int half = int(tile * 0.5f);
     return int(std::fabs(a.x - b.x)) < half && int(std::fabs(a.y - b.y)) < half;
 }
 
-int UnitSolveBlock(CombatField& field, TankSprite& unit, BlockSprite& block) {
+int UnitSolveBlock(BattleField& field, TankSprite& unit, BlockSprite& block) {
     if (unit.bEffectFlags.bFlyBombMode) return R::Ignore;
     switch (block.nBlockKind) {
         case kHidingBlock: return hidingBlock(field, unit, block);
@@ -124,9 +125,9 @@ int BombSolveUnit(const SkillBulletSprite& bomb, const TankSprite& unit) {
     return bomb.nPassMode == 1 && bomb.FindContactPlayer(unit.nPlayerID) ? R::Ignore : R::Collide;
 }
 
-int DropSolveUnit(CombatField& field, const BulletSprite& drop, TankSprite& unit) {
+int DropSolveUnit(BattleField& field, const BulletSprite& drop, TankSprite& unit) {
     if (unit.nHeroColor == 2) return R::Ignore;
-    if (!Centred(unit.getPosition(), drop.getPosition(), field.TileSize())) return R::Ignore;
+    if (!Centred(unit.getPosition(), drop.getPosition(), GamePalyLayer::TileSize())) return R::Ignore;
     _item_data_Info* item = Singleton<TablesManager>::instance()->GetMapItemDataInfo(drop.nItemID);
     if (!item) return R::Ignore;
     if (CBattleRoom.nBombMode == 1) {
@@ -137,13 +138,12 @@ int DropSolveUnit(CombatField& field, const BulletSprite& drop, TankSprite& unit
     return fillSlot(field, drop, unit, item->nCol23);
 }
 
-int BeginSolveRule(CombatField& field, eng::Node* first, eng::Node* second) {
+int BeginSolveRule(BattleField& field, eng::Node* first, eng::Node* second) {
     if (!first || !second) return R::NotHandled;
     auto* unit = dynamic_cast<TankSprite*>(second);
     switch (first->getTag()) {
         case Tag::Hero: {
             auto* hero = dynamic_cast<TankSprite*>(first);
-            if (hero && hero->bEffectFlags.bFlyBombMode) return R::Ignore;
             auto* block = dynamic_cast<BlockSprite*>(second);
             if (!hero || !block || second->getTag() != Tag::Block) return R::NotHandled;
             return UnitSolveBlock(field, *hero, *block);

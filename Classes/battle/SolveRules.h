@@ -7,12 +7,12 @@
 class BulletSprite;
 class SkillBulletSprite;
 
-int UnitSolveBlock(CombatField& field, TankSprite& unit, BlockSprite& block);
+int UnitSolveBlock(BattleField& field, TankSprite& unit, BlockSprite& block);
 int BombSolveUnit(const SkillBulletSprite& bomb, const TankSprite& unit);
-int DropSolveUnit(CombatField& field, const BulletSprite& drop, TankSprite& unit);
+int DropSolveUnit(BattleField& field, const BulletSprite& drop, TankSprite& unit);
 // The pre-solve rule of an ordered pair, by their tags (-1 when that order has none).
-int BeginSolveRule(CombatField& field, eng::Node* first, eng::Node* second);
+int BeginSolveRule(BattleField& field, eng::Node* first, eng::Node* second);
 // The separation rule of an ordered pair: 0 handled, 1 when the swapped order is to be asked.
 int BeginSeparateRule(eng::Node* first, eng::Node* second);
 // Two positions within half a tile of each other on both axes.
-bool Centred(const eng::Vec2& a, const eng::Vec2& b, float tileSize);
+bool Centred(const eng::Vec2& a, const eng::Vec2& b, float tile);

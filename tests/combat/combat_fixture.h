@@ -1,13 +1,14 @@
 #pragma once
-// A battle scene with real units and blocks, a field and a battle link that record what the rules
-// show and report, and records the rules read, changed in memory and put back after each test.
+// A battle scene with real units and blocks, a field and room reports that record what the rules
+// and the units show, queue and report, and records the rules read, changed in memory and put
+// back after each test.
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "support/packaged_tables.h"
 #include "battle/ContactRules.h"
-#include "battle/units/BattleLink.h"
+#include "battle/units/RoomReports.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
@@ -35,17 +36,8 @@ struct Step {
     bool operator==(const Step&) const = default;
 };
 
-class RecordingLink : public BattleLink {
+class RecordingReports : public RoomReports {
 public:
-    bool BattleFinished() override { return finished; }
-    bool LayerGameOver() override { return gameOver; }
-    bool QueueRemoval(TankSprite* unit) override {
-        queued.push_back(unit);
-        return true;
-    }
-    void SkillRangeDrop(int kind, TankSprite*, int, int, int offset, const eng::Vec2&) override {
-        drops.push_back({kind, offset});
-    }
     void HeroAttrStep(int kind, int v1, int v2, int target, int sender, int x, int y) override {
         steps.push_back({kind, v1, v2, target, sender, x, y});
     }
@@ -60,18 +52,22 @@ public:
         return out;
     }
 
-    bool finished = false, gameOver = false;
-    std::vector<TankSprite*> queued;
-    std::vector<std::pair<int, int>> drops;
     std::vector<Step> steps;
     std::vector<std::vector<int>> deaths;
     std::vector<std::vector<int>> picks;
 };
 
-class RecordingField : public CombatField {
+// The field the rules and the units see: the side is the battle layer's, the rest recorded.
+class RecordingField : public BattleField {
 public:
-    int Mode() const override { return GamePlayMode; }
-    bool IsRoomMaster() override { return master; }
+    int GetColorFlag() const override { return layer ? layer->GetColorFlag() : 0; }
+    bool GetGameOverStatus() const override { return gameOver; }
+    bool BattleFinished() const override { return finished; }
+    void QueueRemoval(TankSprite* unit) override { queued.push_back(unit); }
+    void HeroSkillRangeDrop(int kind, TankSprite*, int, int, int offset, const eng::Vec2&) override {
+        drops.push_back({kind, offset});
+    }
+    bool isRoomMaster() override { return master; }
     int RoomMasterSeat() const override { return masterSeat; }
     int Random() override {
         ++draws;
@@ -79,7 +75,9 @@ public:
     }
     void ShowParticleExple(int w, const eng::Vec2& at) override { misses.push_back({w, at}); }
     void ShowAttackParticleExple(int w, const eng::Vec2& at) override { impacts.push_back({w, at}); }
-    void ShowGameEffect(int e, const eng::Vec2& at, int z) override { effects.push_back({e, at, z}); }
+    int MapCols() const override { return 26; }
+    int MapRows() const override { return 26; }
+    void ShowGameEffect(int e, const eng::Vec2& at, int, int z) override { effects.push_back({e, at, z}); }
     bool ReadBullet(eng::Node* node, BulletFacts& out) override {
         auto it = bullets.find(node);
         if (it == bullets.end()) return false;
@@ -93,15 +91,19 @@ public:
         return true;
     }
 
-    int LocalSide() const override { return localSide; }
-    TankSprite* MyHero() const override { return myHero; }
-    void SendCrossBombEnd(eng::Node* bomb) override { crossBombsEnded.push_back(bomb); }
+    int GetColor() const override { return localSide; }
+    TankSprite* GetMyHero() const override { return myHero; }
+    void SendCorssBombEnd(eng::Node* bomb) override { crossBombsEnded.push_back(bomb); }
     void ShowMyHeroFigure(int kind, int value) override { figures.push_back({kind, value}); }
-    void ShowItemButtons() override { ++buttonRefreshes; }
-    void ShowItemOnButton(int slot, int item) override { buttonIcons.push_back({slot, item}); }
-    void RequestScreen(int screen) override { screens.push_back(screen); }
-    bool ScreenRequested() const override { return !screens.empty(); }
+    void ShowItemButtonStatus() override { ++buttonRefreshes; }
+    void SetItemButtonIcon(int slot, int item) override { buttonIcons.push_back({slot, item}); }
+    void RequestLoadingScreen(int screen) override { screens.push_back(screen); }
+    bool LoadingScreenRequested() const override { return !screens.empty(); }
 
+    const BattleField* layer = nullptr;
+    bool finished = false, gameOver = false;
+    std::vector<TankSprite*> queued;
+    std::vector<std::pair<int, int>> drops;
     bool master = false;
     int masterSeat = 3;
     int localSide = 1;
@@ -141,7 +143,9 @@ protected:
         GamePlayMode = 0;
         CBattleRoom.clear();
         CPlayerData.nPlayerID = 0;
-        BattleLink::Install(&link);
+        field.layer = layer;
+        InstallBattleField(&field);
+        RoomReports::Install(&link);
         savedWeapon_ = *tables()->GetMapWeaponDataInfo(kWeapon);
         savedSkill_ = *tables()->GetMapSkillDataInfo(kSkill);
     }
@@ -152,7 +156,8 @@ protected:
         for (auto& [id, rec] : savedSkills_) *tables()->GetMapSkillDataInfo(id) = rec;
         savedItems_.clear();
         savedSkills_.clear();
-        BattleLink::Install(nullptr);
+        RoomReports::Install(nullptr);
+        InstallBattleField(nullptr);
         GamePlayMode = 0;
         CBattleRoom.clear();
         uitest::UiTest::TearDown();
@@ -228,7 +233,7 @@ protected:
     }
 
     GamePalyLayer* layer = nullptr;
-    RecordingLink link;
+    RecordingReports link;
     RecordingField field;
 
 private:

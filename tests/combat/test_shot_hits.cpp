@@ -133,7 +133,7 @@ TEST_F(ShotHitTest, FlyingBombOnAUnitByKindSideModeAndMaster) {
          [](ShotHitTest& t, TankSprite& u) {
              EXPECT_EQ(t.effectsOfItem(u, kBombItem), 1);
              ASSERT_EQ(t.field.effects.size(), 1u);
-             EXPECT_EQ(t.field.effects[0].z, t.field.MapRows() - int(50 / t.field.TileSize()));
+             EXPECT_EQ(t.field.effects[0].z, t.field.MapRows() - int(50 / GamePalyLayer::TileSize()));
          }},
         {"reverse on the device", 18, 0, false, false, R::RemoveFirst, 100, {}, nullptr,
          [](ShotHitTest& t, TankSprite& u) { EXPECT_EQ(t.effectsOfItem(u, kBombItem), 1); }},
@@ -250,7 +250,7 @@ TEST_F(ShotHitTest, PushAlongTheFacingMovesLeftAndEndsTheSlide) {
     EXPECT_TRUE(target->bEffectFlags.bSliding) << "still sliding before the end";
     frames(3);
     EXPECT_FALSE(target->bEffectFlags.bSliding);
-    EXPECT_NEAR(target->getPositionX(), 300 - 2 * field.TileSize(), 0.5f);
+    EXPECT_NEAR(target->getPositionX(), 300 - 2 * GamePalyLayer::TileSize(), 0.5f);
     EXPECT_FLOAT_EQ(target->getPositionY(), 200);
 }
 

@@ -55,7 +55,7 @@ protected:
         d->autorelease();  // the factory's extra reference: the layer holds it here
         return d;
     }
-    float T() const { return field.TileSize(); }
+    float T() const { return GamePalyLayer::TileSize(); }
 
     TankSprite* hero = nullptr;
 };
