@@ -236,8 +236,12 @@ void TVGameController::CreateVJoyStockSocket() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_ANY);  // the phone is elsewhere on the local network
     addr.sin_port = htons(static_cast<uint16_t>(TvRemotePort()));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || SetNonblocking(fd) != 0) {
-        std::perror("bind");
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        std::perror("bind");  // no second attempt: the controller and keys still work
+        close(fd);
+        return;
+    }
+    if (SetNonblocking(fd) != 0) {
         close(fd);
         return;
     }
