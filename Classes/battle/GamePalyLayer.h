@@ -81,19 +81,24 @@ public:
     int MapRows() const override { return nMapRows; }
     bool ReadBullet(eng::Node* node, BulletFacts& out) override;
     bool ReadBlockShot(eng::Node* node, BlockShotFacts& out) override;
+    void ShowMyHeroFigure(int attribute, int value) override;
+    void ShowItemButtonStatus() override;
+    void SetItemButtonIcon(int slot, int itemId) override;
+    void RequestLoadingScreen(int screen) override;
+    bool LoadingScreenRequested() const override { return bScreenRequested; }
     void SetGameOverStatus(bool over) { bGameOver = over; }
     void SetGamePlayerStart() { bGamePlayerStart = true; }
     void SetStartPlayGame() { bStartPlayGame = true; }
     void StartPlayGameEnd(eng::Node*) { bStartPlayGame = true; }
     bool PlayerStartGame() const { return bStartPlayGame; }
     void SetGameExit() { bGameExit = true; }
-    TankSprite* GetMyHero() const { return pMyHero; }
+    TankSprite* GetMyHero() const override { return pMyHero; }
     int GetMyHeroSeatID() const;
     eng::Vec2 GetMyHeroPostion() const;
     int GetHeroDriection() const;
     bool GetHeroMoveAction() const;
     bool GetHeroStatus() const;
-    int GetColor() const { return nColor; }
+    int GetColor() const override { return nColor; }
     void SetColor(int side) { nColor = side; }
     int GetColorFlag() const override { return nColor != 0 ? 1 : 0; }
     void SetColorFlag(int side) { nColor = side; }
@@ -206,6 +211,8 @@ public:
     // A control event from the stream echo or a datagram: queued when the gate admits it (each
     // seat's events once and in sequence, outcome events from the room master only).
     bool ReceiveRoomEvent(const wire::ControlEvent& event, roomsync::Path path);
+    int nRoomEventsAdmitted = 0;    // this battle's admitted events,
+    int nRoomEventsByDatagram = 0;  // of them the ones a datagram brought first
     // Applies the first queued event and removes it: one per room frame.
     void CheckEventProcess();
     void ApplyRoomEvent(const _Event_Data_Info& event);
@@ -269,7 +276,7 @@ public:
     void doMonsterClecTowerEnd(eng::Node*) {}
     void doMonsterPutWeaponShootPut(eng::Node*) {}
     void doMonsterPutWeaponShootLockPut(eng::Node*) {}
-    void SendCorssBombEnd(eng::Node*) {}
+    void SendCorssBombEnd(eng::Node*) override {}
     void SendCorssBombEndEnd(eng::Node*) {}
     void blockCrossBombDelay(BlockSprite*) {}
     void blockCrossBombDelayEnd(BlockSprite*) {}
@@ -442,6 +449,8 @@ public:
     int nRoomMasterSeatID = -1;
     int nPickItemCount = 0;
     int ttBattleStart = 0;
+    // A scene change was asked for (the trial door): it happens at the frame's end.
+    bool bScreenRequested = false;
 
     // The effect ids LoadEffectID walks and its done flag.
     std::vector<int> vecLoadEffectIDs;

@@ -312,6 +312,15 @@ const std::map<uint32_t, Builder>& Builders() {
                  if (Has(f, "IsServerFull")) m.set_isserverfull(Text(f, "IsServerFull"));
                  return m.SerializePartialAsString();
              }},
+            {5001,
+             [](const Fields& f, const Frame& request) {
+                 game::ProtocolGameStartPacket_5000 start;
+                 start.ParsePartialFromString(request.body);
+                 game::ProtocolGameStartPacketAck_5001 m;
+                 SetAck(m, f);
+                 m.set_nroomid(start.nroomid());
+                 return m.SerializePartialAsString();
+             }},
             {101,
              [](const Fields& f, const Frame& request) {
                  game::ProtocolPlayerHeartBeat_100 beat;
@@ -341,13 +350,13 @@ int Listen(int port, int& chosen) { return ListenLoopback(port, chosen); }
 // The kick answer goes to every game connection, as the room hears it.
 constexpr uint32_t kToTheRoom = 5009;
 
-// Bounded: a peer that stops reading for a second loses the rest.
+// Writes all the bytes, each wait bounded; a connection that takes no more is given up.
 void SendAll(int fd, const std::string& bytes) {
     for (size_t done = 0; done < bytes.size();) {
         pollfd w{fd, POLLOUT, 0};
-        if (poll(&w, 1, 1000) <= 0) break;
+        if (poll(&w, 1, 1000) <= 0) return;
         ssize_t s = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (s <= 0) break;
+        if (s <= 0) return;
         done += static_cast<size_t>(s);
     }
 }
@@ -365,6 +374,7 @@ std::string ScriptedPeer::DefaultScript() {
            "50008 50009 AckFlag=0 Username=peer-user Userpass=peer-pass\n"
            "1003 1004 AckFlag=0 PlayerID=1001 RoleName=PeerTank HeroID=1 NUseUdpProtocol=0\n"
            "100 101 AckFlag=0 TtDelayUsec=2500\n"
+           "5000 5001 AckFlag=0\n"
            "1023 1024 AckFlag=0 Rooms=3\n"
            "1010 1011 AckFlag=0\n"
            "1014 1015 AckFlag=0 RoomID=40000\n"
@@ -422,11 +432,16 @@ std::string ScriptedPeer::Answer(const Rule& rule, const Frame& request) const {
     return EncodeFrame(rule.answer, 0, Builders().at(rule.answer)(rule.fields, request));
 }
 
-bool ScriptedPeer::Start(int loginPort, int gamePort) {
+std::string ScriptedPeer::RoomAnswer(const Frame& request) {
+    std::optional<Frame> relayed = RoomRelay(request);
+    return relayed ? EncodeFrame(relayed->id, relayed->room, relayed->body) : std::string();
+}
+
+bool ScriptedPeer::Start(int loginPort, int gamePort, int datagramPort) {
     Stop();
     loginListen_ = Listen(loginPort, loginPort_);
     gameListen_ = Listen(gamePort, gamePort_);
-    if (loginListen_ < 0 || gameListen_ < 0) {
+    if (loginListen_ < 0 || gameListen_ < 0 || (datagramPort >= 0 && !datagrams_.Start(datagramPort))) {
         Stop();
         return false;
     }
@@ -443,6 +458,7 @@ void ScriptedPeer::Stop() {
             close(*fd);
             *fd = -1;
         }
+    datagrams_.Stop();
 }
 
 void ScriptedPeer::Loop() {
@@ -459,11 +475,17 @@ void ScriptedPeer::Loop() {
             pushes.swap(pushes_);
         }
         for (const std::string& p : pushes)
-            for (auto& c : conns)
+            for (const Conn& c : conns)
                 if (!c.login) SendAll(c.fd, p);
         std::vector<pollfd> fds = {{loginListen_, POLLIN, 0}, {gameListen_, POLLIN, 0}};
         for (auto& c : conns) fds.push_back({c.fd, POLLIN, 0});
+        if (datagrams_.fd() >= 0) fds.push_back({datagrams_.fd(), POLLIN, 0});
         if (poll(fds.data(), fds.size(), 20) <= 0) continue;
+        if (datagrams_.fd() >= 0) {
+            if (fds.back().revents) datagrams_.Serve();
+            datagramsRelayed_ = datagrams_.relayed();
+            fds.pop_back();  // the rest line up with the connections
+        }
         for (int l = 0; l < 2; ++l)
             if (fds[l].revents & POLLIN) {
                 int fd = accept4(fds[l].fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -493,15 +515,18 @@ void ScriptedPeer::Loop() {
                     auto it = rules_.find(f->id);
                     if (it != rules_.end()) {
                         reply = Answer(it->second, *f);
-                        toRoom = it->second.answer == kToTheRoom;
+                        toRoom = it->second.answer == kToTheRoom && !c.login;
                     }
                 }
-                if (toRoom && !c.login) {
-                    for (auto& other : conns)
+                if (toRoom) {
+                    for (const Conn& other : conns)
                         if (!other.login && other.fd >= 0) SendAll(other.fd, reply);
                 } else {
                     SendAll(c.fd, reply);
                 }
+                if (const std::string room = c.login ? std::string() : RoomAnswer(*f); !room.empty())
+                    for (const Conn& other : conns)
+                        if (!other.login && other.fd >= 0) SendAll(other.fd, room);
             }
             if (bad) {
                 close(c.fd);
