@@ -367,7 +367,9 @@ void InputLayer::raiseButton(int id, std::vector<int>& list) {
 }
 
 void InputLayer::TouchMoved(Touch* t) {
-    if (pJoyStick && pJoyStick->GetActive()) pJoyStick->JoySticUpdate(convertToNodeSpace(t->getPreviousLocation()));
+    // Where the finger is now: the stick keeps this velocity while the finger holds still, so a
+    // point one report behind would leave a finger that slid out and stopped walking the old way.
+    if (pJoyStick && pJoyStick->GetActive()) pJoyStick->JoySticUpdate(convertToNodeSpace(t->getLocation()));
 }
 
 void InputLayer::ClearHeroEvent() {

@@ -66,4 +66,73 @@ TEST(HudBattleRun, TrainingMapDrivenByTouches) {
     ResetGlobalData();
 }
 
+// The training battle started and stepped to its first playable frame; every test ends it.
+class HeldStickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::StartPackagedBattleEngine(writable.path().string()));
+        Scene* battle = testsupport::TrainingBattleScene();
+        ASSERT_NE(battle, nullptr);
+        Director::getInstance()->runWithScene(battle);
+        hud = testsupport::StepUntilBattleStarts();
+        ASSERT_NE(hud, nullptr);
+        field = GetRunningGamePalyLayer();
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(field->GetMyHero(), nullptr);
+        ASSERT_NE(hud->GetJoyStick(), nullptr);
+        stick = hud->GetJoyStick()->getPosition();
+        input = Director::getInstance()->getEventDispatcher();
+    }
+    void TearDown() override {
+        Director::getInstance()->reset();
+        FileUtils::getInstance()->reset();
+        ResetGlobalData();
+    }
+    float heroX() const { return field->GetMyHero()->getPosition().x; }
+
+    // With the finger held still, the hero keeps walking right frame after frame; once lifted it
+    // stands.
+    void ExpectWalksRightWhileHeldThenStops() {
+        float x = heroX();
+        for (int window = 0; window < 3; ++window) {
+            Director::getInstance()->stepFrames(8);
+            EXPECT_GT(heroX(), x + 8) << "window " << window << " of the held stick";
+            x = heroX();
+        }
+        input->touchEnded(1, stick + Vec2(100, 0));
+        Director::getInstance()->stepFrames(1);
+        x = heroX();
+        Director::getInstance()->stepFrames(10);
+        EXPECT_EQ(heroX(), x) << "the lifted stick still walks the hero";
+        EXPECT_EQ(hud->GetJoyStick()->getVelocity(), Vec2(0, 0));
+    }
+
+    testsupport::ScratchDir writable{"tb_hud_held"};
+    InputLayer* hud = nullptr;
+    GamePalyLayer* field = nullptr;
+    EventDispatcher* input = nullptr;
+    Vec2 stick;
+};
+
+TEST_F(HeldStickTest, FingerPutDownOffCentreAndHeld) {
+    input->touchBegan(1, stick + Vec2(100, 0));
+    ExpectWalksRightWhileHeldThenStops();
+}
+
+TEST_F(HeldStickTest, FingerSlidOutFromTheCentreInOneMoveAndHeld) {
+    input->touchBegan(1, stick);
+    Director::getInstance()->stepFrames(2);
+    input->touchMoved(1, stick + Vec2(100, 0));
+    ExpectWalksRightWhileHeldThenStops();
+}
+
+TEST_F(HeldStickTest, FingerSlidFromOneSideToTheOtherFollowsTheFinger) {
+    input->touchBegan(1, stick + Vec2(-100, 0));
+    Director::getInstance()->stepFrames(4);
+    input->touchMoved(1, stick + Vec2(100, 0));
+    Director::getInstance()->stepFrames(1);
+    EXPECT_GT(hud->GetJoyStick()->getVelocity().x, 0) << "the stick lags behind the finger";
+    ExpectWalksRightWhileHeldThenStops();
+}
+
 }  // namespace
