@@ -16,6 +16,7 @@
 #include "battle/InputLayer.h"
 #include "battle/TVControllerInput.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/GlobalData.h"
 #include "ui/WidgetSupport.h"
@@ -80,6 +81,9 @@ bool TVGameController::init() {
     bSharesSocket = true;
     CreateVJoyStockSocket();
     scheduleUpdate();
+    const int port = BoundRemotePort();
+    gamelog::write("screen", std::string("TVGameController remote=") +
+                                 (port ? "0.0.0.0:" + std::to_string(port) : std::string("none")));
     return true;
 }
 
@@ -236,8 +240,12 @@ void TVGameController::CreateVJoyStockSocket() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_ANY);  // the phone is elsewhere on the local network
     addr.sin_port = htons(static_cast<uint16_t>(TvRemotePort()));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || SetNonblocking(fd) != 0) {
-        std::perror("bind");
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        std::perror("bind");  // no second attempt: the controller and keys still work
+        close(fd);
+        return;
+    }
+    if (SetNonblocking(fd) != 0) {
         close(fd);
         return;
     }
