@@ -1,5 +1,7 @@
 #include "foundation/StaticDataLoader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -15,8 +17,14 @@ CStaticDataLoader::CStaticDataLoader(std::string path) { LoadStaticData(std::mov
 bool ReadStaticFile(const std::string& path, std::string& text) {
     // Through the engine's lookup, never the working directory: a lookup that found nothing hands
     // back the bare relative name, and that must fail here rather than open a stray file.
-    const std::string full = eng::FileUtils::getInstance()->locate(path);
+    // A full path (the tables' own) is opened as it stands; the open file must be a regular one.
+    const std::string full = !path.empty() && path[0] == '/' ? path : eng::FileUtils::getInstance()->locate(path);
     FILE* f = full.empty() ? nullptr : std::fopen(full.c_str(), "rb");
+    struct stat st {};
+    if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(f);
+        f = nullptr;
+    }
     if (!f) {
         std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
         return false;
@@ -177,6 +185,7 @@ bool PlainTableInt(std::string_view t, int& value) {
 
 // Plain numbers, nearly every cell, convert without the heap; the rest as Str2Int reads them.
 int TableFieldInt(std::string_view text) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return text[0] - '0';  // most cells
     int v = 0;
     return PlainTableInt(text, v) ? v : Str2Int(std::string(text));
 }
@@ -193,9 +202,10 @@ static std::string tableFilePath(const char* file) {
     auto* fu = eng::FileUtils::getInstance();
     std::string full = fu->fullPathForFilename(path);
     // A table is held in memory whole: an oversized download is refused, the packaged one read.
+    const bool downloaded = !strWritePath.empty() && full.rfind(strWritePath, 0) == 0;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(full, ec);
-    if (!ec && size > kMaxDownloadedTableBytes && !strWritePath.empty() && full.rfind(strWritePath, 0) == 0) {
+    const auto size = downloaded ? std::filesystem::file_size(full, ec) : 0;
+    if (downloaded && !ec && size > kMaxDownloadedTableBytes) {
         std::printf("CStaticDataLoader: downloaded %s is %llu bytes, over the %llu-byte limit; the packaged one is kept\n",
                     file, static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxDownloadedTableBytes));
         full = fu->fullPathForFilename(std::string("data/csv/") + file);
