@@ -39,6 +39,7 @@ class ProtocolMonsterCtrlEventAck_2501;
 class SkillBulletSprite;
 class TankSprite;
 struct _item_data_Info;
+struct ItemThrowRow;
 struct _MessageBuffer;
 struct _monster_data_Info;
 struct _skill_data_Info;
@@ -359,14 +360,20 @@ public:
     void doWeaponShootEndCleanup(eng::Node*) {}
     void BulletSendEndFunc(eng::Node*) {}
     void BulletSendRotateEndFunc(eng::Node*) {}
-    virtual void MonsterSendBulletItem(TankSprite*, int, int, _Event_Data_Info*) {}
+    virtual void MonsterSendBulletItem(TankSprite* unit, int kind, int itemId, _Event_Data_Info* event);
     void ItemRelease(int, int, uint64_t) {}
     void ShowGameItem(eng::Node*) {}
     int GetShowItemData(int) { return 0; }
     void SkillRelease(int, int, uint64_t) {}
     void AddSkillAttkList(_skill_data_Info*, eng::Node*) {}
-    virtual void UseItemWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
-    virtual void MonsterUseItem(TankSprite*, int, int, const eng::Vec2&) {}
+    virtual void UseItemWeapon(TankSprite* user, int kind, int itemId, _Event_Data_Info* event, const eng::Vec2& at);
+    virtual void MonsterUseItem(TankSprite* unit, int kind, int itemId, const eng::Vec2& position);
+    // The item shots by how they are made.
+    void throwItem(_item_data_Info& item, const ItemThrowRow& row, TankSprite* user, int f, const eng::Vec2& at);
+    void barrage(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at, int sound);
+    void blink(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at);
+    void placedBlast(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at);
+    void timeBomb(_item_data_Info& item, TankSprite* user, int f, bool flying);
     virtual void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
     virtual void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
     void SetSkillExtValue(int, int, std::vector<int>*) {}
