@@ -139,8 +139,7 @@ std::string ScriptedPeer::DefaultScript() {
            "50000 50001 AckFlag=0 OpenID=peer-open-1\n"
            "50008 50009 AckFlag=0 Username=peer-user Userpass=peer-pass\n"
            "1003 1004 AckFlag=0 PlayerID=1001 RoleName=PeerTank HeroID=1 NUseUdpProtocol=0\n"
-           "100 101 AckFlag=0 TtDelayUsec=2500\n"
-           "5000 5001 AckFlag=0\n";
+           "100 101 AckFlag=0 TtDelayUsec=2500\n";
 }
 
 bool ScriptedPeer::LoadScript(const std::string& text, std::string* error) {
@@ -220,8 +219,21 @@ void ScriptedPeer::Loop() {
         int fd;
         bool login;
         std::string in;
+        bool started = false;  // its 5000 waits for the room's other connections
     };
     std::vector<Conn> conns;
+    // The room's battle starts when every game connection has asked: each gets 5001 then.
+    auto startWhenAllAsked = [&](const Frame& request) {
+        const auto game = [](const Conn& k) { return !k.login && k.fd >= 0; };
+        for (const Conn& k : conns)
+            if (game(k) && !k.started) return;
+        const std::string start = EncodeFrame(5001, request.room, Builders().at(5001)({{"AckFlag", "0"}}, request));
+        for (Conn& k : conns)
+            if (game(k)) {
+                SendAll(k.fd, start);
+                k.started = false;
+            }
+    };
     while (running_) {
         std::vector<pollfd> fds = {{loginListen_, POLLIN, 0}, {gameListen_, POLLIN, 0}};
         for (auto& c : conns) fds.push_back({c.fd, POLLIN, 0});
@@ -254,13 +266,19 @@ void ScriptedPeer::Loop() {
             bool bad = false;
             while (auto f = TakeFrame(c.in, bad)) {
                 std::string reply;
+                bool scripted = false;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.push_back({c.login, *f});
                     auto it = rules_.find(f->id);
-                    if (it != rules_.end()) reply = Answer(it->second, *f);
+                    scripted = it != rules_.end();
+                    if (scripted) reply = Answer(it->second, *f);
                 }
                 SendAll(c.fd, reply);
+                if (!c.login && f->id == 5000 && !scripted) {
+                    c.started = true;
+                    startWhenAllAsked(*f);
+                }
                 if (const std::string room = c.login ? std::string() : RoomAnswer(*f); !room.empty())
                     for (const Conn& other : conns)
                         if (!other.login && other.fd >= 0) SendAll(other.fd, room);
