@@ -374,7 +374,6 @@ std::string ScriptedPeer::DefaultScript() {
            "50008 50009 AckFlag=0 Username=peer-user Userpass=peer-pass\n"
            "1003 1004 AckFlag=0 PlayerID=1001 RoleName=PeerTank HeroID=1 NUseUdpProtocol=0\n"
            "100 101 AckFlag=0 TtDelayUsec=2500\n"
-           "5000 5001 AckFlag=0\n"
            "1023 1024 AckFlag=0 Rooms=3\n"
            "1010 1011 AckFlag=0\n"
            "1014 1015 AckFlag=0 RoomID=40000\n"
@@ -466,8 +465,21 @@ void ScriptedPeer::Loop() {
         int fd;
         bool login;
         std::string in;
+        bool started = false;  // its 5000 waits for the room's other connections
     };
     std::vector<Conn> conns;
+    // The room's battle starts when every game connection has asked: each gets 5001 then.
+    auto startWhenAllAsked = [&](const Frame& request) {
+        const auto game = [](const Conn& k) { return !k.login && k.fd >= 0; };
+        for (const Conn& k : conns)
+            if (game(k) && !k.started) return;
+        const std::string start = EncodeFrame(5001, request.room, Builders().at(5001)({{"AckFlag", "0"}}, request));
+        for (Conn& k : conns)
+            if (game(k)) {
+                SendAll(k.fd, start);
+                k.started = false;
+            }
+    };
     while (running_) {
         std::vector<std::string> pushes;
         {
@@ -508,12 +520,13 @@ void ScriptedPeer::Loop() {
             bool bad = false;
             while (auto f = TakeFrame(c.in, bad)) {
                 std::string reply;
-                bool toRoom = false;
+                bool scripted = false, toRoom = false;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.push_back({c.login, *f});
                     auto it = rules_.find(f->id);
-                    if (it != rules_.end()) {
+                    scripted = it != rules_.end();
+                    if (scripted) {
                         reply = Answer(it->second, *f);
                         toRoom = it->second.answer == kToTheRoom && !c.login;
                     }
@@ -523,6 +536,10 @@ void ScriptedPeer::Loop() {
                         if (!other.login && other.fd >= 0) SendAll(other.fd, reply);
                 } else {
                     SendAll(c.fd, reply);
+                }
+                if (!c.login && f->id == 5000 && !scripted) {
+                    c.started = true;
+                    startWhenAllAsked(*f);
                 }
                 if (const std::string room = c.login ? std::string() : RoomAnswer(*f); !room.empty())
                     for (const Conn& other : conns)
