@@ -52,6 +52,18 @@ std::string OpenIdAnswer(const Fields& f, const Frame&) {
     return m.SerializePartialAsString();
 }
 
+// The main menu's attributes of the login answer, each named by its index (Attr45=...): the saved
+// settings word 45, the tutorial step 46, and the prompt words 48 (show) and 49 (done). The list is
+// padded with zeros up to the highest index named.
+void SetMenuAttributes(game::ProtocolUserLoginAck_1004& m, const Fields& f) {
+    for (int index : {45, 46, 48, 49}) {
+        const std::string key = "Attr" + std::to_string(index);
+        if (!Has(f, key.c_str())) continue;
+        while (m.attr_size() <= index) m.add_attr(0);
+        m.set_attr(index, static_cast<int32_t>(Num(f, key.c_str())));
+    }
+}
+
 using Builder = std::function<std::string(const Fields&, const Frame& request)>;
 
 const std::map<uint32_t, Builder>& Builders() {
@@ -75,6 +87,7 @@ const std::map<uint32_t, Builder>& Builders() {
              m.set_heroid(static_cast<int32_t>(Num(f, "HeroID", 1)));
              std::stringstream attrs(Text(f, "Attr", "1,0"));
              for (std::string a; std::getline(attrs, a, ',');) m.add_attr(std::atoi(a.c_str()));
+             SetMenuAttributes(m, f);
              m.set_clientctrltype(static_cast<int32_t>(Num(f, "ClientCtrlType")));
              m.set_clientrestockusec(static_cast<int32_t>(Num(f, "ClientRestockUsec")));
              m.set_logintime(static_cast<int32_t>(Num(f, "LoginTime", 1700000000)));
