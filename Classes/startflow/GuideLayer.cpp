@@ -97,12 +97,12 @@ void GuideLayer::BuildVeil(const eng::Vec2& point, bool scaledStencil) {
     veil->setAlphaThreshold(kVeilThreshold);
     if (eng::LayerColor* dark = eng::LayerColor::create({0, 0, 0, 128}, m_winSize.width, m_winSize.height))
         veil->addChild(dark);
-    eng::Node* stencil = eng::Node::create();
+    // The engine cuts by the stencil node itself, so the hole's picture is the stencil, at the point;
+    // without the picture an empty node cuts nothing.
+    eng::Node* stencil = eng::Sprite::create(GetGameEffectSpritePath((step->strMaskPicture + ".png").c_str()));
+    if (stencil && scaledStencil) stencil->setScale(nScaleUIPercent);
+    if (!stencil) stencil = eng::Node::create();
     stencil->setPosition(point);
-    if (eng::Sprite* hole = eng::Sprite::create(GetGameEffectSpritePath((step->strMaskPicture + ".png").c_str()))) {
-        if (scaledStencil) hole->setScale(nScaleUIPercent);
-        stencil->addChild(hole);
-    }
     veil->setStencil(stencil);
     addChild(veil);
     m_pVeil = veil;

@@ -66,6 +66,17 @@ TEST_F(GuideTest, FirstStepVeilsTheTownAndItsHighlightLetsTheTouchReachTheArena)
     ASSERT_NE(guide()->GetHighlight(), nullptr);
     EXPECT_EQ(guide()->GetHighlight()->getPosition(), spot(-6, -46));
     EXPECT_TRUE(guide()->GetVeil()->isInverted());
+    // The veil keeps the screen dark around a hole at the point: the point itself is not kept.
+    eng::ClippingNode* dark = guide()->GetVeil();
+    ASSERT_NE(dark->getStencil(), nullptr);
+    EXPECT_EQ(dark->getStencil()->getPosition(), spot(-6, -46));
+    bool pointKept = false, farKept = false;
+    for (const eng::Rect& r : dark->keptRegion()) {
+        pointKept |= r.containsPoint(dark->getStencil()->getAnchorPointInPoints());
+        farKept |= r.containsPoint({-500, -500});
+    }
+    EXPECT_FALSE(pointKept);
+    EXPECT_TRUE(farKept);
     eng::RefPtr<eng::ClippingNode> veil(guide()->GetVeil());
     frames(1);
     EXPECT_NE(guide()->GetVeil(), veil.get());  // made again each frame while the step shows

@@ -1,5 +1,6 @@
 // The main-menu town and its building sprites, driven through the headless engine: what a tap opens,
 // which building wins, what a popup blocks, the plate markers and the saved settings word.
+#include "engine/Backend.h"
 #include "foundation/Utility.h"
 #include "mainmenu_fixture.h"
 
@@ -44,7 +45,9 @@ TEST_F(MainMenuTest, EachBuildingOpensItsPopupOrScene) {
         PPSprite* b = building(c.name);
         ASSERT_NE(b, nullptr);
         const int before = effectsPlayed("click.wav");
-        tap(centre(b));
+        // The chat corner lies over the notice board's left part: tap its right end.
+        const eng::Rect box = b->getBoundingBox();
+        tap(std::string(c.name) == "Notice" ? eng::Vec2(box.getMaxX() - 6, box.getMidY()) : centre(b));
         EXPECT_GE(effectsPlayed("click.wav"), before + 1);
         if (c.popup) {
             EXPECT_EQ(openPopups(), std::set<int>{c.popup});
@@ -326,6 +329,47 @@ TEST_F(MainMenuTest, TownWithoutItsAtlasHasNoBuildingsAndStillRuns) {
     tap({568, 320});
     frames(3);
     EXPECT_NE(host(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of the running scene under build/…/gallery, for a look.
+void Picture(const char* name) {
+    const std::filesystem::path shot = std::filesystem::path(TB_BINARY_DIR) / "gallery" / name;
+    std::filesystem::create_directories(shot.parent_path());
+    std::filesystem::remove(shot);
+    auto backend = eng::createHeadlessBackend();
+    ASSERT_TRUE(backend->open("town", eng::Size(1136, 640)));
+    eng::Director::getInstance()->setBackend(backend.get());
+    const bool saved = eng::Director::getInstance()->saveScreenshot(shot.string());
+    eng::Director::getInstance()->setBackend(nullptr);
+    ASSERT_TRUE(saved) << name;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+TEST_F(MainMenuTest, TownPictures) {
+    nClientPromptFlag = 0x2;
+    CPlayerData.mails[0].nStatus = 1;
+    CPlayerData.nAttr[1] = 1;
+    CPlayerData.nAttr[48] = 1 << 15;
+    strSystemNotice = "系统公告: 今晚十点维护";
+    message_list.push_back({1, "甲", "大家好"});
+    runTown();
+    frames(130);
+    Picture("town.png");
+    tap(centre(host()->GetArrowButton()));
+    frames(30);
+    Picture("town_bars.png");
+    director()->reset();
+
+    nGuideTaskFinished = 0;
+    nGuideTaskID = nNextGuideTaskID = 1;
+    runTown();
+    frames(3);
+    ASSERT_TRUE(bGuildTask);
+    Picture("town_tutorial_step1.png");
 }
 
 }  // namespace
