@@ -1,8 +1,8 @@
 // The main-menu town and its building sprites, driven through the headless engine: what a tap opens,
 // which building wins, what a popup blocks, the plate markers and the saved settings word.
-#include "engine/Backend.h"
 #include "foundation/Utility.h"
 #include "mainmenu_fixture.h"
+#include "support/gallery_picture.h"
 
 namespace {
 
@@ -335,19 +335,7 @@ TEST_F(MainMenuTest, TownWithoutItsAtlasHasNoBuildingsAndStillRuns) {
 
 namespace {
 
-// A picture of the running scene under build/…/gallery, for a look.
-void Picture(const char* name) {
-    const std::filesystem::path shot = std::filesystem::path(TB_BINARY_DIR) / "gallery" / name;
-    std::filesystem::create_directories(shot.parent_path());
-    std::filesystem::remove(shot);
-    auto backend = eng::createHeadlessBackend();
-    ASSERT_TRUE(backend->open("town", eng::Size(1136, 640)));
-    eng::Director::getInstance()->setBackend(backend.get());
-    const bool saved = eng::Director::getInstance()->saveScreenshot(shot.string());
-    eng::Director::getInstance()->setBackend(nullptr);
-    ASSERT_TRUE(saved) << name;
-    EXPECT_TRUE(std::filesystem::exists(shot));
-}
+using testsupport::GalleryPicture;
 
 TEST_F(MainMenuTest, TownPictures) {
     nClientPromptFlag = 0x2;
@@ -358,10 +346,10 @@ TEST_F(MainMenuTest, TownPictures) {
     message_list.push_back({1, "甲", "大家好"});
     runTown();
     frames(130);
-    Picture("town.png");
+    GalleryPicture("town.png");
     tap(centre(host()->GetArrowButton()));
     frames(30);
-    Picture("town_bars.png");
+    GalleryPicture("town_bars.png");
     director()->reset();
 
     nGuideTaskFinished = 0;
@@ -369,7 +357,7 @@ TEST_F(MainMenuTest, TownPictures) {
     runTown();
     frames(3);
     ASSERT_TRUE(bGuildTask);
-    Picture("town_tutorial_step1.png");
+    GalleryPicture("town_tutorial_step1.png");
 }
 
 }  // namespace
