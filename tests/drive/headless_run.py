@@ -13,6 +13,7 @@ A case folder holds:
   update/       optional: the peer is also the update host and serves this folder; the game is
                 pointed at its port (TB_UPDATE_PORT)
   update.down   optional: the game is pointed at a loopback port where nothing listens
+  args.txt      optional: more tankbattle options, on one line (e.g. --battle 0:11:2001)
   files.txt     optional: "exists PATH" / "absent PATH" a line, PATH relative to the run's work
                 folder (the writable directory is writable/), checked after the run
 
@@ -166,6 +167,9 @@ def main():
                "--data", data, "--writable", os.path.join(work, "writable"), "--input", os.path.join(case, "input.txt"),
                "--log", log, "--screenshot", os.path.join(work, "last.png")]
         shots.append(os.path.join(work, "last.png"))
+        extra = os.path.join(case, "args.txt")
+        if os.path.exists(extra):
+            cmd += open(extra, encoding="utf-8").read().split()
         for spec in a.screenshot_at:
             frame, name = spec.split(":", 1)
             shots.append(os.path.join(work, name))
