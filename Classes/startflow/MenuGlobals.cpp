@@ -1,6 +1,5 @@
 #include "startflow/MenuGlobals.h"
 
-unsigned nClientPromptFlag = 0;
 int nCreateMapID = 0;
 int nGuideTaskFinished = 0;
 std::string strSystemNotice;

@@ -1,13 +1,12 @@
 #pragma once
-// Program-wide state the main menu reads and the answers write: prompt bits, the system notice,
+// Program-wide state the main menu reads and the answers write: the system notice,
 // the chat history, the tutorial's end flag and the origin marks of a shop or recharge opening.
 #include <deque>
 #include <string>
 
+#include "foundation/GlobalData.h"  // nClientPromptFlag, the plates' prompt bits
 #include "ui/ChatBoardLayer.h"
 
-// Prompt bits on the town's plates: 0 mail, 1 shop, 2 skill shop, 3 tavern.
-extern unsigned nClientPromptFlag;
 extern int nCreateMapID;        // the player-made map chosen, 0 none
 extern int nGuideTaskFinished;  // 1 once the tutorial has ended
 extern std::string strSystemNotice;
