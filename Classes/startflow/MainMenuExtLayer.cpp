@@ -7,6 +7,7 @@
 #include "battle/BattleGlobals.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "engine/Menu.h"
 #include "engine/widgets/EditBox.h"
 #include "foundation/GlobalData.h"
@@ -271,6 +272,7 @@ void MainMenuExtLayer::TouchEnded(eng::Touch* t) {
         m_pArrow->runAction(eng::DelayTime::create(0.5f));
         m_pArrow->setButtonStatus(!m_pArrow->getButtonStatus());
         ShowButtonAction();
+        eng::gamelog::write("input", std::string("MainMenuExtLayer bars ") + (m_pArrow->getButtonStatus() ? "in" : "out"));
         return;
     }
     if (m_pChatButton && m_pChatButton->getBoundingBox().containsPoint(p)) {

@@ -237,6 +237,7 @@ void MainMenuLayer::MarkPlate(int plateTag) {
     const eng::Size p = plate->getContentSize();
     marker->setPosition(p.width / 2 + 33, p.height / 2 + 10);
     plate->addChild(marker, kMarkerZ, kMarkerTag);
+    eng::gamelog::write("screen", "MainMenuLayer marker " + std::to_string(plateTag));
 }
 
 void MainMenuLayer::SetClientUpdateOpenFlag() {

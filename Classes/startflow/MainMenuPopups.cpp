@@ -4,6 +4,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "engine/Menu.h"
 #include "engine/widgets/EditBox.h"
 #include "foundation/GlobalData.h"
@@ -110,6 +111,7 @@ void MainMenuExtLayer::OpenPopup(int id) {
     ui::PopupMotion motion = ui::PopupMotion::Popup();
     if (id == kServicePopup) motion.grow = motion.settle = motion.shrink = 1.0f;
     if (!m_pHost->OpenPopup(id, popup, kPopupZ, id, motion)) return;
+    eng::gamelog::write("screen", "MainMenuExtLayer popup " + std::to_string(id));
     m_bDialogShown = id != kSignInPopup;
     if (id == kNoticePopup)
         popup->runAction(eng::Sequence::create(eng::DelayTime::create(motion.growSeconds + motion.settleSeconds),
