@@ -9,6 +9,7 @@
 
 #include "engine/Ref.h"
 #include "engine/widgets/ProgressTimer.h"
+#include "net/ScreenHosts.h"
 #include "ui/BaseLayer.h"
 
 class BattleStatusSprite;
@@ -23,7 +24,7 @@ namespace eng {
 class Touch;
 }
 
-class InputLayer : public BaseLayer {
+class InputLayer : public BaseLayer, public HudButtonsView {
 public:
     static constexpr int kSceneTag = 2;
     static constexpr int kTurnActionTag = 9988;
@@ -63,7 +64,7 @@ public:
     void SetButtonCdStatus();
 
     // --- buttons ---
-    void ShowButtonStatus();
+    void ShowButtonStatus() override;
     void SetItemButtonIcon(int slot, int itemId, int count);
     void SetWeaponButtonCrossBomb();
     void SetWeaponButtonFlyBomb();

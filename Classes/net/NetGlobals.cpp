@@ -34,6 +34,7 @@ int nEchoSqueID = 1;
 int GameDelayUsec = 0;
 int nKXGameDelayUsec = 0;
 int nGameClientCtronlType = 0;
+int nClientRestockUsec = 0;
 int nUseUdpProtocol = 0;
 int nConnectUdpServer = 0;
 

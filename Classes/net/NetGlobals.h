@@ -47,6 +47,7 @@ extern int nEchoSqueID;
 extern int GameDelayUsec;
 extern int nKXGameDelayUsec;
 extern int nGameClientCtronlType;
+extern int nClientRestockUsec;  // the server's item restock interval, from the login answer
 extern int nUseUdpProtocol;
 extern int nConnectUdpServer;
 int UdpLocalPort();   // 5333 unless TB_UDP_PORT names another (tests)
