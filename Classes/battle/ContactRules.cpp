@@ -1,6 +1,6 @@
 #include "battle/ContactRules.h"
 
-#include "battle/units/BattleLink.h"
+#include "battle/units/RoomReports.h"
 #include "battle/units/BattleTypes.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/TankSprite.h"
@@ -14,12 +14,11 @@ using Tag = BattleNodeTag;
 TablesManager* tables() { return Singleton<TablesManager>::instance(); }
 bool deviceGame(int mode) { return mode == 0 || mode == 1; }
 int seatOf(const TankSprite* unit) { return unit ? unit->nSeatID : -1; }
+float tileSize() { return 76.0f * nScaleUIPercent; }
 }  // namespace
 
-int CombatField::Mode() const { return GamePlayMode; }
-float CombatField::TileSize() const { return 76.0f * nScaleUIPercent; }
 
-int BulletHitsUnit(CombatField& field, TankSprite& unit, BulletFacts& bullet, ContactExtras& extras) {
+int BulletHitsUnit(BattleField& field, TankSprite& unit, BulletFacts& bullet, ContactExtras& extras) {
     const _hero_effect_flags& f = unit.bEffectFlags;
     if (f.bFlyBombMode) return R::Ignore;
     if (unit.bShotShield) return R::RemoveSecond;
@@ -35,10 +34,10 @@ int BulletHitsUnit(CombatField& field, TankSprite& unit, BulletFacts& bullet, Co
 
     _skill_data_Info* skill = tables()->GetMapSkillDataInfo(unit.nSkillSlotID[0]);
     // In a room only the master draws: a draw elsewhere would shift that device's sequence.
-    const bool reflects = skill && skill->nSkillType == 34 && (deviceGame(field.Mode()) || field.IsRoomMaster());
+    const bool reflects = skill && skill->nSkillType == 34 && (deviceGame(GamePlayMode) || field.isRoomMaster());
     if (reflects && field.Random() % 100 < skill->nCol18) {
         const int reflected = bullet.damage * skill->nCol17 / 100;
-        if (deviceGame(field.Mode())) {
+        if (deviceGame(GamePlayMode)) {
             unit.ShowSkillEffectToMe(skill);
             if (TankSprite* shooter = bullet.shooter) {
                 shooter->ReduceBlood(reflected, unit.nSeatID);
@@ -48,8 +47,8 @@ int BulletHitsUnit(CombatField& field, TankSprite& unit, BulletFacts& bullet, Co
                 }
                 return R::Ignore;
             }
-        } else if (field.IsRoomMaster()) {
-            BattleLink::Get().HeroAttrStep(10, skill->nID, shooterSeat, unit.nSeatID, field.RoomMasterSeat(),
+        } else if (field.isRoomMaster()) {
+            RoomReports::Get().HeroAttrStep(10, skill->nID, shooterSeat, unit.nSeatID, field.RoomMasterSeat(),
                                            reflected, 0);
             if (piercing == 0) return R::RemoveSecond;
         }
@@ -72,7 +71,7 @@ int BulletHitsUnit(CombatField& field, TankSprite& unit, BulletFacts& bullet, Co
     return (weapon->nCol29 == 0 && piercing == 0) ? R::RemoveSecond : R::Ignore;
 }
 
-int BulletHitsBlock(CombatField& field, BulletFacts& bullet, BlockSprite& block, const eng::Vec2& contactPoint) {
+int BulletHitsBlock(BattleField& field, BulletFacts& bullet, BlockSprite& block, const eng::Vec2& contactPoint) {
     if ((bullet.hitDone && *bullet.hitDone) || bullet.passBlocks == 1) return R::Ignore;
     _weapon_data_Info* weapon = tables()->GetMapWeaponDataInfo(bullet.weaponId);
     if (!weapon) return R::Ignore;
@@ -104,7 +103,7 @@ int BulletHitsBlock(CombatField& field, BulletFacts& bullet, BlockSprite& block,
     }
 }
 
-int BulletMeetsBullet(CombatField& field, const BulletFacts& first, const BulletFacts& second) {
+int BulletMeetsBullet(BattleField& field, const BulletFacts& first, const BulletFacts& second) {
     if (first.side == second.side) return R::Ignore;
     field.ShowParticleExple(first.weaponId, first.position);
     field.ShowParticleExple(second.weaponId, second.position);
@@ -113,15 +112,15 @@ int BulletMeetsBullet(CombatField& field, const BulletFacts& first, const Bullet
 
 namespace {
 // A bomb-trapped unit tells the room who touched it.
-void reportTrappedTouch(CombatField& field, TankSprite& trapped, const TankSprite& toucher) {
-    if (!trapped.bBombTrapped || !field.IsRoomMaster()) return;
+void reportTrappedTouch(BattleField& field, TankSprite& trapped, const TankSprite& toucher) {
+    if (!trapped.bBombTrapped || !field.isRoomMaster()) return;
     const eng::Vec2 p = trapped.getPosition();
     int kind = 13;
     if (toucher.nHeroColor != trapped.nHeroColor) {
         trapped.nLastAttackerSeat = toucher.nSeatID;
         kind = 14;
     }
-    BattleLink::Get().HeroAttrStep(kind, 501, 501, trapped.nSeatID, field.RoomMasterSeat(), int(p.x), int(p.y));
+    RoomReports::Get().HeroAttrStep(kind, 501, 501, trapped.nSeatID, field.RoomMasterSeat(), int(p.x), int(p.y));
 }
 
 // The touch damage of hero kind 5; the touched unit leaves unless its death went to the room.
@@ -141,7 +140,7 @@ bool touchDamage(TankSprite& touched, const TankSprite& toucher) {
 }
 }  // namespace
 
-int UnitMeetsUnit(CombatField& field, TankSprite& first, TankSprite& second) {
+int UnitMeetsUnit(BattleField& field, TankSprite& first, TankSprite& second) {
     if (first.bEffectFlags.bFlyBombMode || second.bEffectFlags.bFlyBombMode) return R::Ignore;
     if (first.bRemovedFromRoom == 1 || second.bRemovedFromRoom == 1) return R::Ignore;
     reportTrappedTouch(field, first, second);
@@ -167,11 +166,11 @@ int UnitMeetsBlock(const TankSprite& unit, const BlockSprite& block) {
     }
 }
 
-int BlockShotHitsUnit(CombatField& field, const BlockShotFacts& shot, TankSprite& unit) {
+int BlockShotHitsUnit(BattleField& field, const BlockShotFacts& shot, TankSprite& unit) {
     if (unit.bEffectFlags.bFlyBombMode) return R::Ignore;
     _pyItemInfo* obstacle = tables()->GetPyItemInfo(shot.obstacleId);
     if (!obstacle) return R::Collide;
-    const float t = field.TileSize();
+    const float t = tileSize();
     switch (obstacle->nAttackType) {
         case 5: {
             if (shot.direction >= 1 && shot.direction <= 4) {
@@ -180,14 +179,14 @@ int BlockShotHitsUnit(CombatField& field, const BlockShotFacts& shot, TankSprite
                 unit.setPosition(to);
                 _item_data_Info* item = tables()->GetMapItemDataInfo(obstacle->nGiveItemID);
                 if (item) {
-                    field.ShowGameEffect(obstacle->nHitEffectID, to, 30);
+                    field.ShowGameEffect(obstacle->nHitEffectID, to, 0, 30);
                     unit.AddItemAttkList(item, nullptr);
                 }
             }
             return R::NotHandled;
         }
         case 7: {
-            field.ShowGameEffect(730, shot.position, 10);
+            field.ShowGameEffect(730, shot.position, 0, 10);
             const int a = field.Random() % 12;
             const int b = field.Random() % 6;
             float x = shot.position.x + float(5 - a) * t, y = shot.position.y + float(2 - b) * t;
@@ -196,12 +195,12 @@ int BlockShotHitsUnit(CombatField& field, const BlockShotFacts& shot, TankSprite
             if (y < 0) y = t / 2;
             if (x > maxX) x = maxX - t / 2;
             if (y > maxY) y = maxY - t / 2;
-            field.ShowGameEffect(730, {x, y}, 10);
+            field.ShowGameEffect(730, {x, y}, 0, 10);
             unit.setPosition({x, y});
             return R::Ignore;
         }
         case 0: {
-            field.ShowGameEffect(obstacle->nHitEffectID, unit.getPosition(), 30);
+            field.ShowGameEffect(obstacle->nHitEffectID, unit.getPosition(), 0, 30);
             unit.ReduceBlood(obstacle->nAttackDamage, -1);
             return unit.CheckHeroDeadStatus(-1, false) > 0 ? R::RemoveBoth : R::RemoveFirst;
         }
@@ -273,7 +272,7 @@ int tableCell(int first, int second) {
 }
 }  // namespace
 
-int BeginConnectRule(CombatField& field, eng::Node* first, eng::Node* second, const eng::Vec2& pointA,
+int BeginConnectRule(BattleField& field, eng::Node* first, eng::Node* second, const eng::Vec2& pointA,
                      const eng::Vec2&, ContactExtras& extras) {
     if (!first || !second) return R::NotHandled;
     const int a = first->getTag(), b = second->getTag();

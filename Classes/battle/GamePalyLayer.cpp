@@ -562,4 +562,7 @@ int GamePalyLayer::seatOfPlayer(uint64_t playerId) const {
     return -1;
 }
 
-GamePalyLayer* GetRunningGamePalyLayer() { return dynamic_cast<GamePalyLayer*>(GetRunningBattleField()); }
+GamePalyLayer* GetRunningGamePalyLayer() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    return scene ? dynamic_cast<GamePalyLayer*>(scene->getChildByTag(GamePalyLayer::kSceneTag)) : nullptr;
+}

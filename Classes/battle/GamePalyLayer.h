@@ -66,6 +66,14 @@ public:
 
     // --- set-up, loading and frame loop ---
     bool GetGameOverStatus() const override { return bGameOver; }
+    bool BattleFinished() const override;
+    void QueueRemoval(TankSprite* unit) override;
+    int RoomMasterSeat() const override { return nRoomMasterSeatID; }
+    int Random() override;
+    int MapCols() const override { return nMapCols; }
+    int MapRows() const override { return nMapRows; }
+    bool ReadBullet(eng::Node* node, BulletFacts& out) override;
+    bool ReadBlockShot(eng::Node* node, BlockShotFacts& out) override;
     void SetGameOverStatus(bool over) { bGameOver = over; }
     void SetGamePlayerStart() { bGamePlayerStart = true; }
     void SetStartPlayGame() { bStartPlayGame = true; }
@@ -182,7 +190,7 @@ public:
     void CheckPPVEGameFinshed() {}
     void ShowNetGameReport();
     void ShowBattlefieldReport();
-    bool isRoomMaster();
+    bool isRoomMaster() override;
     void SetRoomMasterSeatID();
     void ShowPlayerTalkMessage(int seat, int roomId, int talkId);
     // Control events and room synchronisation.
@@ -261,9 +269,9 @@ public:
     int GetMySkillExtCdPercent();
     void CheckButtonCdValue();
     void RecoverHeroCD(uint64_t playerId);
-    void ShowGameEffect(int effectId, const eng::Vec2& position, int, int z);
-    void ShowParticleExple(int weaponId, const eng::Vec2& position);
-    void ShowAttackParticleExple(int weaponId, const eng::Vec2& position);
+    void ShowGameEffect(int effectId, const eng::Vec2& position, int, int z) override;
+    void ShowParticleExple(int weaponId, const eng::Vec2& position) override;
+    void ShowAttackParticleExple(int weaponId, const eng::Vec2& position) override;
     void doWeaponShootEnd(eng::Node* shot) { release_sprite(shot); }
     // A placed weapon's charge turns into its blast.
     void doWeaponShootPut(eng::Node* placeholder);
@@ -306,7 +314,7 @@ public:
     void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
     void SetSkillExtValue(int, int, std::vector<int>*) {}
     void HeroItemRangeDrop(int, TankSprite*, int, int) {}
-    void HeroSkillRangeDrop(int, TankSprite*, int, int, int, const eng::Vec2&) {}
+    void HeroSkillRangeDrop(int, TankSprite*, int, int, int, const eng::Vec2&) override {}
     void ClearHeroPickItem() {}
     // Monsters and bosses.
     void InitComputerMonster();

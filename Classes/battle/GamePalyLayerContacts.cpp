@@ -9,39 +9,24 @@
 #include "engine/physics/Physics.h"
 #include "foundation/GlobalData.h"
 
+int GamePalyLayer::Random() { return static_cast<int>(eng::platform::random()); }
+
+bool GamePalyLayer::ReadBullet(eng::Node* node, BulletFacts& out) {
+    auto* b = dynamic_cast<BulletSprite*>(node);
+    if (!b) return false;
+    out = {b, b->GetBulletColor(), b->nDamage, b->pShooter.get(), b->nWeaponID, b->bPassBlocks, &b->bHitDone,
+           b->getPosition()};
+    return true;
+}
+
+bool GamePalyLayer::ReadBlockShot(eng::Node* node, BlockShotFacts& out) {
+    auto* s = dynamic_cast<BlockAttackBullet*>(node);
+    if (!s) return false;
+    out = {s, s->nPyItemID, s->nDirection, s->ptStart, s->getPosition()};
+    return true;
+}
+
 namespace {
-// The battlefield as the contact rules see it.
-class LayerField : public CombatField {
-public:
-    explicit LayerField(GamePalyLayer& layer) : layer_(layer) {}
-    bool IsRoomMaster() override { return layer_.isRoomMaster(); }
-    int RoomMasterSeat() const override { return layer_.nRoomMasterSeatID; }
-    int Random() override { return static_cast<int>(eng::platform::random()); }
-    int MapCols() const override { return layer_.nMapCols; }
-    int MapRows() const override { return layer_.nMapRows; }
-    void ShowParticleExple(int weaponId, const eng::Vec2& at) override { layer_.ShowParticleExple(weaponId, at); }
-    void ShowAttackParticleExple(int weaponId, const eng::Vec2& at) override {
-        layer_.ShowAttackParticleExple(weaponId, at);
-    }
-    void ShowGameEffect(int effectId, const eng::Vec2& at, int z) override { layer_.ShowGameEffect(effectId, at, 0, z); }
-    bool ReadBullet(eng::Node* node, BulletFacts& out) override {
-        auto* b = dynamic_cast<BulletSprite*>(node);
-        if (!b) return false;
-        out = {b, b->GetBulletColor(), b->nDamage, b->pShooter.get(), b->nWeaponID, b->bPassBlocks, &b->bHitDone,
-               b->getPosition()};
-        return true;
-    }
-    bool ReadBlockShot(eng::Node* node, BlockShotFacts& out) override {
-        auto* s = dynamic_cast<BlockAttackBullet*>(node);
-        if (!s) return false;
-        out = {s, s->nPyItemID, s->nDirection, s->ptStart, s->getPosition()};
-        return true;
-    }
-
-private:
-    GamePalyLayer& layer_;
-};
-
 // The first point with both coordinates non-zero, in the layer's space; (0, 0) without one.
 eng::Vec2 firstPoint(const GamePalyLayer& layer, const eng::Vec2* points, int count) {
     for (int i = 0; i < count && i < eng::PhysicsContact::kMaxPoints; ++i)
@@ -56,9 +41,8 @@ bool GamePalyLayer::cpBeginContact(eng::PhysicsContact& contact) {
     if (!first || !second) return true;
     const eng::Vec2 a = firstPoint(*this, contact.points, contact.pointCount);
     const eng::Vec2 b = firstPoint(*this, contact.previousPoints, contact.previousCount);
-    LayerField field(*this);
     ContactAnswer answer = DispatchContact(first, second, [&](eng::Node* f, eng::Node* s, ContactExtras& extras) {
-        return BeginConnectRule(field, f, s, a, b, extras);
+        return BeginConnectRule(*this, f, s, a, b, extras);
     });
     for (eng::Node* n : answer.removals) release_sprite(n);
     return answer.keep;

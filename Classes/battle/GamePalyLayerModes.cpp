@@ -4,7 +4,7 @@
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
 #include "battle/InputLayer.h"
-#include "battle/units/BattleLink.h"
+#include "battle/units/RoomReports.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
@@ -32,7 +32,7 @@ void applyDecision(GamePalyLayer& layer, const BattleEndDecision& d) {
     if (d.showDoor) layer.bLiLianDoorShown = true;
     for (int sound : d.sounds) PlaySoundsEffect(sound, false);
     for (const BattleReportArgs& r : d.reports)
-        BattleLink::Get().BattleReport(r.battleType, r.id, r.roomId, r.score, r.result);
+        RoomReports::Get().BattleReport(r.battleType, r.id, r.roomId, r.score, r.result);
 }
 }  // namespace
 

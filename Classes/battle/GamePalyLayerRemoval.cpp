@@ -6,7 +6,6 @@
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
 #include "battle/InputLayer.h"
-#include "battle/LayerLink.h"
 #include "battle/units/BlockAttackBullet.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
@@ -43,32 +42,13 @@ void removeNode(eng::Node* node) {
 }
 }  // namespace
 
-bool LayerLink::BattleFinished() { return bGameFinished != 0; }
-
-bool LayerLink::LayerGameOver() {
-    GamePalyLayer* layer = GetRunningGamePalyLayer();
-    return layer && layer->GetGameOverStatus();
-}
+bool GamePalyLayer::BattleFinished() const { return bGameFinished != 0; }
 
 // A unit's status step runs inside a pass over a unit list: the unit leaves once the passes are
 // done, before the end rules count the dead.
-bool LayerLink::QueueRemoval(TankSprite* unit) {
-    GamePalyLayer* layer = GetRunningGamePalyLayer();
-    if (!layer) return false;
-    if (unit) layer->vecRemovalQueue.emplace_back(unit);
-    return true;
+void GamePalyLayer::QueueRemoval(TankSprite* unit) {
+    if (unit) vecRemovalQueue.emplace_back(unit);
 }
-
-void LayerLink::SkillRangeDrop(int kind, TankSprite* caster, int skillId, int facing, int offset,
-                               const eng::Vec2& centre) {
-    if (GamePalyLayer* layer = GetRunningGamePalyLayer()) layer->HeroSkillRangeDrop(kind, caster, skillId, facing, offset, centre);
-}
-
-namespace {
-LayerLink gLayerLink;
-// The removal is linked into every program that runs a battle, so its link is there too.
-[[maybe_unused]] const bool gLayerLinkRegistered = (BattleLink::Register(&gLayerLink), true);
-}  // namespace
 
 // A dying unit's rising effect: up on the blue side, down and turned on the red side.
 static void risingEffect(GamePalyLayer& layer, int effectId, const eng::Vec2& at) {

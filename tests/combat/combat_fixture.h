@@ -1,13 +1,14 @@
 #pragma once
-// A battle scene with real units and blocks, a field and a battle link that record what the rules
-// show and report, and records the rules read, changed in memory and put back after each test.
+// A battle scene with real units and blocks, a field and room reports that record what the rules
+// and the units show, queue and report, and records the rules read, changed in memory and put
+// back after each test.
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "support/packaged_tables.h"
 #include "battle/ContactRules.h"
-#include "battle/units/BattleLink.h"
+#include "battle/units/RoomReports.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/tables/UnitTables.h"
@@ -34,34 +35,29 @@ struct Step {
     bool operator==(const Step&) const = default;
 };
 
-class RecordingLink : public BattleLink {
+class RecordingReports : public RoomReports {
 public:
-    bool BattleFinished() override { return finished; }
-    bool LayerGameOver() override { return gameOver; }
-    bool QueueRemoval(TankSprite* unit) override {
-        queued.push_back(unit);
-        return true;
-    }
-    void SkillRangeDrop(int kind, TankSprite*, int, int, int offset, const eng::Vec2&) override {
-        drops.push_back({kind, offset});
-    }
     void HeroAttrStep(int kind, int v1, int v2, int target, int sender, int x, int y) override {
         steps.push_back({kind, v1, v2, target, sender, x, y});
     }
     void DestroyHero(int seat, int sender, int killer) override { deaths.push_back({0, seat, sender, killer}); }
     void DestroyMonster(int id, int sender, int killer) override { deaths.push_back({1, id, sender, killer}); }
 
-    bool finished = false, gameOver = false;
-    std::vector<TankSprite*> queued;
-    std::vector<std::pair<int, int>> drops;
     std::vector<Step> steps;
     std::vector<std::vector<int>> deaths;
 };
 
-class RecordingField : public CombatField {
+// The field the rules and the units see: the side is the battle layer's, the rest recorded.
+class RecordingField : public BattleField {
 public:
-    int Mode() const override { return GamePlayMode; }
-    bool IsRoomMaster() override { return master; }
+    int GetColorFlag() const override { return layer ? layer->GetColorFlag() : 0; }
+    bool GetGameOverStatus() const override { return gameOver; }
+    bool BattleFinished() const override { return finished; }
+    void QueueRemoval(TankSprite* unit) override { queued.push_back(unit); }
+    void HeroSkillRangeDrop(int kind, TankSprite*, int, int, int offset, const eng::Vec2&) override {
+        drops.push_back({kind, offset});
+    }
+    bool isRoomMaster() override { return master; }
     int RoomMasterSeat() const override { return masterSeat; }
     int Random() override {
         ++draws;
@@ -69,7 +65,9 @@ public:
     }
     void ShowParticleExple(int w, const eng::Vec2& at) override { misses.push_back({w, at}); }
     void ShowAttackParticleExple(int w, const eng::Vec2& at) override { impacts.push_back({w, at}); }
-    void ShowGameEffect(int e, const eng::Vec2& at, int z) override { effects.push_back({e, at, z}); }
+    int MapCols() const override { return 26; }
+    int MapRows() const override { return 26; }
+    void ShowGameEffect(int e, const eng::Vec2& at, int, int z) override { effects.push_back({e, at, z}); }
     bool ReadBullet(eng::Node* node, BulletFacts& out) override {
         auto it = bullets.find(node);
         if (it == bullets.end()) return false;
@@ -83,6 +81,10 @@ public:
         return true;
     }
 
+    const BattleField* layer = nullptr;
+    bool finished = false, gameOver = false;
+    std::vector<TankSprite*> queued;
+    std::vector<std::pair<int, int>> drops;
     bool master = false;
     int masterSeat = 3;
     std::vector<int> randoms;
@@ -116,14 +118,17 @@ protected:
         GamePlayMode = 0;
         CBattleRoom.clear();
         CPlayerData.nPlayerID = 0;
-        BattleLink::Install(&link);
+        field.layer = layer;
+        InstallBattleField(&field);
+        RoomReports::Install(&link);
         savedWeapon_ = *tables()->GetMapWeaponDataInfo(kWeapon);
         savedSkill_ = *tables()->GetMapSkillDataInfo(kSkill);
     }
     void TearDown() override {
         *tables()->GetMapWeaponDataInfo(kWeapon) = savedWeapon_;
         *tables()->GetMapSkillDataInfo(kSkill) = savedSkill_;
-        BattleLink::Install(nullptr);
+        RoomReports::Install(nullptr);
+        InstallBattleField(nullptr);
         GamePlayMode = 0;
         CBattleRoom.clear();
         uitest::UiTest::TearDown();
@@ -175,7 +180,7 @@ protected:
     }
 
     GamePalyLayer* layer = nullptr;
-    RecordingLink link;
+    RecordingReports link;
     RecordingField field;
 
 private:

@@ -389,7 +389,7 @@ TEST_F(ContactTest, TeleportingBlockShotKeepsTheUnitOnTheMap) {
     const _pyItemInfo saved = *rec;
     rec->nAttackType = 7;
     TankSprite* hero = unit(kHero, 1);
-    const float t = field.TileSize();
+    const float t = GamePalyLayer::TileSize();
     eng::Node* n = node(Tag::BlockShot);
     field.shots[n] = {n, 1, 1, {}, {t, t}};
     field.randoms = {11, 5};  // x = t - 6t < 0, y = t - 3t < 0

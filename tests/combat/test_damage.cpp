@@ -76,7 +76,7 @@ TEST_F(DamageTest, BossReportsItsAttackerAndTheDamage) {
 }
 
 TEST_F(DamageTest, FinishedBattleStopsDamageButTheTrialKeepsTheOneArgumentForm) {
-    link.finished = true;
+    field.finished = true;
     TankSprite* u = unit(kHero, 1);
     u->ReduceBlood(10);
     EXPECT_EQ(u->nHeroBlood, 100);
@@ -85,8 +85,8 @@ TEST_F(DamageTest, FinishedBattleStopsDamageButTheTrialKeepsTheOneArgumentForm) 
     EXPECT_EQ(u->nHeroBlood, 90);
     u->ReduceBlood(10, 2);
     EXPECT_EQ(u->nHeroBlood, 90);
-    link.finished = false;
-    link.gameOver = true;
+    field.finished = false;
+    field.gameOver = true;
     u->ReduceBlood(10, 2);
     EXPECT_EQ(u->nHeroBlood, 90);
 }
@@ -170,13 +170,13 @@ TEST_F(DamageTest, AreaDropsOnFramesTenTwentyThirtyThenEnd) {
     int frame = 0;
     while (!u->listSkillAttk.empty() && frame < 100) {
         ++frame;
-        const size_t before = link.drops.size();
+        const size_t before = field.drops.size();
         u->CheckHeroStatus();
-        if (link.drops.size() != before) dropFrames.push_back(frame);
+        if (field.drops.size() != before) dropFrames.push_back(frame);
     }
     EXPECT_EQ(dropFrames, (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(frame, 31);
-    EXPECT_EQ(link.drops, (std::vector<std::pair<int, int>>{{42, 11}, {42, 0}, {42, 33}}));
+    EXPECT_EQ(field.drops, (std::vector<std::pair<int, int>>{{42, 11}, {42, 0}, {42, 33}}));
 }
 
 TEST_F(DamageTest, SkeletonTakesHpOnFramesOneSixtyAndOneTwenty) {
@@ -200,7 +200,7 @@ TEST_F(DamageTest, UnitDeadWhenAnEffectEndsIsQueuedAndTheStepStops) {
     u->AddItemAttkList(&b, nullptr);
     u->nHeroBlood = 0;
     u->CheckHeroStatus();
-    EXPECT_EQ(link.queued, (std::vector<TankSprite*>{u}));
+    EXPECT_EQ(field.queued, (std::vector<TankSprite*>{u}));
     EXPECT_EQ(u->listItemAttk.size(), 1u);  // the step stopped at the first ended entry
 }
 
@@ -220,7 +220,7 @@ TEST_F(DamageTest, CompanionEndsTheStepAfterItIsLost) {
     hero->CheckHeroStatus();  // ends: the dead companion leaves
     EXPECT_TRUE(hero->listSkillAttk.empty());
     EXPECT_FALSE(hero->bEffectFlags.bHasCompanion);
-    EXPECT_EQ(link.queued, (std::vector<TankSprite*>{companion}));
+    EXPECT_EQ(field.queued, (std::vector<TankSprite*>{companion}));
     EXPECT_EQ(hero->pCompanion.get(), nullptr);
 }
 }  // namespace

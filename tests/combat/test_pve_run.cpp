@@ -4,7 +4,7 @@
 
 #include "battle/BattleGlobals.h"
 #include "battle/battle_fixture.h"
-#include "battle/LayerLink.h"
+#include "battle/units/RoomReports.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Backend.h"
@@ -14,8 +14,8 @@ using namespace battletest;
 namespace {
 constexpr int kSlime = 200001;
 
-// The real battle link, with the battle reports recorded instead of sent.
-class ReportRecorder : public LayerLink {
+// The battle reports recorded instead of sent.
+class ReportRecorder : public RoomReports {
 public:
     void BattleReport(int type, int id, int room, int score, int result) override {
         reports.push_back({type, id, room, score, result});
@@ -26,7 +26,7 @@ public:
 class PveRunTest : public BattleTest {
 protected:
     void TearDown() override {
-        BattleLink::Install(nullptr);
+        RoomReports::Install(nullptr);
         BattleTest::TearDown();
     }
     void screenshot(const char* name) {
@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(PveRunTest, CrateBrokenMonsterKilledCopyWonWithoutReport) {
-    BattleLink::Install(&recorder);
+    RoomReports::Install(&recorder);
     ASSERT_TRUE(startTrainingCopy());
     TankSprite* hero = layer->GetMyHero();
     ASSERT_NE(hero, nullptr);

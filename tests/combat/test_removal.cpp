@@ -3,7 +3,6 @@
 #include "battle/BattleGlobals.h"
 #include "battle/InputLayer.h"
 #include "battle/IronquilBlood.h"
-#include "battle/LayerLink.h"
 #include "battle/battle_fixture.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
@@ -205,7 +204,7 @@ TEST_F(RemovalTest, UnitDyingInItsStatusStepLeavesBeforeTheEndRulesCount) {
     item.nStandTime = 50;
     m->AddItemAttkList(&item, nullptr);
     m->nHeroBlood = 0;
-    m->CheckHeroStatus();  // through the registered layer link
+    m->CheckHeroStatus();  // through the running battle field
     EXPECT_EQ(layer->vecMonsterList.size(), 1u) << "still listed during the pass";
     layer->CheckGameFinshed();
     EXPECT_TRUE(layer->vecMonsterList.empty());

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "battle/units/BattleLink.h"
+#include "battle/units/BattleField.h"
+#include "battle/units/RoomReports.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
@@ -19,6 +20,19 @@ void removeSource(FieldHandle<eng::Node>& source) {
         n->removeFromParentAndCleanup(true);
     }
     source.reset();
+}
+
+bool battleFinished() {
+    const BattleField* field = GetRunningBattleField();
+    return field && field->BattleFinished();
+}
+
+// Hands a dead unit to the battle layer's removal; false without a battle layer.
+bool queueRemoval(TankSprite* unit) {
+    BattleField* field = GetRunningBattleField();
+    if (!field) return false;
+    field->QueueRemoval(unit);
+    return true;
 }
 
 bool isAreaDrop(int kind) { return kind == 4 || kind == 7 || kind == 42 || kind == 46 || kind == 49; }
@@ -56,7 +70,7 @@ void takeDamage(TankSprite& u, int damage, bool withAttacker, int attackerSeat) 
     u.SetBloodProcess(percentOf(u.nHeroBlood, u.nHeroMaxBlood));
     u.SetDefensProcess(percentOf(u.nHeroDefense, u.nHeroMaxDefense));
     if (!roomMode()) return;
-    BattleLink& link = BattleLink::Get();
+    RoomReports& link = RoomReports::Get();
     if (u.nHeroColor == 0 || u.nHeroColor == 1) {
         link.HeroAttrStep(0, u.nHeroBlood, u.nHeroDefense, u.nSeatID, u.nOwnSeat, -1, -1);
     } else if (u.nHeroColor == 2) {
@@ -68,14 +82,14 @@ void takeDamage(TankSprite& u, int damage, bool withAttacker, int attackerSeat) 
 }  // namespace
 
 void TankSprite::ReduceBlood(int damage) {
-    if (BattleLink::Get().BattleFinished() && GamePlayMode != 1) return;
+    if (battleFinished() && GamePlayMode != 1) return;
     if (nHeroBlood <= 0 || GamePlayMode > 6) return;
     takeDamage(*this, damage, false, -1);
 }
 
 void TankSprite::ReduceBlood(int damage, int attackerSeat) {
-    BattleLink& link = BattleLink::Get();
-    if (link.LayerGameOver() || link.BattleFinished()) return;
+    const BattleField* field = GetRunningBattleField();
+    if (field && (field->GetGameOverStatus() || field->BattleFinished())) return;
     if (nHeroBlood <= 0 || GamePlayMode > 6) return;
     takeDamage(*this, damage, true, attackerSeat);
 }
@@ -85,9 +99,9 @@ int TankSprite::CheckHeroDeadStatus(int killerSeat, bool flag) {
     if (GamePlayMode == 0 || GamePlayMode == 1) return 1;
     if (roomMode() && isRoomMaster()) {
         if (nHeroColor == 0 || nHeroColor == 1)
-            BattleLink::Get().DestroyHero(nSeatID, nOwnSeat, killerSeat);
+            RoomReports::Get().DestroyHero(nSeatID, nOwnSeat, killerSeat);
         else if (nHeroColor == 2)
-            BattleLink::Get().DestroyMonster(nMonsterID, nOwnSeat, killerSeat);
+            RoomReports::Get().DestroyMonster(nMonsterID, nOwnSeat, killerSeat);
     }
     return flag ? 2 : 0;
 }
@@ -246,8 +260,9 @@ void skillActive(TankSprite& u, _skill_attack_data_info& e) {
         if (e.nFrameCount % 10 == 0) {
             const int offset = e.nDropIndex < 50 ? e.nDropOffset[e.nDropIndex] : 0;
             ++e.nDropIndex;
-            BattleLink::Get().SkillRangeDrop(e.nKind, &u, e.nSkillID, e.nValue, offset,
-                                             eng::Vec2(float(e.nPosX), float(e.nPosY)));
+            if (BattleField* field = GetRunningBattleField())
+                field->HeroSkillRangeDrop(e.nKind, &u, e.nSkillID, e.nValue, offset,
+                                          eng::Vec2(float(e.nPosX), float(e.nPosY)));
         }
         if (e.nDropIndex == e.nDropCount || e.nDropIndex >= 50) e.bEndNext = true;
         return;
@@ -290,7 +305,7 @@ void skillEnd(TankSprite& u, _skill_attack_data_info& e) {
             u.ShowHeroBody();
             if (TankSprite* companion = u.pCompanion.get()) {
                 companion->bEffectFlags.bHasCompanion = 0;
-                if (companion->nHeroBlood <= 0) BattleLink::Get().QueueRemoval(companion);
+                if (companion->nHeroBlood <= 0) queueRemoval(companion);
             }
             u.pCompanion.reset();
             break;
@@ -323,7 +338,7 @@ bool TankSprite::CheckHeroItemStatus() {
         }
         itemEnd(*this, *it);
         it = listItemAttk.erase(it);
-        if (nHeroBlood == 0 && BattleLink::Get().QueueRemoval(this)) return false;
+        if (nHeroBlood == 0 && queueRemoval(this)) return false;
     }
     return true;
 }
@@ -342,7 +357,7 @@ bool TankSprite::CheckHeroSkillStatus() {
         }
         skillEnd(*this, *it);
         it = listSkillAttk.erase(it);
-        if (nHeroBlood == 0 && BattleLink::Get().QueueRemoval(this)) return false;
+        if (nHeroBlood == 0 && queueRemoval(this)) return false;
         ClearHeroStatus();
     }
     return true;
