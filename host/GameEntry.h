@@ -23,6 +23,7 @@ struct HostOptions {
     std::string input;        // headless: the timed input script
     std::vector<std::pair<int, std::string>> screenshotsAt;  // headless: PNG after frame N
     std::string log;          // the run log
+    int frameMs = 0;          // headless: the least real time a frame takes
 };
 
 std::unique_ptr<eng::ApplicationDelegate> makeGameDelegate(const HostOptions& options);

@@ -25,6 +25,7 @@ int GameServerPort = 5000;
 std::string strGameServerName;
 int nLoginConnectType = 0;
 int GameServerID = 0;
+int GameServerHefuID = 0;
 
 std::string strPlatformID, strDeviceToken, strRoleName;
 int nHeroID = 0;
@@ -61,6 +62,7 @@ int nDetectReslut[10] = {};
 int nHeartBeatCount = 0;
 
 int nLoginScuess = 0;
+std::atomic<int> isLoginSuccessful{0};
 int nLoginDay = 0;
 int nSystemTimeZone = 0;
 std::string strLilianBoard, strZhanjiBoard;

@@ -36,6 +36,7 @@ extern int GameServerPort;             // 5000
 extern std::string strGameServerName;
 extern int nLoginConnectType;          // 0 login, 1 registration, 2 one-key registration
 extern int GameServerID;
+extern int GameServerHefuID;  // the merged-server id of the chosen entry
 
 // Identity sent with the login requests.
 extern std::string strPlatformID, strDeviceToken, strRoleName;
@@ -66,6 +67,7 @@ extern int nHeartBeatCount;  // delay samples taken so far
 
 // Login state the dispatcher records.
 extern int nLoginScuess;
+extern std::atomic<int> isLoginSuccessful;  // the channel login succeeded, not yet handled
 extern int nLoginDay;
 extern int nSystemTimeZone;
 extern std::string strLilianBoard, strZhanjiBoard;

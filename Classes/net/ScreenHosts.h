@@ -55,6 +55,7 @@ public:
 // The main menu's popup host (tag 42) as the answers reach it; null accessors while closed.
 class PopupHostView : public ScreenMessageHost {
 public:
+    virtual void ShowWaitingDialog() {}
     virtual void RefreshPlayerInfo() {}
     virtual MailView* GetMailView() { return nullptr; }
     virtual BackpackView* GetBackpackView() { return nullptr; }

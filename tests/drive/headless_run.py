@@ -139,6 +139,7 @@ def main():
     ap.add_argument("--frames", type=int, default=120)
     ap.add_argument("--size", default="1136x640")
     ap.add_argument("--screenshot-at", action="append", default=[], metavar="N:NAME")
+    ap.add_argument("--frame-ms", type=int, default=0)
     a = ap.parse_args()
 
     case = os.path.abspath(a.case)
@@ -166,6 +167,8 @@ def main():
                "--data", data, "--writable", os.path.join(work, "writable"), "--input", os.path.join(case, "input.txt"),
                "--log", log, "--screenshot", os.path.join(work, "last.png")]
         shots.append(os.path.join(work, "last.png"))
+        if a.frame_ms:
+            cmd += ["--frame-ms", str(a.frame_ms)]
         for spec in a.screenshot_at:
             frame, name = spec.split(":", 1)
             shots.append(os.path.join(work, name))
