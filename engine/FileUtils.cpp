@@ -43,19 +43,43 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
+void FileUtils::holdProbes() {
+    std::lock_guard<std::mutex> lock(probedLock_);
+    ++holds_;
+}
+
+void FileUtils::releaseProbes() {
+    std::lock_guard<std::mutex> lock(probedLock_);
+    if (holds_ > 0) --holds_;
+    if (holds_ == 0) {
+        probed_.clear();
+        ++probedGeneration_;
+    }
+}
+
+void FileUtils::filesChanged() const {
+    std::lock_guard<std::mutex> lock(probedLock_);
+    probed_.clear();
+    ++probedGeneration_;
+}
+
 void FileUtils::setDataRoot(const std::string& dir) {
+    filesChanged();
     root_ = absoluteDir(dir);
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
+    filesChanged();
     writable_ = absoluteDir(dir);
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    filesChanged();
     search_ = paths;
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
+    filesChanged();
     if (front)
         search_.insert(search_.begin(), path);
     else
@@ -64,9 +88,19 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 
 std::string FileUtils::locate(const std::string& name) const {
     if (name.empty()) return "";
-    if (isAbsolute(name)) return readable(name) ? name : "";
-    // Not remembered: a download or a write can add a file that stands before one found earlier.
-    return search(name);
+    unsigned long generation;
+    {
+        std::lock_guard<std::mutex> lock(probedLock_);
+        if (holds_ > 0) {
+            auto it = probed_.find(name);
+            if (it != probed_.end()) return it->second;
+        }
+        generation = probedGeneration_;
+    }
+    std::string full = isAbsolute(name) ? (readable(name) ? name : "") : search(name);
+    std::lock_guard<std::mutex> lock(probedLock_);
+    if (holds_ > 0 && generation == probedGeneration_) probed_.emplace(name, full);
+    return full;
 }
 
 std::string FileUtils::search(const std::string& name) const {
@@ -127,10 +161,16 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
         std::remove(tmp.c_str());
         return false;
     }
+    filesChanged();  // the new file may stand before one found earlier, or be one not found
     return true;
 }
 
 void FileUtils::reset() {
+    {
+        std::lock_guard<std::mutex> lock(probedLock_);
+        holds_ = 0;
+    }
+    filesChanged();
     root_.clear();
     writable_.clear();
     search_.clear();

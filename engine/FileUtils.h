@@ -1,7 +1,9 @@
 #pragma once
 // Files: the writable directory (always ends with "/"), search paths over the packaged root,
 // full-path lookup (absolute paths unchanged), whole-file reads, existence by opening for reading.
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -30,10 +32,24 @@ public:
 
     std::string locate(const std::string& name) const;  // the readable file, or "" when none
 
+    // While held (the holds are counted), locate remembers its answers, found or not: a battle asks
+    // for the same pictures, and for their downloaded copies, every frame, and nothing downloads
+    // while it runs. Out of every hold each lookup asks the file system again.
+    void holdProbes();
+    void releaseProbes();
+    // Forgets the remembered answers. Whatever writes a file the game may look up calls it once
+    // the file is in place (the updater's downloads, user files), so a hold never hides it.
+    void filesChanged() const;
+
 private:
     std::string search(const std::string& name) const;
     std::string root_, writable_;
     std::vector<std::string> search_;
+    // The answers remembered under a hold; a change of roots or search paths forgets them too.
+    mutable std::mutex probedLock_;
+    mutable std::unordered_map<std::string, std::string> probed_;
+    mutable unsigned long probedGeneration_ = 0;  // counts filesChanged, so a probe overtaken by one is not kept
+    int holds_ = 0;
 };
 
 }  // namespace eng

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "host/DirectBattle.h"
 
 namespace host {
 
@@ -24,6 +25,7 @@ struct HostOptions {
     std::vector<std::pair<int, std::string>> screenshotsAt;  // headless: PNG after frame N
     std::string log;          // the run log
     int frameMs = 0;          // headless: the least real time a frame takes
+    BattleStart battle;       // start in this battle instead of the start flow (mode -1: no)
 };
 
 std::unique_ptr<eng::ApplicationDelegate> makeGameDelegate(const HostOptions& options);

@@ -237,8 +237,12 @@ bool parseInputScript(const std::string& text, const InputScriptLimits& limits, 
             ok = !typed.empty() && validUtf8(typed);
             if (!ok) p.error = typed.empty() ? "no text after 'text'" : "the text is not UTF-8";
             s.event = eng::InputEvent(Kind::Text, 0, {}, eng::KeyCode::None, 0, 0, typed);
+        } else if (w[0] == "hero") {
+            ok = w.size() == 2 && w[1] == "die";
+            if (!ok) p.error = "a battle action is 'hero die'";
+            s.action = "hero-die";
         } else {
-            ok = p.fail("unknown event '" + w[0] + "' (touch, key, pad or text)");
+            ok = p.fail("unknown event '" + w[0] + "' (touch, key, pad, text or hero)");
         }
         if (!ok) return fail(p.error);
         out.push_back(std::move(s));
@@ -247,6 +251,7 @@ bool parseInputScript(const std::string& text, const InputScriptLimits& limits, 
 }
 
 std::string describeInput(const ScriptedInput& in, float windowHeight) {
+    if (in.action == "hero-die") return "hero die";
     const eng::InputEvent& e = in.event;
     std::ostringstream os;
     switch (e.kind) {
@@ -279,7 +284,8 @@ void InputPlayer::post(int frame, eng::EventDispatcher& d) {
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const ScriptedInput& s = events_[next_++];
         eng::gamelog::write("input", describeInput(s, height_));
-        d.post(s.event);
+        if (s.action.empty()) d.post(s.event);
+        else if (actions) actions(s.action);
     }
 }
 

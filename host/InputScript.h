@@ -13,12 +13,16 @@
 //   <frame> pad <n> connect|disconnect
 //   <frame> text <utf-8 text>                        the rest of the line, typed into the focused
 //                                                    edit box
+//   <frame> hero die                                 the local hero of the running battle is
+//                                                    destroyed, as a kill would, in the first frame
+//                                                    from <frame> on in which the battle has one
 //
 // Frames count from 1 (the first frame of the run); an event of frame N is dispatched at the start
 // of frame N, in file order. Frames may not go back from one line to the next, nor pass the run's
 // last frame. Points are screen points: pixels from the window's top-left corner, y down, as read
 // off a screenshot. Blank lines and lines starting with '#' are skipped. A touch moved, lifted or
 // cancelled must be down; one put down must be up. Any other line is refused with its number.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,7 @@ struct ScriptedInput {
     int frame = 0;
     int line = 0;
     eng::InputEvent event;
+    std::string action;  // a battle action ("hero-die") instead of an engine event
 };
 
 struct InputScriptLimits {
@@ -44,13 +49,15 @@ bool parseInputScript(const std::string& text, const InputScriptLimits& limits, 
 // One line for the run log, e.g. "touch down 0 568 300" (screen points), "key down back".
 std::string describeInput(const ScriptedInput& in, float windowHeight);
 
-// Posts the events of one frame to the dispatcher, in file order.
+// Posts the events of one frame to the dispatcher, in file order; battle actions go to `actions`.
 class InputPlayer {
 public:
     explicit InputPlayer(std::vector<ScriptedInput> events, float windowHeight)
         : events_(std::move(events)), height_(windowHeight) {}
     void post(int frame, eng::EventDispatcher& d);
     bool done() const { return next_ >= events_.size(); }
+    // Carries out a battle action; unset, actions are only logged.
+    std::function<void(const std::string&)> actions;
 
 private:
     std::vector<ScriptedInput> events_;

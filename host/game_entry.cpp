@@ -4,8 +4,10 @@
 
 namespace host {
 
-std::unique_ptr<eng::ApplicationDelegate> makeGameDelegate(const HostOptions&) {
-    return std::make_unique<HostedGame>(DesktopHostSettings::FromEnvironment(), /*useSecretService=*/true);
+std::unique_ptr<eng::ApplicationDelegate> makeGameDelegate(const HostOptions& options) {
+    auto game = std::make_unique<HostedGame>(DesktopHostSettings::FromEnvironment(), /*useSecretService=*/true);
+    if (options.battle.mode >= 0) InstallDirectBattle(options.battle);
+    return game;
 }
 
 }  // namespace host

@@ -39,6 +39,8 @@ constexpr const char* kUsage =
     "  --writable DIR         the writable directory (default $XDG_DATA_HOME/tankbattle/)\n"
     "  --data DIR             the packaged root (default: packaged/ beside the build)\n"
     "  --font FILE            the system font (default /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
+    "  --battle MODE:RECORD:MAP  start in a local battle: MODE 0 (copy: RECORD a pve.csv id, MAP a\n"
+    "                         map.csv id) or 1 (trial: RECORD the trial level, its own map)\n"
     "  --help                 this text\n";
 
 int usageError(const std::string& why) {
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
         }
         if (a != "--width" && a != "--height" && a != "--frames" && a != "--screenshot" && a != "--writable" &&
             a != "--data" && a != "--font" && a != "--input" && a != "--screenshot-at" && a != "--log" &&
-            a != "--frame-ms")
+            a != "--frame-ms" && a != "--battle")
             return usageError("unknown option " + a);
         if (i + 1 >= argc || argv[i + 1][0] == '\0') return usageError(a + " needs a value");
         const char* v = argv[++i];
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
         if (a == "--font") o.font = v;
         if (a == "--input") o.input = v;
         if (a == "--log") o.log = v;
+        if (a == "--battle" && !host::ParseBattleStart(v, o.battle))
+            return usageError("bad --battle " + std::string(v) + " (MODE:RECORD:MAP, MODE 0 or 1)");
         if (a == "--screenshot-at") {
             std::pair<int, std::string> shot;
             if (!parseShotAt(v, shot)) return usageError("bad --screenshot-at " + std::string(v) + " (N:FILE, N from 1)");
@@ -174,7 +178,16 @@ int main(int argc, char** argv) {
     run.frames = o.headless ? o.frames : -1;
     run.screenshot = o.screenshot;
     host::InputPlayer player(std::move(script), float(o.height));
-    run.beforeFrame = [&player](int frame) { player.post(frame, *eng::Director::getInstance()->getEventDispatcher()); };
+    // A battle action waits for the first frame in which the battle can take it (its hero exists).
+    std::vector<std::string> waitingActions;
+    player.actions = [&waitingActions](const std::string& action) { waitingActions.push_back(action); };
+    run.beforeFrame = [&player, &waitingActions](int frame) {
+        player.post(frame, *eng::Director::getInstance()->getEventDispatcher());
+        while (!waitingActions.empty() && host::ApplyBattleAction(waitingActions.front())) {
+            eng::gamelog::write("input", "hero die applied");
+            waitingActions.erase(waitingActions.begin());
+        }
+    };
     // Headless frames run as fast as they can; a run whose input waits on a server paces them, so
     // the game's clock (a frame is 1/60 s) keeps near real time.
     const auto start = std::chrono::steady_clock::now();

@@ -8,7 +8,7 @@ void showLocally(BattleEndDecision& d, int result, bool setGameResult) {
     if (setGameResult) d.gameBattleResult = result;
     d.battleResult = result;
     d.resultDecided = true;
-    d.showResult = true;
+    d.showBanner = d.showResult = true;
     d.gameOver = true;
     d.battleOver = true;
 }
@@ -88,6 +88,6 @@ BattleEndDecision DecideServerReport(int mode, bool noSeat, int seatResult) {
     if (room && noSeat) return d;
     d.sounds.push_back(seatResult != 0 ? kLostSound : kWonSound);
     d.battleResult = seatResult != 0 ? 2 : 1;
-    d.showResult = true;
+    d.showBanner = d.showResult = true;
     return d;
 }

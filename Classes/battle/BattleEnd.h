@@ -25,7 +25,8 @@ struct BattleEndDecision {
     bool gameFinished = false, resultDecided = false, gameOver = false, battleOver = false;
     int battleResult = 0;      // 0 unchanged, 1 won, 2 lost
     int gameBattleResult = 0;  // 0 unchanged
-    bool showResult = false;   // the battlefield report and the HUD's result panel
+    bool showResult = false;   // the HUD's result panel
+    bool showBanner = false;   // the battlefield report (win or lose banner) before it
     bool showDoor = false;     // the trial's next-level door
     std::vector<int> sounds;   // played in this order
     std::vector<BattleReportArgs> reports;

@@ -13,6 +13,7 @@
 #include "battle/units/TankSprite.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/Platform.h"
@@ -423,7 +424,15 @@ void GamePalyLayer::ShowMonsterDeadInfo() {
     if (InputLayer* hud = GetRunningInputLayer()) hud->ShowMonsterCount(CBattleRoom.nMonsterKilled, CBattleRoom.nMonsterTotal);
 }
 
+// File lookups are remembered while the battle runs: its units and bullets ask for the same
+// pictures every frame, and no download can bring a new copy until it ends.
+void GamePalyLayer::onEnter() {
+    eng::Layer::onEnter();
+    eng::FileUtils::getInstance()->holdProbes();
+}
+
 void GamePalyLayer::onExit() {
+    eng::FileUtils::getInstance()->releaseProbes();
     nScaleBombModeUIPercent = 1.0f;
     eng::Audio::get().stopAllEffects();
     eng::Audio::get().stopBackgroundMusic(false);
@@ -495,8 +504,6 @@ void GamePalyLayer::SetRoomMasterSeatID() {
         if (seat.nPlayerID != 0 && seat.nPlayerID == CPlayerData.nPlayerID && seat.bRoomMaster) nRoomMasterSeatID = i;
     }
 }
-
-void GamePalyLayer::ShowPlayerTalkMessage(int, int, int) {}
 
 void GamePalyLayer::AddEventToList(int type, int facing, int x, int y, int sequence, int small1, int fireLow,
                                    int fireHigh, int seat, int, int, std::vector<int>* extras, int small2) {

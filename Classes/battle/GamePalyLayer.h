@@ -54,6 +54,7 @@ public:
     static eng::Scene* scene();
     static GamePalyLayer* create();
     bool init() override;
+    void onEnter() override;
     void onExit() override;
     void update(float dt) override;
     // The tutorial overlay lives above the battle; its floor installs how it is made.

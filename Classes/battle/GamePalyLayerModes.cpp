@@ -17,7 +17,16 @@ constexpr int kTaskAttr = 39;  // the player's current main task id
 }  // namespace
 
 void GamePalyLayer::ShowBattlefieldReport() {
-    // The HUD's battlefield report comes with the result screens; the result stays in nBattleResult.
+    if (InputLayer* hud = GetRunningInputLayer()) hud->ShowBattlefieldReport(nBattleResult);
+}
+
+void GamePalyLayer::ShowPlayerTalkMessage(int seat, int roomId, int talkId) {
+    if (roomId != CBattleRoom.nRoomID) return;  // a line of another room
+    for (const auto& hero : vecHeroList)
+        if (hero && hero->GetSeatID() == seat) {
+            hero->ShowChatMessage(talkId);
+            return;
+        }
 }
 
 namespace {
@@ -26,8 +35,10 @@ void applyDecision(GamePalyLayer& layer, const BattleEndDecision& d) {
     if (d.gameBattleResult) nGameBattleResult = d.gameBattleResult;
     if (d.battleResult) layer.nBattleResult = d.battleResult;
     if (d.resultDecided) layer.bResultDecided = true;
-    if (d.showResult) layer.ShowBattlefieldReport();
+    if (d.showBanner) layer.ShowBattlefieldReport();
     if (d.gameOver) layer.bGameOver = true;
+    if (d.showResult)
+        if (InputLayer* hud = GetRunningInputLayer()) hud->ShowGameResult();
     if (d.battleOver) layer.bBattleOver = true;
     if (d.showDoor) layer.bLiLianDoorShown = true;
     for (int sound : d.sounds) PlaySoundsEffect(sound, false);

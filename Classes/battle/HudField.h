@@ -69,5 +69,3 @@ public:
 
 // The battlefield of the running scene as the HUD sees it, or null outside a battle.
 HudField* FindHudField();
-// The seam over the battle layer node itself; null when the node is not one.
-HudField* LinkBattleField(eng::Node* layer);

@@ -6,8 +6,8 @@
 
 namespace {
 
-// The battlefield layer seen through the HUD's seam; main thread only.
-class BattleFieldLink final : public HudField {
+// The battle layer seen through the HUD's narrow view; main thread only.
+class HudViewOfLayer final : public HudField {
 public:
     GamePalyLayer* layer = nullptr;
 
@@ -80,16 +80,12 @@ public:
 
 HudField* FindHudField() {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    eng::Node* layer = scene ? scene->getChildByTag(GamePalyLayer::kSceneTag) : nullptr;
-    if (!layer) return nullptr;
-    if (auto* f = dynamic_cast<HudField*>(layer)) return f;
-    return LinkBattleField(layer);
-}
-
-HudField* LinkBattleField(eng::Node* node) {
-    static BattleFieldLink link;
+    eng::Node* node = scene ? scene->getChildByTag(GamePalyLayer::kSceneTag) : nullptr;
+    if (!node) return nullptr;
+    if (auto* f = dynamic_cast<HudField*>(node)) return f;
+    static HudViewOfLayer view;
     auto* layer = dynamic_cast<GamePalyLayer*>(node);
     if (!layer) return nullptr;
-    link.layer = layer;
-    return &link;
+    view.layer = layer;
+    return &view;
 }

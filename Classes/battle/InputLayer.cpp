@@ -86,6 +86,7 @@ void InputLayer::onExit() {
     pSkillButton.reset();
     pStopButton.reset();
     pChatButton.reset();
+    RemoveChatDialogBox();
     Director::getInstance()->purgeCachedData();
     BaseLayer::onExit();
 }
@@ -315,6 +316,7 @@ bool InputLayer::touchBegan(const Vec2& p) {
     if (field->FollowsOtherHero()) return true;
     if (!bGameStarted) return false;
     bJoyMoved = false;
+    if (pChatButton && pChatButton->getBoundingBox().containsPoint(p)) ShowChatDialogBox();
     if (pStopButton && pStopButton->getBoundingBox().containsPoint(p)) return true;
     JoyStickCtrl* stick = pJoyStick.get();
     if (stick && stick->getBoundingBox().containsPoint(p)) {

@@ -12,9 +12,13 @@
 #include "net/ScreenHosts.h"
 #include "ui/BaseLayer.h"
 
+class BattleResultLayer;
 class BattleStatusSprite;
 class BossBloodSprite;
 class ButtonSprite;
+class CellListCtronller;
+class DialogLayer;
+class HeroAttrSprite;
 class HudField;
 class IronquilBlood;
 class JoyStickCtrl;
@@ -81,6 +85,22 @@ public:
     void AddHeroPostion(int view, const eng::Vec2& p, int side);
     void ShowMonsterInfo(int a, int b);
     void AddBossBlood(BossBloodSprite* bar);
+    // --- win and lose banner, quick chat, result hand-over ---
+    static constexpr int kResultTag = 58;
+    static constexpr float kResultDelay = 1.5f;
+    void ShowBattlefieldReport(int kind);
+    void ShowChatDialogBox();
+    int InterfaceFunc(int rowTag) override;
+    void SendChatMessage(int talkId);
+    void HideChatDialogBox();
+    void RemoveChatDialogBox();
+    void ShowGameResult();
+    void ShowGameResultEnd(eng::Node* carrier);
+    void RemoveGameResult();
+    void SetHeroAttckValue(int kind, int v);
+    void SetHeroAttckValueNoEffect(int kind, int v);
+    void SetHeroSpeedValue(int kind, int v);
+    void SetHeroSpeedValueNoEffect(int kind, int v);
     // Names the battlefield calls.
     void ClearRadar() { ClearRadarData(); }
     void SetMyRadarPostion(const eng::Vec2& p) { SetMyHeroPostion(p); }
@@ -101,6 +121,10 @@ public:
     int GetLastJoyDirection() const { return nLastJoyDirection; }
     int GetPendingDirection() const { return nPendingDirection; }
     bool IsJoyMoving() const { return bJoyMoving; }
+    DialogLayer* GetChatDialog() const { return pChatDialog; }
+    CellListCtronller* GetChatList() const { return pChatList; }
+    BattleResultLayer* GetResultLayer() const { return pResultLayer; }
+    eng::Sprite* GetResultShade() const { return pResultShade; }
 
     int nPendingDirection = -1;
     std::vector<eng::RefPtr<PlayButtonSprite>> vecButtons;
@@ -123,6 +147,12 @@ public:
     bool bGameStarted = false;
     eng::Vec2 ptTVVelocity;
     eng::Sprite* pStopShade = nullptr;
+    DialogLayer* pChatDialog = nullptr;
+    CellListCtronller* pChatList = nullptr;
+    HeroAttrSprite* pHeroAttr = nullptr;  // nothing creates the badge: its forwards do nothing
+    BattleResultLayer* pResultLayer = nullptr;
+    eng::Sprite* pResultShade = nullptr;
+    bool bResultHandedOver = false;  // the result was asked for: one panel per battle
 
 private:
     bool touchBegan(const eng::Vec2& p);

@@ -125,6 +125,7 @@ int nLoginResultCode, nTimeZone;
 
 int nGameCodeSwitch, nChongzhiSwitch;
 std::string strBBSUrl, strNoticeUrl;
+unsigned nClientPromptFlag = 0;
 int nMatchSeconds, nMaxChatMessageCount, nPveDebug, nHelpSwitch, nGameTalkLevel;
 bool bOpenBossWar, bOpenClientService, bOpenUnionPVE, bOpenShare, bOpenCreateMap, bOpenChallenge,
     bOpenPPVEWar;
@@ -140,6 +141,7 @@ struct LoadTimeValues {
 }  // namespace
 
 void ResetGlobalData() {
+    nClientPromptFlag = 0;
     std::memset(&CPlayerData, 0, sizeof CPlayerData);
     std::memset(&CBattleRoom, 0, sizeof CBattleRoom);
     clearPlayerArray();

@@ -197,6 +197,7 @@ extern int isUserGuide;
 extern bool bPlaySound;
 extern float fBackgroundMusicSoundValue, fEffectSoundValue;
 extern int nJoyStickSize, nJoyStickRadius, nJoyStickType, nJoyStickCtrl;
+extern unsigned nClientPromptFlag;  // the main menu's new-content markers: bits 0 mail, 1 shop, 2 skill shop, 3 tavern
 
 // --- servers and identity ---
 extern std::string strLoginServer;

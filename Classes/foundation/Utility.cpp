@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "Protocol/Packing.h"
+#include "engine/FileUtils.h"
 #include "engine/Platform.h"
 
 // ---------------------------------------------------------------- text fields
@@ -612,6 +613,7 @@ FILE* OpenPrivateFile(const std::string& path, const char* mode) {
     ::fchmod(fd, 0600);
     FILE* f = ::fdopen(fd, mode);
     if (!f) ::close(fd);
+    eng::FileUtils::getInstance()->filesChanged();  // the file exists from here, found or not before
     return f;
 }
 

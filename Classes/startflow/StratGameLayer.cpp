@@ -66,6 +66,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
         std::remove(part.c_str());
         return false;
     }
+    eng::FileUtils::getInstance()->filesChanged();  // the download stands before the packaged file now
     return true;
 }
 

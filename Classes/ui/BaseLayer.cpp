@@ -46,10 +46,7 @@ void DialogLayer::AddDialogPhoto(const char* name, bool fromFrameCache, const Ve
 }
 
 void DialogLayer::AddMenuButton(MenuItem* item, const Vec2& pos) {
-    if (!item) return;
-    Menu* m = Menu::createWithItems({item});
-    m->setPosition(pos);
-    addChild(m, m_nZOrder++);
+    if (ui::addMenuItem(this, item, pos, m_nZOrder)) ++m_nZOrder;
 }
 
 void DialogLayer::AddEditBox(Node* box, const Vec2& pos, int tag) {

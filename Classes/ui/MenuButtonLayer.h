@@ -24,6 +24,10 @@ public:
     void AddEffect(eng::Node* effect, int tag, int skip);
     void update(float) override {}
 
+protected:
+    int m_nZOrder = 0;
+    float m_fDistance = 200;
+
 private:
     bool TouchBegan(eng::Touch* t);
     void TouchEnded(eng::Touch* t);
@@ -32,9 +36,7 @@ private:
     eng::Size m_winSize;
     eng::Vec2 m_origin;
     eng::Size m_size;
-    int m_nZOrder = 0;
     int m_nMenuType = 1;
-    float m_fDistance = 200;
     std::vector<_CellInfo*> m_buttons;  // not owned
     int m_nPositionType = 0;
     float m_fStart = 0;

@@ -28,6 +28,14 @@ bool addPicture(eng::Node* layer, const char* name, bool fromFrameCache, const e
     return true;
 }
 
+bool addMenuItem(eng::Node* layer, eng::MenuItem* item, const eng::Vec2& pos, int z) {
+    if (!item) return false;
+    eng::Menu* m = eng::Menu::createWithItems({item});
+    m->setPosition(pos);
+    layer->addChild(m, z);
+    return true;
+}
+
 void takeWindow(eng::Node* widget, const eng::Size& contentSize, eng::Size& winSize, eng::Vec2& origin) {
     eng::Director* d = eng::Director::getInstance();
     winSize = d->getWinSize();

@@ -1,11 +1,14 @@
 // The running phase: the field's border, the room heartbeat, the decided battle, the red side's
 // turned view, the event hand-over and the leave step.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "battle_fixture.h"
 #include "engine/physics/Physics.h"
+#include "foundation/ResourcePath.h"
 #include "foundation/tables/UnitTables.h"
 
 using namespace battletest;
@@ -180,6 +183,20 @@ TEST_F(FrameTest, LeavingStopsTheSoundsAndResetsTheBombScale) {
     }
     EXPECT_TRUE(effects);
     EXPECT_TRUE(music);
+}
+
+// A running battle remembers its file lookups (its units ask for the same pictures every frame);
+// once it is left, a copy downloaded meanwhile is found.
+TEST_F(FrameTest, FileLookupsAreHeldOnlyWhileTheBattleRuns) {
+    const std::filesystem::path copy = eng::FileUtils::getInstance()->getWritablePath() + "data/res/gameEffect/held_probe.png";
+    start();
+    EXPECT_EQ(GetGameEffectSpritePath("held_probe.png"), "data/res/gameEffect/held_probe.png");
+    std::filesystem::create_directories(copy.parent_path());
+    std::ofstream(copy) << "downloaded";
+    EXPECT_EQ(GetGameEffectSpritePath("held_probe.png"), "data/res/gameEffect/held_probe.png");
+    director()->reset();
+    const std::string found = GetGameEffectSpritePath("held_probe.png");
+    EXPECT_TRUE(std::filesystem::equivalent(found, copy)) << found;
 }
 
 TEST_F(FrameTest, StartOfPlayResetsTheMonsterCountersAndFindsTheOwnMasterSeat) {

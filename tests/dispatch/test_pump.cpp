@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "net/ScreenFakes.h"
 #include "net/WireReader.h"
 #include "foundation/GlobalData.h"
@@ -106,6 +109,29 @@ TEST_F(NetPump, OneRecordPerFrameInQueueOrder) {
     EXPECT_EQ(game_recv_queue_data.count(), 1);
     rs.pump()->Pump(gNow);
     EXPECT_EQ(rs.log, (std::vector<std::string>{"host11: ConnectGameServer", "host11: ConnectGameServerRegister"}));
+    EXPECT_EQ(game_recv_queue_data.count(), 0);
+}
+
+// The network thread fills the receive queue while the game thread pumps it: every record
+// arrives, once and in the order it was pushed, even when the queue runs full on the way.
+TEST_F(NetPump, RecordsPushedFromTheNetworkThreadArriveInOrder) {
+    RunningScene rs({11});
+    constexpr int kRecords = 600;
+    std::thread network([] {
+        for (int i = 0; i < kRecords; ++i)
+            while (!PushLocalEvent(i % 2 ? kLocalRegisterConnected : kLocalLoginConnected)) std::this_thread::yield();
+    });
+    // let the queue run full before the first frame takes a record
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (game_recv_queue_data.count() < SafeQueue::kSlots && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_EQ(game_recv_queue_data.count(), SafeQueue::kSlots);
+    for (int frame = 0; frame < 1000000 && rs.log.size() < size_t(kRecords); ++frame) rs.pump()->Pump(gNow);
+    network.join();
+    rs.pump()->Pump(gNow);
+    ASSERT_EQ(rs.log.size(), size_t(kRecords));
+    for (int i = 0; i < kRecords; ++i)
+        EXPECT_EQ(rs.log[size_t(i)], i % 2 ? "host11: ConnectGameServerRegister" : "host11: ConnectGameServer") << i;
     EXPECT_EQ(game_recv_queue_data.count(), 0);
 }
 

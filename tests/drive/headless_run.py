@@ -13,6 +13,7 @@ A case folder holds:
   update/       optional: the peer is also the update host and serves this folder; the game is
                 pointed at its port (TB_UPDATE_PORT)
   update.down   optional: the game is pointed at a loopback port where nothing listens
+  args.txt      optional: more tankbattle options, on one line (e.g. --battle 0:11:2001)
   files.txt     optional: "exists PATH" / "absent PATH" a line, PATH relative to the run's work
                 folder (the writable directory is writable/), checked after the run
 
@@ -139,7 +140,6 @@ def main():
     ap.add_argument("--frames", type=int, default=120)
     ap.add_argument("--size", default="1136x640")
     ap.add_argument("--screenshot-at", action="append", default=[], metavar="N:NAME")
-    ap.add_argument("--frame-ms", type=int, default=0)
     a = ap.parse_args()
 
     case = os.path.abspath(a.case)
@@ -167,8 +167,9 @@ def main():
                "--data", data, "--writable", os.path.join(work, "writable"), "--input", os.path.join(case, "input.txt"),
                "--log", log, "--screenshot", os.path.join(work, "last.png")]
         shots.append(os.path.join(work, "last.png"))
-        if a.frame_ms:
-            cmd += ["--frame-ms", str(a.frame_ms)]
+        extra = os.path.join(case, "args.txt")
+        if os.path.exists(extra):
+            cmd += open(extra, encoding="utf-8").read().split()
         for spec in a.screenshot_at:
             frame, name = spec.split(":", 1)
             shots.append(os.path.join(work, name))

@@ -136,4 +136,53 @@ TEST_F(FilesTest, WriteReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_FALSE(fu()->writeStringToFile("x", ""));
 }
 
+// A battle holds the lookups: its answers are remembered, found or not, until a write through the
+// engine or a filesChanged() says files moved, or the last hold ends.
+TEST_F(FilesTest, HeldLookupsAreRememberedUntilFilesChange) {
+    fu()->setSearchPaths({"a"});
+    put("root/pic.png", "packaged");
+    const std::string copy = p("abs/pic.png");
+    fu()->holdProbes();
+    fu()->holdProbes();
+    EXPECT_EQ(fu()->fullPathForFilename("pic.png"), p("root/pic.png"));
+    EXPECT_FALSE(fu()->isFileExist(copy));
+
+    // Put behind the engine's back: the remembered answers stand.
+    put("root/a/pic.png", "overlay");
+    put("abs/pic.png", "downloaded");
+    EXPECT_EQ(fu()->fullPathForFilename("pic.png"), p("root/pic.png"));
+    EXPECT_FALSE(fu()->isFileExist(copy));
+
+    // Any write through the engine, or a writer's filesChanged, forgets them.
+    ASSERT_TRUE(fu()->writeStringToFile("other", p("abs/other.dat")));
+    EXPECT_EQ(fu()->fullPathForFilename("pic.png"), p("root/a/pic.png"));
+    EXPECT_TRUE(fu()->isFileExist(copy));
+    fs::remove(dir_ / "abs/pic.png");
+    EXPECT_TRUE(fu()->isFileExist(copy));
+    fu()->filesChanged();
+    EXPECT_FALSE(fu()->isFileExist(copy));
+
+    // So does a change of search paths.
+    fu()->setSearchPaths({});
+    EXPECT_EQ(fu()->fullPathForFilename("pic.png"), p("root/pic.png"));
+    fu()->setSearchPaths({"a"});
+
+    // One hold still counts; after the last one every lookup asks again.
+    fu()->releaseProbes();
+    EXPECT_FALSE(fu()->isFileExist(copy));
+    put("abs/pic.png", "downloaded again");
+    EXPECT_FALSE(fu()->isFileExist(copy));
+    fu()->releaseProbes();
+    EXPECT_TRUE(fu()->isFileExist(copy));
+    fs::remove(dir_ / "abs/pic.png");
+    EXPECT_FALSE(fu()->isFileExist(copy));
+    fu()->releaseProbes();  // one release too many is ignored
+    fu()->holdProbes();
+    EXPECT_FALSE(fu()->isFileExist(copy));
+    put("abs/pic.png", "x");
+    EXPECT_FALSE(fu()->isFileExist(copy));
+    fu()->reset();  // drops every hold
+    EXPECT_TRUE(fu()->isFileExist(copy));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "engine/Audio.h"
 #include "foundation/ResourcePath.h"
 #include "foundation/TablesManager.h"
+#include "foundation/Utility.h"
 
 using ResourceTest = FoundationTest;
 
@@ -37,6 +38,18 @@ TEST_F(ResourceTest, TablesReadTheWritableCopyFirst) {
     EXPECT_EQ(read(GetGameConfigFilePath("hero.csv")), "packaged");
     write(writable() / "data/csv/hero.csv", "updated");
     EXPECT_EQ(read(GetGameConfigFilePath("hero.csv")), "updated");
+}
+
+// While a battle holds the lookups, a file the game writes itself is still seen at once.
+TEST_F(ResourceTest, OwnWritesAreSeenWhileLookupsAreHeld) {
+    auto* fu = eng::FileUtils::getInstance();
+    fu->holdProbes();
+    write(packaged() / "data/res/icon/gun.png", "packaged");
+    EXPECT_EQ(read(GetGameIconSpritePath("gun.png")), "packaged");
+    std::filesystem::create_directories(writable() / "data/res/icon");
+    WriteToFile("downloaded", 10, (writable() / "data/res/icon/gun.png").string(), false);
+    EXPECT_EQ(read(GetGameIconSpritePath("gun.png")), "downloaded");
+    fu->releaseProbes();
 }
 
 TEST_F(ResourceTest, AndroidCopiesThePackagedTableOnce) {

@@ -96,6 +96,9 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
         {"5 pad 0 connect now", "line 1: 'pad <n> connect' takes nothing more"},
         {"5 text", "line 1: no text after 'text'"},
         {"5 text \xff\xfe", "line 1: the text is not UTF-8"},
+        {"5 hero", "line 1: a battle action is 'hero die'"},
+        {"5 hero die now", "line 1: a battle action is 'hero die'"},
+        {"5 hero jump", "line 1: a battle action is 'hero die'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -103,6 +106,26 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
         EXPECT_TRUE(parse(c.script, &error).empty());
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+// A battle action is no engine event: the player logs it and hands it on, in file order.
+TEST(InputScript, BattleActionGoesToTheActionHookNotTheDispatcher) {
+    std::string error;
+    std::vector<host::ScriptedInput> got = parse("3 hero die\n3 key down back", &error);
+    ASSERT_EQ(got.size(), 2u) << error;
+    EXPECT_EQ(got[0].action, "hero-die");
+    EXPECT_EQ(host::describeInput(got[0], 640), "hero die");
+    EXPECT_TRUE(got[1].action.empty());
+
+    host::InputPlayer player(got, 640);
+    std::vector<std::string> actions;
+    player.actions = [&actions](const std::string& a) { actions.push_back(a); };
+    eng::EventDispatcher dispatcher;
+    player.post(2, dispatcher);
+    EXPECT_TRUE(actions.empty());
+    player.post(3, dispatcher);
+    EXPECT_EQ(actions, std::vector<std::string>{"hero-die"});
+    EXPECT_TRUE(player.done());
 }
 
 // Several fingers at once, each tracked by its id; the player posts each frame's events in file

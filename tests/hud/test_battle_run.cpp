@@ -18,50 +18,22 @@
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
 #include "support/scratch_dir.h"
+#include "support/training_battle.h"
 
 namespace {
 
 using namespace eng;
 
 TEST(HudBattleRun, TrainingMapDrivenByTouches) {
-    ASSERT_TRUE(initEngineHeadless());
-    ResetGlobalData();
-    ResetBattleGlobals();
-    Audio::install(std::make_unique<RecordingAudio>());
     testsupport::ScratchDir writable("tb_hud_run");
-    auto* fu = FileUtils::getInstance();
-    fu->reset();
-    fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
-    fu->setWritablePath(writable.path().string());
-    strWritePath = writable.path().string() + "/";
+    ASSERT_TRUE(testsupport::StartPackagedBattleEngine(writable.path().string()));
     Director* director = Director::getInstance();
-    director->reset();
-    director->setWinSize({1136, 640});
-    TablesManager* tables = Singleton<TablesManager>::instance();
-    tables->LoadTables();
-    for (const char* atlas : {"IronquilSand.plist", "data/res/resources/IronquilResourcesData.plist",
-                              "data/res/resources/IronquilResourcesbk.plist", "data/res/resources/IronquilResourceIcon.plist"})
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlas);
-
-    GamePlayMode = 0;
-    nPlayMapID = 2001;
-    nGamePlayPVEID = 11;
-    CPlayerData.nPlayerID = 7;
-    CPlayerData.nHeroID = 100001;
-    CPlayerData.nAttr[15] = 1;
-    CPlayerData.nAttr[17] = 1100;
-    CPlayerData.nAttr[20] = (101 << 16) | 3;
-    Scene* battle = GamePalyLayer::scene();
+    auto* fu = FileUtils::getInstance();
+    Scene* battle = testsupport::TrainingBattleScene();
     ASSERT_NE(battle, nullptr);
     director->runWithScene(battle);
-
-    InputLayer* hud = nullptr;
-    for (int i = 0; i < 3000 && !(hud && hud->IsGameStarted()); ++i) {
-        director->stepFrames(1);
-        hud = GetRunningInputLayer();
-    }
+    InputLayer* hud = testsupport::StepUntilBattleStarts();
     ASSERT_NE(hud, nullptr);
-    ASSERT_TRUE(hud->IsGameStarted());
     GamePalyLayer* field = GetRunningGamePalyLayer();
     ASSERT_NE(field, nullptr);
     ASSERT_NE(field->GetMyHero(), nullptr);

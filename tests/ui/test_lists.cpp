@@ -316,12 +316,7 @@ TEST_F(ChatTest, CellsAliveStayFlatOverAWholeSession) {
 
 // --------------------------------------------------------------- button bar
 
-class MainMenuStandIn : public Layer, public ButtonBarHost {
-public:
-    static MainMenuStandIn* create() { return makeRef<MainMenuStandIn>(); }
-    void ClickButtonEvent(int tag) override { clicks.push_back(tag); }
-    std::vector<int> clicks;
-};
+using uitest::MainMenuStandIn;
 
 struct BarCase {
     int menuType, positionType;

@@ -22,6 +22,7 @@
 #include "foundation/TablesManager.h"
 #include "support/engine_caches.h"
 #include "support/scratch_dir.h"
+#include "ui/ScreenHooks.h"
 
 namespace uitest {
 
@@ -41,6 +42,14 @@ public:
         return true;
     }
     int began = 0;
+};
+
+// The main-menu layer as the button bars see it: records the touched buttons' tags.
+class MainMenuStandIn : public eng::Layer, public ButtonBarHost {
+public:
+    static MainMenuStandIn* create() { return eng::makeRef<MainMenuStandIn>(); }
+    void ClickButtonEvent(int tag) override { clicks.push_back(tag); }
+    std::vector<int> clicks;
 };
 
 class UiTest : public ::testing::Test {
