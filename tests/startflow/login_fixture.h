@@ -75,7 +75,8 @@ protected:
     }
     // Runs the login screen's scene and returns its layer.
     UserLoginLayer* StartLogin() {
-        director()->runWithScene(UserLoginLayer::scene());
+        if (running()) director()->replaceScene(UserLoginLayer::scene());
+        else director()->runWithScene(UserLoginLayer::scene());
         frames(1);
         return login();
     }

@@ -221,5 +221,20 @@ TEST_F(LoginTest, AccountDialogPrefillAndThePasswordOutOfTheSettingsFile) {
     EXPECT_EQ(saved.find("UserPass"), std::string::npos);
 }
 
+// "sounds.csv" column 2 is the kind: 1 music, anything else an effect.
+TEST_F(LoginTest, SoundsArePreloadedByTheirKind) {
+    eng::Audio::recording()->clear();
+    StartLogin();
+    auto preloaded = [](const std::string& op, const std::string& file) {
+        for (const auto& c : eng::Audio::recording()->calls())
+            if (c.op == op && std::filesystem::path(c.path).filename() == file) return true;
+        return false;
+    };
+    EXPECT_TRUE(preloaded("preloadBackgroundMusic", "music_login.ogg"));
+    EXPECT_TRUE(preloaded("preloadEffect", "click.wav"));
+    EXPECT_FALSE(preloaded("preloadEffect", "music_login.ogg"));
+    EXPECT_FALSE(preloaded("preloadBackgroundMusic", "click.wav"));
+}
+
 }  // namespace
 }  // namespace sftest
