@@ -21,6 +21,7 @@
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "host/InputScript.h"
+#include "host/TvControllerJoin.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,8 @@ constexpr const char* kUsage =
     "  --font FILE            the system font (default /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
     "  --battle MODE:RECORD:MAP  start in a local battle: MODE 0 (copy: RECORD a pve.csv id, MAP a\n"
     "                         map.csv id) or 1 (trial: RECORD the trial level, its own map)\n"
+    "  --tv-controller        the TV controller layer joins every battle: game-controller keys and\n"
+    "                         the phone remote (UDP, TB_TV_REMOTE_PORT, default 7878) drive it\n"
     "  --help                 this text\n";
 
 int usageError(const std::string& why) {
@@ -101,6 +104,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--headless") {
             o.headless = true;
+            continue;
+        }
+        if (a == "--tv-controller") {
+            o.tvController = true;
             continue;
         }
         if (a != "--width" && a != "--height" && a != "--frames" && a != "--screenshot" && a != "--writable" &&
@@ -181,7 +188,8 @@ int main(int argc, char** argv) {
     // A battle action waits for the first frame in which the battle can take it (its hero exists).
     std::vector<std::string> waitingActions;
     player.actions = [&waitingActions](const std::string& action) { waitingActions.push_back(action); };
-    run.beforeFrame = [&player, &waitingActions](int frame) {
+    run.beforeFrame = [&player, &waitingActions, &o](int frame) {
+        if (o.tvController) host::JoinTvController();
         player.post(frame, *eng::Director::getInstance()->getEventDispatcher());
         while (!waitingActions.empty() && host::ApplyBattleAction(waitingActions.front())) {
             eng::gamelog::write("input", "hero die applied");

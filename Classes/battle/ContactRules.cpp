@@ -1,8 +1,10 @@
 #include "battle/ContactRules.h"
 
+#include "battle/ShotHitRules.h"
 #include "battle/units/RoomReports.h"
 #include "battle/units/BattleTypes.h"
 #include "battle/units/BlockSprite.h"
+#include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
@@ -298,7 +300,28 @@ int BeginConnectRule(BattleField& field, eng::Node* first, eng::Node* second, co
     }
     if (a == Tag::BlockShot && unitB && field.ReadBlockShot(first, shotA)) return BlockShotHitsUnit(field, shotA, *unitB);
     if (a == Tag::DroppedItem && unitB) return DropMeetsUnit(*unitB);
-    // Shots that carry an item or skill effect pass until their own rules are written.
+    auto* shot = dynamic_cast<SkillBulletSprite*>(first);
+    if (!shot) return R::Ignore;
+    auto* otherShot = dynamic_cast<SkillBulletSprite*>(second);
+    switch (a) {
+        case Tag::BombShot:
+            if (unitB) return BombHitsUnit(field, *shot, *unitB);
+            if (blockB) return BombMeetsBlock(*shot);
+            if (otherShot) return BombMeetsBomb(field, *shot, *otherShot);
+            break;
+        case Tag::ExpandShot:
+            if (unitB) return ExpandShotHitsUnit(field, *shot, *unitB);
+            break;
+        case Tag::SkillShot:
+            if (unitB) return SkillShotHitsUnit(field, *shot, *unitB);
+            if (blockB) return SkillShotMeetsBlock(field, *shot, *blockB);
+            break;
+        case Tag::ItemShot:
+            if (unitB) return ItemShotHitsUnit(field, *shot, *unitB);
+            if (blockB) return ItemShotMeetsBlock(field, *shot, *blockB);
+            break;
+        default: break;
+    }
     return R::Ignore;
 }
 

@@ -42,3 +42,4 @@ struct ContactAnswer {
 using ContactRuleFn = std::function<int(eng::Node* first, eng::Node* second, ContactExtras& extras)>;
 // Asks the rule for (first, second) and, when that order has no rule, for (second, first).
 ContactAnswer DispatchContact(eng::Node* first, eng::Node* second, const ContactRuleFn& rule);
+

@@ -2,6 +2,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "foundation/HostBridge.h"
 #include "net/NetThreads.h"
 #include "ui/ButtonSprite.h"
@@ -52,6 +53,7 @@ bool ExitGameLayer::init() {
         b->retain();
         vecButtons.push_back(b);
     }
+    eng::gamelog::write("screen", "ExitGameLayer");
     return true;
 }
 

@@ -69,7 +69,9 @@ GamePalyLayer::~GamePalyLayer() {
     giveBack(vecItemThrow);
 }
 
-eng::Scene* GamePalyLayer::scene() {
+eng::Scene* GamePalyLayer::scene() { return scene(GamePalyLayer::create()); }
+
+eng::Scene* GamePalyLayer::scene(GamePalyLayer* layer) {
     eng::Scene* battle = eng::Scene::create();
     if (!battle) return nullptr;
     eng::PhysicsWorld* world = eng::PhysicsWorld::create(battle);
@@ -79,7 +81,7 @@ eng::Scene* GamePalyLayer::scene() {
     }
     if (EventLayer* pump = EventLayer::create()) battle->addChild(pump, 1, EventLayer::kTag);
     if (InputLayer* hud = InputLayer::create()) battle->addChild(hud, 3, InputLayer::kSceneTag);
-    if (GamePalyLayer* layer = GamePalyLayer::create()) {
+    if (layer) {
         layer->pBattleScene = battle;
         layer->pPhysicsWorld = world;
         battle->addChild(layer, 2, kSceneTag);
@@ -109,6 +111,8 @@ bool GamePalyLayer::init() {
     nRoomBombMode = CBattleRoom.nBombMode;
     mapBlockSprites.clear();
     for (auto& seat : CBattleRoom.seats) seat.nLastSequence = 0;  // echoes of a new battle start over
+    eventGate.Reset();
+    InstallRoomEventSinks();
     nMyPlayerID = CPlayerData.nPlayerID;
     nMySeatID = seatOfPlayer(nMyPlayerID);
 

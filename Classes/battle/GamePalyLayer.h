@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "battle/BattleEvent.h"
+#include "battle/RoomSync.h"
 #include "battle/units/BattleField.h"
 #include "battle/units/BattleTypes.h"
+#include "net/MessageQueue.h"
 #include "ui/EffectLoad.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
@@ -31,11 +33,13 @@ class BulletSprite;
 class EffectSprite;
 class InputLayer;
 namespace com::vurmelox::protocol::game {
+class ProtocolMonsterCtrlEvent_2500;
 class ProtocolMonsterCtrlEventAck_2501;
 }
 class SkillBulletSprite;
 class TankSprite;
 struct _item_data_Info;
+struct _MessageBuffer;
 struct _monster_data_Info;
 struct _skill_data_Info;
 
@@ -52,6 +56,8 @@ public:
 
     // --- scene ---
     static eng::Scene* scene();
+    // The battle scene around a layer made elsewhere (a kind of layer of its own).
+    static eng::Scene* scene(GamePalyLayer* layer);
     static GamePalyLayer* create();
     bool init() override;
     void onEnter() override;
@@ -75,19 +81,24 @@ public:
     int MapRows() const override { return nMapRows; }
     bool ReadBullet(eng::Node* node, BulletFacts& out) override;
     bool ReadBlockShot(eng::Node* node, BlockShotFacts& out) override;
+    void ShowMyHeroFigure(int attribute, int value) override;
+    void ShowItemButtonStatus() override;
+    void SetItemButtonIcon(int slot, int itemId) override;
+    void RequestLoadingScreen(int screen) override;
+    bool LoadingScreenRequested() const override { return bScreenRequested; }
     void SetGameOverStatus(bool over) { bGameOver = over; }
     void SetGamePlayerStart() { bGamePlayerStart = true; }
     void SetStartPlayGame() { bStartPlayGame = true; }
     void StartPlayGameEnd(eng::Node*) { bStartPlayGame = true; }
     bool PlayerStartGame() const { return bStartPlayGame; }
     void SetGameExit() { bGameExit = true; }
-    TankSprite* GetMyHero() const { return pMyHero; }
+    TankSprite* GetMyHero() const override { return pMyHero; }
     int GetMyHeroSeatID() const;
     eng::Vec2 GetMyHeroPostion() const;
     int GetHeroDriection() const;
     bool GetHeroMoveAction() const;
     bool GetHeroStatus() const;
-    int GetColor() const { return nColor; }
+    int GetColor() const override { return nColor; }
     void SetColor(int side) { nColor = side; }
     int GetColorFlag() const override { return nColor != 0 ? 1 : 0; }
     void SetColorFlag(int side) { nColor = side; }
@@ -197,31 +208,61 @@ public:
     // Control events and room synchronisation.
     void AddEventToList(int type, int facing, int x, int y, int sequence, int small1, int fireLow,
                         int fireHigh, int seat, int, int, std::vector<int>* extras, int small2);
-    void CheckEventProcess() {}
-    void GamePVPMonsterAction() {}
-    void GameMonsterStepSyncAction(com::vurmelox::protocol::game::ProtocolMonsterCtrlEventAck_2501&) {}
-    void ShowStepMonsterData(int, int) {}
-    void processEventPacket() {}
-    void PlayerSyncPacket() {}
-    void SetStepComputerActionFlag() {}
+    // A control event from the stream echo or a datagram: queued when the gate admits it (each
+    // seat's events once and in sequence, outcome events from the room master only).
+    bool ReceiveRoomEvent(const wire::ControlEvent& event, roomsync::Path path);
+    // Applies the first queued event and removes it: one per room frame.
+    void CheckEventProcess();
+    void ApplyRoomEvent(const _Event_Data_Info& event);
+    // The transport's datagram sinks and the blocks' destroy report lead here.
+    static void InstallRoomEventSinks();
+    TankSprite* GetHeroBySeatID(int seat) const;
+    TankSprite* GetMonsterByID(int monsterId) const;
+    void GamePVPMonsterAction();
+    void GameMonsterStepSyncAction(const com::vurmelox::protocol::game::ProtocolMonsterCtrlEventAck_2501& answer);
+    void ShowStepMonsterData(int monsterIndex, int doorIndex);
+    void processEventPacket();
+    void processParseEventPacket(_MessageBuffer* item);
+    void PlayerSyncPacket();
+    void SetStepComputerActionFlag() { bStepComputerAction = true; }
     int PendingEventCount();
     // Every event handed over so far, oldest first; the list is left empty.
     std::vector<_Event_Data_Info> TakeEvents();
-    void GamePVPComputerMoveing(TankSprite*, void*, int) {}
-    void PVPComputerMonsterMoveing(TankSprite*, void*, int) {}
-    void PVPMonsterSendBulletBomb(TankSprite*, int, int, void*, int) {}
-    void PVPMonsterSendBulletItem(TankSprite*, int, int, int, void*, int) {}
-    void PVPMonsterSendBulletSkill(TankSprite*, int, int, int, void*, int) {}
-    void processParseEventPacket(void*) {}
+    void GamePVPComputerMoveing(TankSprite* unit, com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message,
+                                int& count);
+    void PVPComputerMonsterMoveing(TankSprite* monster,
+                                   com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message, int& count);
+    void ComputerMonsterAddMoveEvent(int type, int id, int b8, int tiles, int speed, const eng::Vec2& position, int,
+                                     int, const eng::Vec2&, int direction,
+                                     com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message, int& count);
+    void PVPMonsterSendBulletBomb(TankSprite* monster, int high, int low,
+                                  com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message, int& count);
+    void PVPMonsterSendBulletItem(TankSprite* monster, int high, int low, int slot,
+                                  com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message, int& count);
+    void PVPMonsterSendBulletSkill(TankSprite* monster, int high, int low, int slot,
+                                   com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message, int& count);
     void PVPMonsterActionSetEvent(int, int) {}
+    // The monsters' own decisions, filled by the monster work: whether a monster may act, how it
+    // attacks (0 not, 1 weapon, 2 weapon, item or skill), its nearest hero, its path and wandering.
+    virtual bool MonsterCanMove(TankSprite*) { return true; }
+    virtual int CheckMonsterSendBomb(TankSprite*, bool) { return 0; }
+    virtual TankSprite* GetNearestHero(TankSprite*) { return nullptr; }
+    virtual void ComputerMonsterFindPath(TankSprite*, bool, TankSprite*,
+                                         com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500*, int&) {}
+    virtual void ComputerMonsterRandMove(TankSprite*, bool, com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500*,
+                                         int&) {}
+    // The cross bomb's status events (sub-types 12 to 14), filled by the bomb work.
+    virtual void doCrossBombHitEvent(TankSprite*, const _Event_Data_Info&) {}
+    virtual void doCrossBombRescueEvent(TankSprite*, const _Event_Data_Info&) {}
+    virtual void doCrossBombDeathEvent(TankSprite*, const _Event_Data_Info&) {}
     // Removal.
     void DeleteHeroAddArray(eng::Node* node);
     // Units queued during a pass over a unit list leave after the pass.
     void FlushRemovalQueue();
-    void releaseHeroFromRoom(int) {}
-    void releaseMonsterFromRoom(int) {}
-    void releasePyItemFromRoom(int, int, int) {}
-    void RevmoveSeatHero(int) {}
+    void releaseHeroFromRoom(int seat);
+    void releaseMonsterFromRoom(int monsterId);
+    void releasePyItemFromRoom(int column, int row, int dropIndex);
+    void RevmoveSeatHero(int seat);
     void DoHeroHideAction(TankSprite*) {}
     void DeleteHeroFromArray() {}
     void DeleteMonsterFromArray() {}
@@ -233,7 +274,7 @@ public:
     void doMonsterClecTowerEnd(eng::Node*) {}
     void doMonsterPutWeaponShootPut(eng::Node*) {}
     void doMonsterPutWeaponShootLockPut(eng::Node*) {}
-    void SendCorssBombEnd(eng::Node*) {}
+    void SendCorssBombEnd(eng::Node*) override {}
     void SendCorssBombEndEnd(eng::Node*) {}
     void blockCrossBombDelay(BlockSprite*) {}
     void blockCrossBombDelayEnd(BlockSprite*) {}
@@ -303,16 +344,16 @@ public:
     void doWeaponShootEndCleanup(eng::Node*) {}
     void BulletSendEndFunc(eng::Node*) {}
     void BulletSendRotateEndFunc(eng::Node*) {}
-    void MonsterSendBulletItem(TankSprite*, int, int, _Event_Data_Info*) {}
+    virtual void MonsterSendBulletItem(TankSprite*, int, int, _Event_Data_Info*) {}
     void ItemRelease(int, int, uint64_t) {}
     void ShowGameItem(eng::Node*) {}
     int GetShowItemData(int) { return 0; }
     void SkillRelease(int, int, uint64_t) {}
     void AddSkillAttkList(_skill_data_Info*, eng::Node*) {}
-    void UseItemWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
-    void MonsterUseItem(TankSprite*, int, int, const eng::Vec2&) {}
-    void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
-    void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
+    virtual void UseItemWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
+    virtual void MonsterUseItem(TankSprite*, int, int, const eng::Vec2&) {}
+    virtual void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
+    virtual void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
     void SetSkillExtValue(int, int, std::vector<int>*) {}
     void HeroItemRangeDrop(int, TankSprite*, int, int) {}
     void HeroSkillRangeDrop(int, TankSprite*, int, int, int, const eng::Vec2&) override {}
@@ -326,10 +367,10 @@ public:
     void ClearMonsterCopyCount() { nMonsterCopyCount = 0; }
     eng::Vec2 GetMonsterDoorPostion(int index) const;
     eng::Vec2 GetShowMonsterPostion(int) const { return {}; }
-    void ShowMonsterEnd(eng::Node*) {}
-    void ComputerMoveingEnd(eng::Node*) {}
+    virtual void ShowMonsterEnd(eng::Node*) {}
+    virtual void ComputerMoveingEnd(eng::Node*) {}
     void ComputerDelayMoveingEnd(eng::Node*) {}
-    void MonsterSendBullet(TankSprite*, int, int) {}
+    virtual void MonsterSendBullet(TankSprite*, int, int) {}
     void MonsterSendBulletBomb(TankSprite*, int, int) {}
 
     // --- members, in declaration order ---
@@ -406,6 +447,8 @@ public:
     int nRoomMasterSeatID = -1;
     int nPickItemCount = 0;
     int ttBattleStart = 0;
+    // A scene change was asked for (the trial door): it happens at the frame's end.
+    bool bScreenRequested = false;
 
     // The effect ids LoadEffectID walks and its done flag.
     std::vector<int> vecLoadEffectIDs;
@@ -444,7 +487,34 @@ private:
     // them, under the lock.
     std::mutex eventLock_;
     std::vector<_Event_Data_Info> eventList_;
+    roomsync::EventGate eventGate;
+    bool bStepComputerAction = false;
+    int nSyncCalls = 0;
+
+    TankSprite* heroOfSeat(int seat) const;
+    void applyPickUp(const _Event_Data_Info& e, bool ownSeat);
+    void applyStatusEvent(const _Event_Data_Info& e);
+    void statusHeroHp(TankSprite* hero, const _Event_Data_Info& e);
+    void statusSheep(TankSprite* hero, const _Event_Data_Info& e);
+    void statusSlide(TankSprite* hero, const _Event_Data_Info& e);
+    void statusLock(TankSprite* hero, const _Event_Data_Info& e);
+    void statusReversed(TankSprite* hero, const _Event_Data_Info& e);
+    void statusSkillDamage(TankSprite* hero, const _Event_Data_Info& e);
+    void statusAttraction(TankSprite* hero, const _Event_Data_Info& e);
+    void statusSkillHit(TankSprite* hero, const _Event_Data_Info& e);
+    void skillDeathEffect(TankSprite* hero, const _skill_data_Info* skill);
+    void stepRoomMonster(TankSprite* monster, bool master);
+    void bobRoomMonster(TankSprite* monster);
+    void monsterSkillOrNothing(TankSprite* monster, com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message,
+                               int& count);
+    void addMonsterShot(TankSprite* monster, int type, int high, int low,
+                        com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message, int& count);
+    void fillMonsterFromGroup(TankSprite* monster, const _monster_data_Info& group);
 };
+
+// Raw game events of the event ring (game_event_queue_data): 64 bytes, a 16-bit id at bytes 56-57
+// and a control word at bytes 60-63. Nothing fills the ring; the battle drains it.
+constexpr size_t kGameEventBytes = 64;
 
 // The battle layer of the running scene, or null outside a battle.
 GamePalyLayer* GetRunningGamePalyLayer();

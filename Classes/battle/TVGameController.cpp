@@ -16,6 +16,7 @@
 #include "battle/InputLayer.h"
 #include "battle/TVControllerInput.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/GlobalData.h"
 #include "ui/WidgetSupport.h"
@@ -80,6 +81,9 @@ bool TVGameController::init() {
     bSharesSocket = true;
     CreateVJoyStockSocket();
     scheduleUpdate();
+    const int port = BoundRemotePort();
+    gamelog::write("screen", std::string("TVGameController remote=") +
+                                 (port ? "0.0.0.0:" + std::to_string(port) : std::string("none")));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "battle/TVGameController.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/GlobalData.h"
 #include "ui/WidgetSupport.h"
@@ -42,6 +43,7 @@ bool TVGameCtrlDescLayer::init() {
         [this](Touch* t) { TouchEnded(t); });
     ui::addPicture(this, "whitebk.png", false, Vec2(sizeScreen.width / 2, sizeScreen.height / 2), -1);
     ShowCtrlDesc();
+    gamelog::write("screen", "TVGameCtrlDescLayer");
     return true;
 }
 

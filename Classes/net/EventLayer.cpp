@@ -9,6 +9,7 @@
 #include "engine/Platform.h"
 #include "foundation/GlobalData.h"
 #include "foundation/HostBridge.h"
+#include "net/DatagramInbox.h"
 #include "net/MessageCommand.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
@@ -19,6 +20,8 @@ std::function<int()> EventLayer::payPoll;
 std::function<int()> EventLayer::guideAction;
 std::function<time_t()> EventLayer::clock;
 std::function<void()> EventLayer::antiAddictionQuery;
+std::function<void(const wire::ControlEvent&)> EventLayer::controlEventSink;
+std::function<void(int, int, float, float)> EventLayer::seatPositionSink;
 
 time_t EventLayer::Now() { return clock ? clock() : eng::platform::now(); }
 
@@ -62,6 +65,7 @@ void EventLayer::Pump(time_t now) {
     CountPlayTime(now);
     SendHeartBeat(now);
     ReceiveOne();
+    ProcessDatagrams();
     ExpireChallenge();
     if (now - nLasbuyCheckKXTime > 2) {
         ProcessCheckPayItem();
@@ -128,8 +132,33 @@ void EventLayer::ProcessUDPPacket(_MessageBuffer* message) {
 }
 
 void EventLayer::ProcessUDPClientPacket(_MessageBuffer* message) {
-    // Peer position datagrams belong to the battle's datagram reader; nothing produces them here.
-    if (message) std::printf("position datagram of %zu bytes dropped\n", message->body.size());
+    if (!message || message->body.size() < 4 || !seatPositionSink) return;
+    const auto* b = reinterpret_cast<const unsigned char*>(message->body.data());
+    const int32_t word = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    const wire::ControlWord w = wire::unpackControlWord(word);
+    seatPositionSink(w.type, w.seat, static_cast<float>(w.x), static_cast<float>(w.y));
+}
+
+void EventLayer::ProcessDatagrams() {
+    for (const Datagram& d : DatagramInbox::Shared().TakeAll()) ProcessDatagram(d);
+}
+
+void EventLayer::ProcessDatagram(const Datagram& d) {
+    const bool server = FromGameServer(d);
+    if (d.kind == Datagram::kControl) {
+        if ((server || FromSeat(d, d.event.word.seat)) && controlEventSink) controlEventSink(d.event);
+        return;
+    }
+    if (d.kind == Datagram::kEcho) return;
+    _MessageBuffer m{server ? kMessageServerDatagram : kMessagePeerDatagram, 0, 0, d.bytes};
+    if (server) {
+        ProcessUDPPacket(&m);
+        return;
+    }
+    // A position word is the seat's own: four bytes from the address recorded for the seat it names.
+    if (d.bytes.size() != 4) return;
+    const auto* b = reinterpret_cast<const unsigned char*>(d.bytes.data());
+    if (FromSeat(d, b[3] & 15)) ProcessUDPClientPacket(&m);
 }
 
 int EventLayer::ProcessCheckPayItem() { return payPoll ? payPoll() : 0; }

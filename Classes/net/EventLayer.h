@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "Protocol/Packing.h"
 #include "engine/Scene.h"
 
+struct Datagram;
 struct _MessageBuffer;
 
 class EventLayer : public eng::Layer {
@@ -34,6 +36,15 @@ public:
     static Dispatcher dispatcher;
     void ProcessUDPPacket(_MessageBuffer* message);
     void ProcessUDPClientPacket(_MessageBuffer* message);
+    // Every datagram the network thread handed over, judged by its sender: control events from
+    // the game server or from the seat they name, position words from the seat they name, bare
+    // messages from the game server; the rest is dropped.
+    void ProcessDatagrams();
+    void ProcessDatagram(const Datagram& d);
+    // The battle above the transport takes control events and seat positions; unset, both are
+    // dropped.
+    static std::function<void(const wire::ControlEvent&)> controlEventSink;
+    static std::function<void(int moveState, int seat, float x, float y)> seatPositionSink;
     int ProcessCheckPayItem();
     int GuideAction();
     void UserLoginOut() {}

@@ -73,7 +73,7 @@ int MessageCommand::ProcessStepMonsterActionPacket(const game::ProtocolMonsterCt
 
 int MessageCommand::ProcessHeartBeatPacket(int) {
     const int64_t now = eng::platform::nowMicros();
-    return Build<game::ProtocolPlayerHeartBeat_100>(100, [&](auto& m) {
+    const int queued = Build<game::ProtocolPlayerHeartBeat_100>(100, [&](auto& m) {
         m.set_nplayerid(OwnId());
         m.set_ttnowsec(static_cast<int32_t>(now / 1000000));
         m.set_ttnowusec(static_cast<int32_t>(now % 1000000));
@@ -81,6 +81,13 @@ int MessageCommand::ProcessHeartBeatPacket(int) {
         m.set_ttdelayusec(nKXGameDelayUsec);
         m.set_nroomid(CurrentRoomId());
     }, CurrentRoomWord());
+    // The game server learns the datagram address from the heartbeat's own datagram.
+    if (nUDPSockfd > 0) {
+        game::ProtocolEchoPacket_4000 echo;
+        echo.set_nplayerid(OwnId());
+        NetMsgEvent::sharedShareEvent()->SetUdpSocketWrite(nUDPSockfd, "\x01" + echo.SerializePartialAsString(), 1);
+    }
+    return queued;
 }
 
 int MessageCommand::ProcessCreateRoomPacket(const std::string& name, const std::string& password, int type) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "foundation/GlobalData.h"
+#include "net/DatagramInbox.h"
 #include "net/Frame.h"
 #include "net/KXSocket.h"
 #include "net/MessageQueue.h"
@@ -388,9 +389,19 @@ void NetMsgEvent::handleWriteFailure(socket_info& s) {
     freeSlot(s);
 }
 
-void NetMsgEvent::drainDatagrams(int fd) {
-    // Datagrams are read so the socket does not stay ready; the battle reader takes them over.
-    while (recv(fd, scratch_, sizeof scratch_, MSG_DONTWAIT) > 0) {
+void NetMsgEvent::parse_udp_packet(socket_info* s) {
+    if (!s) return;
+    // Everything waiting is read, so the socket does not stay ready; a burst longer than this
+    // is read on the next pass.
+    for (int i = 0; i < kDatagramsPerPass; ++i) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const long n = recvfrom(s->descriptor, scratch_, kMaxDatagramBytes, MSG_DONTWAIT,
+                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n <= 0) return;
+        if (from.sin_family != AF_INET) continue;
+        Datagram d = DecodeDatagram(scratch_, static_cast<size_t>(n), from);
+        if (d.kind != Datagram::kEcho) DatagramInbox::Shared().Push(std::move(d));
     }
 }
 
@@ -452,7 +463,7 @@ int NetMsgEvent::event_handler(long waitNanos) {
         if (s.descriptor != fds[k].fd || !fds[k].revents) continue;  // freed or replaced meanwhile
         short rev = fds[k].revents;
         if (s.inRead && (rev & (POLLIN | POLLHUP | POLLERR))) {
-            if (s.descriptor == nUDPSockfd.load()) drainDatagrams(s.descriptor);
+            if (s.descriptor == nUDPSockfd.load()) parse_udp_packet(&s);
             else serveRead(s, true);
         }
         if (s.descriptor == fds[k].fd && s.inWrite && (rev & (POLLOUT | POLLHUP | POLLERR))) {

@@ -89,6 +89,10 @@ public:
     int netRead(socket_info* s);
     int netWrite(socket_info* s);
     int parse_packet(socket_info* s);  // 0 delivered, 1 dropped, 2 receive queue full (kept)
+    // Reads the datagram socket's waiting datagrams into the datagram inbox; the heartbeat's
+    // echoes end here.
+    void parse_udp_packet(socket_info* s);
+    static constexpr int kDatagramsPerPass = 64;
 
     static void ResetSocketReadData(socket_info* s);
     static void ResetWriteData(socket_info* s);
@@ -111,7 +115,6 @@ private:
     void serveRead(socket_info& s, bool readable);
     int step(socket_info& s, bool& mayReceive);
     long receiveAhead(socket_info& s);
-    void drainDatagrams(int fd);
     void feed(int fd);
 
     socket_info slots_[kSlots];
@@ -119,5 +122,5 @@ private:
     int serverAddrSet_ = 0;
     bool disconnectPending_ = false;
     std::mutex mutex_;
-    char scratch_[64 * 1024];  // drained datagrams, used under the mutex
+    char scratch_[1024];  // the datagram being read, used under the mutex
 };

@@ -23,6 +23,7 @@
 #include "net/KXSocket.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
+#include "net/DatagramInbox.h"
 #include "net/NetMsgEvent.h"
 
 namespace {
@@ -420,5 +421,6 @@ bool ResetConnectionState(int timeoutMs) {
     isGameRunning = 0;
     GameServerConnectStatus = 0;
     ResetMessageQueues();
+    DatagramInbox::Shared().Clear();
     return stopped;
 }

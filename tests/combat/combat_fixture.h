@@ -10,6 +10,7 @@
 #include "battle/ContactRules.h"
 #include "battle/units/RoomReports.h"
 #include "battle/units/BlockSprite.h"
+#include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/tables/UnitTables.h"
 #include "battle/GamePalyLayer.h"
@@ -42,9 +43,18 @@ public:
     }
     void DestroyHero(int seat, int sender, int killer) override { deaths.push_back({0, seat, sender, killer}); }
     void DestroyMonster(int id, int sender, int killer) override { deaths.push_back({1, id, sender, killer}); }
+    void PickItem(int item, int index, int seat, int cell) override { picks.push_back({item, index, seat, cell}); }
+    // The attribute steps a contact rule sent, without the hp reports of the damage itself.
+    std::vector<Step> contactSteps() const {
+        std::vector<Step> out;
+        for (const Step& s : steps)
+            if (s.kind >= 2) out.push_back(s);
+        return out;
+    }
 
     std::vector<Step> steps;
     std::vector<std::vector<int>> deaths;
+    std::vector<std::vector<int>> picks;
 };
 
 // The field the rules and the units see: the side is the battle layer's, the rest recorded.
@@ -81,12 +91,27 @@ public:
         return true;
     }
 
+    int GetColor() const override { return localSide; }
+    TankSprite* GetMyHero() const override { return myHero; }
+    void SendCorssBombEnd(eng::Node* bomb) override { crossBombsEnded.push_back(bomb); }
+    void ShowMyHeroFigure(int kind, int value) override { figures.push_back({kind, value}); }
+    void ShowItemButtonStatus() override { ++buttonRefreshes; }
+    void SetItemButtonIcon(int slot, int item) override { buttonIcons.push_back({slot, item}); }
+    void RequestLoadingScreen(int screen) override { screens.push_back(screen); }
+    bool LoadingScreenRequested() const override { return !screens.empty(); }
+
     const BattleField* layer = nullptr;
     bool finished = false, gameOver = false;
     std::vector<TankSprite*> queued;
     std::vector<std::pair<int, int>> drops;
     bool master = false;
     int masterSeat = 3;
+    int localSide = 1;
+    TankSprite* myHero = nullptr;
+    std::vector<eng::Node*> crossBombsEnded;
+    std::vector<std::pair<int, int>> figures, buttonIcons;
+    int buttonRefreshes = 0;
+    std::vector<int> screens;
     std::vector<int> randoms;
     int draws = 0;
     std::map<eng::Node*, BulletFacts> bullets;
@@ -127,6 +152,10 @@ protected:
     void TearDown() override {
         *tables()->GetMapWeaponDataInfo(kWeapon) = savedWeapon_;
         *tables()->GetMapSkillDataInfo(kSkill) = savedSkill_;
+        for (auto& [id, rec] : savedItems_) *tables()->GetMapItemDataInfo(id) = rec;
+        for (auto& [id, rec] : savedSkills_) *tables()->GetMapSkillDataInfo(id) = rec;
+        savedItems_.clear();
+        savedSkills_.clear();
         RoomReports::Install(nullptr);
         InstallBattleField(nullptr);
         GamePlayMode = 0;
@@ -179,6 +208,30 @@ protected:
         return f;
     }
 
+    // An item or skill record a test may change; it is put back after the test.
+    _item_data_Info& item(int id) {
+        _item_data_Info* rec = tables()->GetMapItemDataInfo(id);
+        EXPECT_NE(rec, nullptr) << id;
+        savedItems_.try_emplace(id, *rec);
+        return *rec;
+    }
+    _skill_data_Info& skill(int id) {
+        _skill_data_Info* rec = tables()->GetMapSkillDataInfo(id);
+        EXPECT_NE(rec, nullptr) << id;
+        savedSkills_.try_emplace(id, *rec);
+        return *rec;
+    }
+    // A shot of an item or skill on the layer, without a body.
+    SkillBulletSprite* shot(int tag, int id, int side, TankSprite* shooter = nullptr) {
+        auto* s = eng::makeRef<SkillBulletSprite>();
+        s->setTag(tag);
+        s->nShotID = id;
+        s->SetBulletColor(side);
+        s->pShooter = shooter;
+        layer->addChild(s, 5);
+        return s;
+    }
+
     GamePalyLayer* layer = nullptr;
     RecordingReports link;
     RecordingField field;
@@ -189,6 +242,8 @@ private:
     std::vector<std::unique_ptr<Owned<TankSprite>>> owned_;
     std::vector<std::unique_ptr<Owned<BlockSprite>>> blocks_;
     std::vector<std::unique_ptr<bool>> hitFlags_;
+    std::map<int, _item_data_Info> savedItems_;
+    std::map<int, _skill_data_Info> savedSkills_;
 };
 
 }  // namespace combattest

@@ -174,8 +174,9 @@ def main():
             frame, name = spec.split(":", 1)
             shots.append(os.path.join(work, name))
             cmd += ["--screenshot-at", frame + ":" + shots[-1]]
-        env = dict(os.environ, TB_LOGIN_USER=OPEN_ID, SDL_AUDIODRIVER="dummy")
-        prefix = "TB_LOGIN_USER=%s" % OPEN_ID
+        # The phone remote's socket (--tv-controller) on a free port, never the fixed one.
+        env = dict(os.environ, TB_LOGIN_USER=OPEN_ID, SDL_AUDIODRIVER="dummy", TB_TV_REMOTE_PORT="0")
+        prefix = "TB_LOGIN_USER=%s TB_TV_REMOTE_PORT=0" % OPEN_ID
         if update_port:
             env["TB_UPDATE_PORT"] = str(update_port)
             prefix += " TB_UPDATE_PORT=%d" % update_port

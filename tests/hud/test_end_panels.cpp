@@ -207,4 +207,68 @@ TEST_F(EndPanels, ChatLineOfAnotherRoomShowsNoBubble) {
     EXPECT_NE(labelWithText(hero->pChatBubble, tables()->GetMapGameTalkDataInfo(1)->strText), nullptr);
 }
 
+// The battle layer's end rules hand the result to the HUD: the banner (not for the side count of
+// mode 4, which carries no battlefield report) and, 1.5 s later, the one result panel.
+class EndWiring : public ResultTest {
+protected:
+    GamePalyLayer* fieldLayer() {
+        scene->removeChildByTag(1);
+        GamePalyLayer* layer = GamePalyLayer::create();
+        EXPECT_NE(layer, nullptr);
+        if (layer) scene->addChild(layer, 0, 1);
+        return layer;
+    }
+    size_t banners() const {
+        size_t n = 0;
+        for (int id : {1100, 1101, 1103}) n += effectsOf(hud, id).size();
+        return n;
+    }
+};
+
+TEST_F(EndWiring, CopyLostByItsOwnTowerShowsTheLoseBannerThenThePanel) {
+    startHud(0);
+    GamePalyLayer* layer = fieldLayer();
+    ASSERT_NE(layer, nullptr);
+    CBattleRoom.nMonsterTotal = 3;
+    CBattleRoom.nSide1Heroes = 1;
+    layer->nColor = 1;  // the copy's hero stands on side 1, whose tower is the lower one
+    layer->bLowTowerDestroyed = true;
+    layer->CheckGameFinshed();
+    EXPECT_EQ(nGameBattleResult, 2);
+    EXPECT_EQ(effectsOf(hud, 1101).size(), 1u);
+    EXPECT_EQ(banners(), 1u);
+    EXPECT_EQ(hud->GetResultLayer(), nullptr);
+    frames(91);
+    ASSERT_NE(hud->GetResultLayer(), nullptr);
+    layer->ShowNetGameReport();  // a late server report asks again: still one panel
+    frames(91);
+    int panels = 0;
+    for (eng::Node* n : hud->getChildren()) panels += dynamic_cast<BattleResultLayer*>(n) != nullptr;
+    EXPECT_EQ(panels, 1);
+}
+
+TEST_F(EndWiring, ServerReportShowsTheBannerOfTheOwnSeatsResult) {
+    startHud(2);  // the own player sits in seat 2
+    GamePalyLayer* layer = fieldLayer();
+    ASSERT_NE(layer, nullptr);
+    CBattleRoom.seats[2].nResult = 0;
+    layer->ShowNetGameReport();
+    EXPECT_EQ(effectsOf(hud, 1100).size(), 1u);
+    EXPECT_EQ(effectsOf(hud, 1103).size(), 1u);
+    frames(91);
+    EXPECT_NE(hud->GetResultLayer(), nullptr);
+}
+
+TEST_F(EndWiring, UnionPvpSideCountShowsThePanelWithoutABanner) {
+    startHud(4);
+    GamePalyLayer* layer = fieldLayer();
+    ASSERT_NE(layer, nullptr);
+    layer->nBattleResult = 1;      // a result already known would show its banner if one were asked
+    layer->CheckPVPGameFinshed();  // no hero left on either side
+    EXPECT_TRUE(layer->bBattleOver);
+    EXPECT_EQ(banners(), 0u);
+    frames(91);
+    EXPECT_NE(hud->GetResultLayer(), nullptr);
+}
+
 }  // namespace

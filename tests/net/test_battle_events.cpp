@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "NetTestUtil.h"
+#include "support/loopback_udp.h"
 #include "WireReader.h"
 #include "foundation/GlobalData.h"
 #include "net/MessageCommand.h"
@@ -12,30 +13,6 @@
 using namespace nettest;
 
 namespace {
-
-// A datagram receiver on 127.0.0.1, port 0.
-struct Receiver {
-    int fd = -1, port = 0;
-    Receiver() {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~Receiver() { close(fd); }
-    // The next datagram, or "" when none comes within waitMs.
-    std::string Next(int waitMs) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, waitMs) <= 0) return "";
-        char buf[2048];
-        ssize_t n = recv(fd, buf, sizeof buf, 0);
-        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
-    }
-};
 
 struct EventCase {
     const char* name;
@@ -68,7 +45,7 @@ protected:
         ResetNet();
         CBattleRoom.clear();
     }
-    Receiver server_, seat_;
+    testsupport::LoopbackUdp server_, seat_;
 };
 
 std::vector<EventCase> Cases() {

@@ -58,6 +58,19 @@ public:
     // Reads a node as a weapon bullet or a block projectile; false for other nodes.
     virtual bool ReadBullet(eng::Node* node, BulletFacts& out) = 0;
     virtual bool ReadBlockShot(eng::Node* node, BlockShotFacts& out) = 0;
+
+    // What the shot hits and the lasting contacts ask: the local player's side (0 or 1) and hero,
+    // the bomb mode's end of a cross bomb, the HUD's hero figures (attribute 2 attack, 4 speed)
+    // and item buttons, and the loading screen towards a screen, which replaces the battle at
+    // the frame's end.
+    virtual int GetColor() const = 0;
+    virtual TankSprite* GetMyHero() const = 0;
+    virtual void SendCorssBombEnd(eng::Node* bomb) = 0;
+    virtual void ShowMyHeroFigure(int attribute, int value) = 0;
+    virtual void ShowItemButtonStatus() = 0;
+    virtual void SetItemButtonIcon(int slot, int itemId) = 0;
+    virtual void RequestLoadingScreen(int screen) = 0;
+    virtual bool LoadingScreenRequested() const = 0;
 };
 
 // The battle field of the running scene, or null outside a battle; a field a test installed

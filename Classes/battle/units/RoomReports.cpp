@@ -25,6 +25,10 @@ void RoomReports::BattleReport(int battleType, int id, int roomId, int score, in
     requests()->ProcessPlayerBattleReportPacket(battleType, id, roomId, score, result);
 }
 
+void RoomReports::PickItem(int itemId, int dropIndex, int seat, int cellWord) {
+    requests()->ProcessPlayerGamePickItemPacket(itemId, dropIndex, seat, cellWord);
+}
+
 RoomReports& RoomReports::Get() { return gInstalled ? *gInstalled : gSending; }
 
 void RoomReports::Install(RoomReports* reports) { gInstalled = reports; }

@@ -1,6 +1,6 @@
 #pragma once
-// What the units and the battle report to the room: damage and status steps, deaths and the
-// battle's end. They go to the game server; tests install a recorder.
+// What the units and the battle report to the room: damage and status steps, deaths, pick-ups and
+// the battle's end. They go to the game server; tests install a recorder.
 class RoomReports {
 public:
     virtual ~RoomReports() = default;
@@ -9,6 +9,8 @@ public:
     virtual void DestroyHero(int seat, int sender, int killer);
     virtual void DestroyMonster(int monsterId, int sender, int killer);
     virtual void BattleReport(int battleType, int id, int roomId, int score, int result);
+    // The local player's unit stands on a dropped item (drop index, cell word of its block).
+    virtual void PickItem(int itemId, int dropIndex, int seat, int cellWord);
 
     // The installed reports, else the ones that send.
     static RoomReports& Get();

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "battle/units/NodeHandle.h"
+#include "ui/ActionProcessSprite.h"
 #include "engine/Sprite.h"
 
-class ActionProcessSprite;
 class EffectSprite;
 class TankSprite;
 struct _item_data_Info;
@@ -68,7 +68,7 @@ public:
     eng::Vec2 ptAnchor;
     bool bSpent = false;
     eng::Vec2 ptStart;
-    ActionProcessSprite* pLinkBar = nullptr;
+    FieldHandle<ActionProcessSprite> pLinkBar;  // reads null once the bar left the field
     int nPassMode = 0;
     int nBulletColor = 0;
     int nFlyDirection = 0;

@@ -49,4 +49,15 @@ void OnInventorySync(::EventLayer& layer, const _MessageBuffer& record);
 void OnFriendSync(::EventLayer& layer, const _MessageBuffer& record);
 void OnHeroSync(::EventLayer& layer, const _MessageBuffer& record);
 
+// The handlers of the battle family.
+void OnPlayGameAck(::EventLayer& layer, const _MessageBuffer& record);          // 1038
+void OnCtrlEventAck(::EventLayer& layer, const _MessageBuffer& record);         // 1040
+void OnDataStepSync(::EventLayer& layer, const _MessageBuffer& record);         // 1052
+void OnPVPStartAck(::EventLayer& layer, const _MessageBuffer& record);          // 1065
+void OnMonsterCtrlEventAck(::EventLayer& layer, const _MessageBuffer& record);  // 2501
+void OnMonsterShowEventAck(::EventLayer& layer, const _MessageBuffer& record);  // 2511
+void OnBattleReportAck(::EventLayer& layer, const _MessageBuffer& record);      // 2525
+void OnGameChatAck(::EventLayer& layer, const _MessageBuffer& record);          // 2527
+void OnGameStartAck(::EventLayer& layer, const _MessageBuffer& record);         // 5001
+
 }  // namespace dispatch

@@ -42,6 +42,15 @@ const std::map<int, Handler>& Routes() {
         t[1045] = OnInventorySync;
         t[1054] = OnFriendSync;
         t[1077] = OnHeroSync;
+        t[1038] = OnPlayGameAck;
+        t[1040] = OnCtrlEventAck;
+        t[1052] = OnDataStepSync;
+        t[1065] = OnPVPStartAck;
+        t[2501] = OnMonsterCtrlEventAck;
+        t[2511] = OnMonsterShowEventAck;
+        t[2525] = OnBattleReportAck;
+        t[2527] = OnGameChatAck;
+        t[5001] = OnGameStartAck;
         return t;
     }();
     return table;
