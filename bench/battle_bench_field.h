@@ -1,6 +1,8 @@
 #pragma once
 // The field both battle-frame benchmarks run on: a 26 x 26 map with bricks or steel on a third of
 // its cells (every fourth row open for the units), eight room heroes and thirty monsters standing.
+// Four heroes stand in grass and four press on the bricks above and below them, so the hiding and
+// wall rules run every physics step.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,11 +42,25 @@ private:
     int out_;
 };
 
+// The heroes' start columns; seats 0..3 start on row 1, seats 4..7 on row 23.
+constexpr int kHeroColumns[4] = {3, 8, 13, 18};
+constexpr int kGrassRow = 1, kPressRow = 23;
+
+inline const char* benchCell(int c, int row) {
+    for (int col : kHeroColumns) {
+        if (c != col) continue;
+        if (row == kGrassRow) return "3,";                                // grass to stand in
+        if (row == kPressRow) return "0,";                                // room to stand
+        if (row == kPressRow + 1 || row == kPressRow - 1) return "1,";    // bricks to press on
+    }
+    return row % 4 != 1 && (c + row) % 3 == 0 ? (c % 2 ? "1," : "2,") : "0,";
+}
+
 inline std::string fullMap() {
     std::string text = "26,26,bench,\n";
     for (int line = 0; line < 26; ++line) {
         const int row = 25 - line;
-        for (int c = 0; c < 26; ++c) text += row % 4 != 1 && (c + row) % 3 == 0 ? (c % 2 ? "1," : "2,") : "0,";
+        for (int c = 0; c < 26; ++c) text += benchCell(c, row);
         text += "\n";
     }
     return text;
@@ -76,8 +92,9 @@ inline GamePalyLayer* build(const Options& o) {
         seat.nPlayerID = 5000 + i;
         seat.nHeroID = 100001;
         seat.nWeaponID = 1;
-        seat.nStartCell = ((i < 4 ? 1 : 25 - 2) << 16) | (3 + 5 * (i % 4));
-        seat.nMoveState = uint8_t(2 + i % 4);
+        seat.nStartCell = ((i < 4 ? kGrassRow : kPressRow) << 16) | kHeroColumns[i % 4];
+        // the grass heroes stand; the others push up or down into their bricks
+        seat.nMoveState = uint8_t(i < 4 ? 1 : 4 + i % 2);
     }
     if (o.roomMaster) CBattleRoom.seats[0].bRoomMaster = 1;
     eng::Director* director = eng::Director::getInstance();

@@ -1,6 +1,7 @@
 // The battle frame of the scene benchmark with N weapon bullets kept in flight: the same
-// 26 x 26 map, eight room heroes and thirty standing monsters, with bullets fired by the heroes
-// topped up before every frame, so that contacts, damage and removals run in the measured frame.
+// 26 x 26 map, eight room heroes (in grass or pressing on bricks) and thirty standing monsters,
+// with bullets fired by the heroes topped up before every frame, so that contacts, damage and
+// removals run in the measured frame.
 // Reports the mean (Google Benchmark's time), the worst frame (worst_us) and the bullets flying;
 // the baseline is the same field's frame before any bullet flies, timed first in the same run:
 // ratio = the frame with N bullets / the frame without.

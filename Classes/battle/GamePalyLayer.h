@@ -211,6 +211,8 @@ public:
     // A control event from the stream echo or a datagram: queued when the gate admits it (each
     // seat's events once and in sequence, outcome events from the room master only).
     bool ReceiveRoomEvent(const wire::ControlEvent& event, roomsync::Path path);
+    int nRoomEventsAdmitted = 0;    // this battle's admitted events,
+    int nRoomEventsByDatagram = 0;  // of them the ones a datagram brought first
     // Applies the first queued event and removes it: one per room frame.
     void CheckEventProcess();
     void ApplyRoomEvent(const _Event_Data_Info& event);

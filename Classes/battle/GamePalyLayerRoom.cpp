@@ -82,6 +82,8 @@ bool GamePalyLayer::ReceiveRoomEvent(const wire::ControlEvent& e, roomsync::Path
     const int seat = e.word.seat;
     if (eventGate.Admit(e.word.type, seat, e.eventNumber, path, roomsync::RoomMasterSeat()) != roomsync::Verdict::kAdmit)
         return false;
+    ++nRoomEventsAdmitted;
+    if (path == roomsync::Path::kDatagram) ++nRoomEventsByDatagram;
     _RoomPlayerInfo& record = CBattleRoom.seats[seat];
     record.nLastSequence = eventGate.LastSequence(seat);
     const wire::ControlWord w = wire::scaledForReceiver(e.word, nScaleUIPercent);

@@ -64,8 +64,10 @@ void EventLayer::update(float) { Pump(Now()); }
 void EventLayer::Pump(time_t now) {
     CountPlayTime(now);
     SendHeartBeat(now);
-    ReceiveOne();
+    // The datagrams first: they are the fast road, and a stream copy of the same event then finds
+    // it admitted.
     ProcessDatagrams();
+    ReceiveOne();
     ExpireChallenge();
     if (now - nLasbuyCheckKXTime > 2) {
         ProcessCheckPayItem();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ namespace battletest {
 constexpr uint64_t kMe = 7001;
 constexpr int kZuzu = 100001;  // speed figure 40, weapon 1
 constexpr int kTrainingMap = 2001;
+constexpr int kSlime = 200001;  // a plain monster
 
 class BattleTest : public ::testing::Test {
 protected:
@@ -113,6 +115,42 @@ protected:
     }
     static eng::Director* director() { return eng::Director::getInstance(); }
     static float T() { return GamePalyLayer::TileSize(); }
+
+    // A picture of the running scene as the window shows it, under the build tree.
+    static void screenshot(const char* name) {
+        const std::filesystem::path shot = std::filesystem::path(TB_BINARY_DIR) / name;
+        std::filesystem::remove(shot);
+        auto backend = eng::createHeadlessBackend();
+        ASSERT_TRUE(backend->open("battle", eng::Size(1136, 640)));
+        director()->setBackend(backend.get());
+        const bool saved = director()->saveScreenshot(shot.string());
+        director()->setBackend(nullptr);
+        ASSERT_TRUE(saved);
+    }
+    // Fires the local hero's weapon whenever it is ready until done() holds; false when it never does.
+    bool fireUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            if (layer->GetWeaponCanUse(kMe))
+                layer->SendBulletBomb(kMe, 6, layer->GetMyHero()->nWeaponID, layer->GetMyHero()->getPosition());
+            frames(1);
+        }
+        return done();
+    }
+    // A monster that stands where it is put, with its factory's reference given back on removal.
+    TankSprite* standingMonster(int column, int row, int hp = 30) {
+        TankSprite* monster = TankSprite::initHeroType(kSlime);
+        EXPECT_NE(monster, nullptr);
+        if (!monster) return nullptr;
+        monster->nHeroColor = 2;
+        monster->nHeroMaxBlood = monster->nHeroBlood = hp;
+        monster->setPosition(layer->GetMapXYPosition(column, row));
+        layer->addChild(monster, 20);
+        monster->createcpSpaceObject();
+        monster->ShowTankRotation(TankRotation::Left);
+        layer->vecMonsterList.emplace_back(monster);
+        return monster;
+    }
 
     GamePalyLayer* layer = nullptr;
 

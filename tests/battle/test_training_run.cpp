@@ -52,13 +52,6 @@ TEST_F(BattleTest, TrainingMapWalkStopsAtTheWall) {
     EXPECT_EQ(layer->nRunningFrames, 600);
     EXPECT_EQ(layer->getPosition(), layer->ptCamera);
 
-    const std::filesystem::path shot = std::filesystem::path(TB_BINARY_DIR) / "battle_training_run.png";
-    std::filesystem::remove(shot);
-    auto backend = eng::createHeadlessBackend();
-    ASSERT_TRUE(backend->open("battle", eng::Size(1136, 640)));
-    director()->setBackend(backend.get());
-    const bool saved = director()->saveScreenshot(shot.string());
-    director()->setBackend(nullptr);
-    ASSERT_TRUE(saved);
-    EXPECT_TRUE(std::filesystem::exists(shot));
+    screenshot("battle_training_run.png");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(TB_BINARY_DIR) / "battle_training_run.png"));
 }

@@ -12,8 +12,6 @@
 using namespace battletest;
 
 namespace {
-constexpr int kSlime = 200001;
-
 // The battle reports recorded instead of sent.
 class ReportRecorder : public RoomReports {
 public:
@@ -29,26 +27,6 @@ protected:
         RoomReports::Install(nullptr);
         BattleTest::TearDown();
     }
-    void screenshot(const char* name) {
-        const std::filesystem::path shot = std::filesystem::path(TB_BINARY_DIR) / name;
-        std::filesystem::remove(shot);
-        auto backend = eng::createHeadlessBackend();
-        ASSERT_TRUE(backend->open("combat", eng::Size(1136, 640)));
-        director()->setBackend(backend.get());
-        const bool saved = director()->saveScreenshot(shot.string());
-        director()->setBackend(nullptr);
-        ASSERT_TRUE(saved);
-    }
-    // Fires the weapon whenever it is ready until done() holds; false when it never does.
-    bool fireUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            if (layer->GetWeaponCanUse(kMe))
-                layer->SendBulletBomb(kMe, 6, layer->GetMyHero()->nWeaponID, layer->GetMyHero()->getPosition());
-            frames(1);
-        }
-        return done();
-    }
     ReportRecorder recorder;
 };
 
@@ -60,14 +38,7 @@ TEST_F(PveRunTest, CrateBrokenMonsterKilledCopyWonWithoutReport) {
     const float t = T();
 
     // a monster stands two cells right of the hero's start
-    TankSprite* monster = TankSprite::initHeroType(kSlime);
-    ASSERT_NE(monster, nullptr);
-    monster->nHeroColor = 2;
-    monster->nHeroMaxBlood = monster->nHeroBlood = 30;
-    monster->setPosition(layer->GetMapXYPosition(5, 1));
-    layer->addChild(monster, 20);
-    monster->createcpSpaceObject();
-    layer->vecMonsterList.emplace_back(monster);  // its factory's reference goes back on removal
+    ASSERT_NE(standingMonster(5, 1), nullptr);
     EXPECT_EQ(CBattleRoom.nMonsterTotal, 1);
 
     // face the brick above and shoot it away

@@ -173,6 +173,24 @@ TEST_F(EndPanels, TwoResultCallsMakeOnePanelAfterTheDelay) {
     EXPECT_EQ(panels, 0);
 }
 
+// A downloaded carrier picture that does not load: the panel comes at once, over its own shade.
+TEST_F(EndPanels, WithoutTheCarrierPictureThePanelComesAtOnce) {
+    writeText("w/data/res/gameEffect/effect_knife_merge_empty.png", "not a picture");
+    startHud(0);
+    hud->ShowGameResult();
+    ASSERT_NE(hud->GetResultLayer(), nullptr);
+    EXPECT_TRUE(hud->bShowResult);
+    EXPECT_FLOAT_EQ(hud->GetResultLayer()->getScale(), 1.15f);
+    ASSERT_NE(hud->GetResultShade(), nullptr);
+    EXPECT_EQ(spritesOf(hud, "blockbk.png").size(), 1u);
+    EXPECT_FLOAT_EQ(hud->GetResultShade()->getScale(), 1.15f);
+    hud->ShowGameResult();
+    frames(120);
+    int panels = 0;
+    for (eng::Node* n : hud->getChildren()) panels += dynamic_cast<BattleResultLayer*>(n) != nullptr;
+    EXPECT_EQ(panels, 1);
+}
+
 TEST_F(EndPanels, BadgeForwardsDoNothingWithoutTheBadge) {
     startHud(0);
     const size_t children = hud->getChildren().size();

@@ -197,6 +197,15 @@ const std::map<uint32_t, Builder>& Builders() {
         {1045, ProductSync},
         {1054, FriendSync},
         {1077, HeroSync},
+        {5001,
+         [](const Fields& f, const Frame& request) {
+             game::ProtocolGameStartPacket_5000 start;
+             start.ParsePartialFromString(request.body);
+             game::ProtocolGameStartPacketAck_5001 m;
+             SetAck(m, f);
+             m.set_nroomid(start.nroomid());
+             return m.SerializePartialAsString();
+         }},
         {101,
          [](const Fields& f, const Frame& request) {
              game::ProtocolPlayerHeartBeat_100 beat;
@@ -220,6 +229,17 @@ const std::map<uint32_t, Builder>& Builders() {
 
 int Listen(int port, int& chosen) { return ListenLoopback(port, chosen); }
 
+// Writes all the bytes, each wait bounded; a connection that takes no more is given up.
+void SendAll(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        pollfd w{fd, POLLOUT, 0};
+        if (poll(&w, 1, 1000) <= 0) return;
+        ssize_t s = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (s <= 0) return;
+        done += static_cast<size_t>(s);
+    }
+}
+
 }  // namespace
 
 ScriptedPeer::ScriptedPeer() { LoadScript(DefaultScript()); }
@@ -233,7 +253,8 @@ std::string ScriptedPeer::DefaultScript() {
            "50008 50009 AckFlag=0 Username=peer-user Userpass=peer-pass\n"
            "1003 1004 AckFlag=0 PlayerID=1001 RoleName=PeerTank HeroID=1 NUseUdpProtocol=0\n"
            "1001 1002 AckFlag=0 PlayerID=1001\n"
-           "100 101 AckFlag=0 TtDelayUsec=2500\n";
+           "100 101 AckFlag=0 TtDelayUsec=2500\n"
+           "5000 5001 AckFlag=0\n";
 }
 
 bool ScriptedPeer::LoadScript(const std::string& text, std::string* error) {
@@ -298,11 +319,16 @@ std::string ScriptedPeer::Answer(const Rule& rule, const Frame& request) const {
     return EncodeFrame(rule.answer, 0, Builders().at(rule.answer)(rule.fields, request));
 }
 
-bool ScriptedPeer::Start(int loginPort, int gamePort) {
+std::string ScriptedPeer::RoomAnswer(const Frame& request) {
+    std::optional<Frame> relayed = RoomRelay(request);
+    return relayed ? EncodeFrame(relayed->id, relayed->room, relayed->body) : std::string();
+}
+
+bool ScriptedPeer::Start(int loginPort, int gamePort, int datagramPort) {
     Stop();
     loginListen_ = Listen(loginPort, loginPort_);
     gameListen_ = Listen(gamePort, gamePort_);
-    if (loginListen_ < 0 || gameListen_ < 0) {
+    if (loginListen_ < 0 || gameListen_ < 0 || (datagramPort >= 0 && !datagrams_.Start(datagramPort))) {
         Stop();
         return false;
     }
@@ -319,6 +345,7 @@ void ScriptedPeer::Stop() {
             close(*fd);
             *fd = -1;
         }
+    datagrams_.Stop();
 }
 
 void ScriptedPeer::Loop() {
@@ -331,7 +358,13 @@ void ScriptedPeer::Loop() {
     while (running_) {
         std::vector<pollfd> fds = {{loginListen_, POLLIN, 0}, {gameListen_, POLLIN, 0}};
         for (auto& c : conns) fds.push_back({c.fd, POLLIN, 0});
+        if (datagrams_.fd() >= 0) fds.push_back({datagrams_.fd(), POLLIN, 0});
         if (poll(fds.data(), fds.size(), 20) <= 0) continue;
+        if (datagrams_.fd() >= 0) {
+            if (fds.back().revents) datagrams_.Serve();
+            datagramsRelayed_ = datagrams_.relayed();
+            fds.pop_back();  // the rest line up with the connections
+        }
         for (int l = 0; l < 2; ++l)
             if (fds[l].revents & POLLIN) {
                 int fd = accept4(fds[l].fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -359,13 +392,10 @@ void ScriptedPeer::Loop() {
                     received_.push_back({c.login, *f});
                     reply = Reply(*f);
                 }
-                for (size_t done = 0; done < reply.size();) {
-                    pollfd w{c.fd, POLLOUT, 0};
-                    if (poll(&w, 1, 1000) <= 0) break;
-                    ssize_t s = send(c.fd, reply.data() + done, reply.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-                    if (s <= 0) break;
-                    done += static_cast<size_t>(s);
-                }
+                SendAll(c.fd, reply);
+                if (const std::string room = c.login ? std::string() : RoomAnswer(*f); !room.empty())
+                    for (const Conn& other : conns)
+                        if (!other.login && other.fd >= 0) SendAll(other.fd, room);
             }
             if (bad) {
                 close(c.fd);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "peer/PeerCodec.h"
+#include "peer/RoomRelay.h"
 
 namespace peer {
 
@@ -38,11 +39,14 @@ public:
     void SetRule(const Rule& r);
     static std::string DefaultScript();
 
-    // Listens on 127.0.0.1; port 0 picks a free one. False when a port cannot be had.
-    bool Start(int loginPort = 0, int gamePort = 0);
+    // Listens on 127.0.0.1; port 0 picks a free one. False when a port cannot be had. A datagram
+    // port of -1 opens none.
+    bool Start(int loginPort = 0, int gamePort = 0, int datagramPort = -1);
     void Stop();
     int loginPort() const { return loginPort_; }
     int gamePort() const { return gamePort_; }
+    int datagramPort() const { return datagrams_.port(); }
+    int datagramsRelayed() const { return datagramsRelayed_; }
 
     std::vector<Received> received();
     // Waits (bounded) until a request of that id has arrived; returns it in out.
@@ -53,6 +57,8 @@ private:
     void Loop();
     std::string Answer(const Rule& rule, const Frame& request) const;
     std::string Reply(const Frame& request) const;  // the answer and the pushes; under mutex_
+    // What a game connection's request sends to every game connection: the room's relays.
+    static std::string RoomAnswer(const Frame& request);
 
     std::mutex mutex_;
     std::map<uint32_t, Rule> rules_;
@@ -62,6 +68,8 @@ private:
     int loginPort_ = 0, gamePort_ = 0;
     std::atomic<bool> running_{false};
     std::atomic<int> accepted_{0};
+    DatagramRelay datagrams_;
+    std::atomic<int> datagramsRelayed_{0};
     std::thread thread_;
 };
 

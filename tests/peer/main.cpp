@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     int loginPort = 8001, gamePort = 8002;  // the packaged download.csv and server.csv
     long seconds = 24 * 3600;
     std::string script, updateDir;
-    int updatePort = -1;  // -1: no update host
+    int updatePort = -1;    // -1: no update host
+    int datagramPort = -1;  // -1: no datagram port
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
             std::stringstream ss;
             ss << in.rdbuf();
             script = ss.str();
+        } else if (a == "--datagram-port") {
+            datagramPort = std::atoi(next());
         } else if (a == "--update-port") {
             updatePort = std::atoi(next());
         } else if (a == "--update-dir") {
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: tb_peer --listen 127.0.0.1 [--login-port N] [--game-port N] [--script FILE] "
-                         "[--seconds N] [--update-port N --update-dir DIR]\n");
+                         "[--seconds N] [--datagram-port N] [--update-port N --update-dir DIR]\n");
             return 2;
         }
     }
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tb_peer: %s\n", error.c_str());
         return 2;
     }
-    if (!p.Start(loginPort, gamePort)) {
+    if (!p.Start(loginPort, gamePort, datagramPort)) {
         std::fprintf(stderr, "tb_peer: cannot listen on the ports\n");
         return 1;
     }
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("tb_peer listening on 127.0.0.1: login %d, game %d\n", p.loginPort(), p.gamePort());
+    if (datagramPort >= 0) std::printf("tb_peer datagrams on 127.0.0.1: %d\n", p.datagramPort());
     if (updatePort >= 0) std::printf("tb_peer update host on 127.0.0.1: %d\n", updates.port());
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
