@@ -24,6 +24,7 @@ struct HostOptions {
     std::string input;        // headless: the timed input script
     std::vector<std::pair<int, std::string>> screenshotsAt;  // headless: PNG after frame N
     std::string log;          // the run log
+    int frameMs = 0;          // headless: the least real time a frame takes
     bool tvController = false;  // the TV controller layer joins every battle scene
     BattleStart battle;       // start in this battle instead of the start flow (mode -1: no)
 };

@@ -36,7 +36,7 @@ class DialogHost;
 
 class MainMenuExtLayer : public BaseLayer,
                          public PopupHost,
-                         public ScreenMessageHost,
+                         public PopupHostView,
                          public MessageDialogHost,
                          public ButtonBarHost {
 public:
@@ -79,7 +79,7 @@ public:
     void MessageDialog(const char* text);
     void MessageDialog(const std::string& text) override { MessageDialog(text.c_str()); }
     void RemoveMessageDialogLayer() override;
-    void ShowWaitingDialog() { ShowWaitingDialog(0); }
+    void ShowWaitingDialog() override { ShowWaitingDialog(0); }
     void ShowWaitingDialog(int waitingType);
     void ShowWaitingDialogEnd(int waitingType);
     void RemoveWaitingDialog() override;
@@ -110,7 +110,11 @@ public:
     int CheckPromptEffect(int tag) const;
     void RemovePromptEffect(int tag);
     void ShowHeroInfo();
-    void RefreshPlayerInfo();
+    void RefreshPlayerInfo() override;
+    // The open popups the record syncs refresh (mail 37, backpack 16, friends 33), or null.
+    MailView* GetMailView() override;
+    BackpackView* GetBackpackView() override;
+    FriendView* GetFriendView() override;
     void ChangeHero();
     void ShowSystemNotice();
     void SetLabelStartPostion();

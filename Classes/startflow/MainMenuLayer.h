@@ -8,11 +8,12 @@
 
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "net/ScreenHosts.h"
 #include "ui/BaseLayer.h"
 
 class PPSprite;
 
-class MainMenuLayer : public BaseLayer {
+class MainMenuLayer : public BaseLayer, public TownView {
 public:
     static constexpr int kTag = 5;
     static constexpr int kZOrder = 2;
@@ -37,7 +38,7 @@ public:
     void SetDefaultValue();
     // One marker on each plate whose content is new (bits 1-3 of the prompt word; the mail plate
     // when any mail is held); a plate already marked keeps its one marker.
-    void SetClientUpdateOpenFlag();
+    void SetClientUpdateOpenFlag() override;
     // Kind 0 mail, 1 shop, 2 skill shop, 3 tavern: removes that plate's marker and clears its bit.
     void ClearPromptFlag(int kind);
     void CheckCloudMoveing();

@@ -160,6 +160,12 @@ void MainMenuExtLayer::ShowDialogLayerScaleEnd(void*) {
 
 eng::Node* MainMenuExtLayer::GetPopupLayer(int id) const { return m_pHost ? m_pHost->GetPopup(id) : nullptr; }
 
+MailView* MainMenuExtLayer::GetMailView() { return dynamic_cast<MailView*>(GetPopupLayer(37)); }
+
+BackpackView* MainMenuExtLayer::GetBackpackView() { return dynamic_cast<BackpackView*>(GetPopupLayer(16)); }
+
+FriendView* MainMenuExtLayer::GetFriendView() { return dynamic_cast<FriendView*>(GetPopupLayer(33)); }
+
 void MainMenuExtLayer::ShowBackShade() {
     if (m_pHost) m_pHost->ShowShade();
 }

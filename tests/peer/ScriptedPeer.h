@@ -18,6 +18,7 @@ namespace peer {
 struct Rule {
     uint32_t request = 0;
     uint32_t answer = 0;
+    bool push = false;  // sent after the request's answer, beside it (script: "+id")
     std::map<std::string, std::string> fields;
 };
 
@@ -32,7 +33,8 @@ public:
     ~ScriptedPeer();
 
     // Rules in the script's text form, one a line: "request answer Field=value ...", "#" comments.
-    // Replaces the rule of the same request id. False (and nothing changed) on a bad line.
+    // Replaces the rule of the same request id. "request +answer ..." adds a push sent after the
+    // answer (replacing an earlier push of that answer id). False (and nothing changed) on a bad line.
     bool LoadScript(const std::string& text, std::string* error = nullptr);
     void SetRule(const Rule& r);
     static std::string DefaultScript();
@@ -54,11 +56,13 @@ public:
 private:
     void Loop();
     std::string Answer(const Rule& rule, const Frame& request) const;
+    std::string Reply(const Frame& request) const;  // the answer and the pushes; under mutex_
     // What a game connection's request sends to every game connection: the room's relays.
     static std::string RoomAnswer(const Frame& request);
 
     std::mutex mutex_;
     std::map<uint32_t, Rule> rules_;
+    std::map<uint32_t, std::vector<Rule>> pushes_;
     std::vector<Received> received_;
     int loginListen_ = -1, gameListen_ = -1;
     int loginPort_ = 0, gamePort_ = 0;
