@@ -1,0 +1,6 @@
+#include "lobby/LobbyGlobals.h"
+
+int nSelectMapType = 0;
+int nRoomPageNumber = 0;
+
+void ResetLobbyGlobals() { nCreateMapID = nSelectMapType = nRoomPageNumber = 0; }
