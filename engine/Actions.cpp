@@ -351,6 +351,37 @@ void ScaleBy::startWithTarget(Node* target) {
     endY_ = startY_ * byY_;
 }
 
+OrbitCamera* OrbitCamera::create(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
+                                 float angleX, float deltaAngleX) {
+    return makeRef<OrbitCamera>(duration, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
+}
+
+bool OrbitCamera::init(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
+                       float deltaAngleX) {
+    radius_ = radius;
+    deltaRadius_ = deltaRadius;
+    angleZ_ = angleZ;
+    deltaZ_ = deltaAngleZ;
+    angleX_ = angleX;
+    deltaX_ = deltaAngleX;
+    return initWithDuration(duration);
+}
+
+void OrbitCamera::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    baseX_ = target->getScaleX();
+    baseY_ = target->getScaleY();
+}
+
+void OrbitCamera::update(float t) {
+    if (!target_) return;
+    if (t > 1) t = 1;
+    constexpr float kRad = 3.14159265358979f / 180.0f;
+    const float z = (angleZ_ + deltaZ_ * t) * kRad, x = (angleX_ + deltaX_ * t) * kRad;
+    target_->setScaleX(baseX_ * std::fabs(std::cos(z)));
+    target_->setScaleY(baseY_ * std::fabs(std::cos(x)));
+}
+
 RotateTo* RotateTo::create(float duration, float degrees) { return makeRef<RotateTo>(duration, degrees); }
 
 bool RotateTo::init(float duration, float degrees) {

@@ -222,6 +222,24 @@ private:
     float byX_ = 1, byY_ = 1;
 };
 
+// A camera orbiting the node, as far as a 2D scene can show it: the node turns about its vertical
+// axis by the Z angle and tips about its horizontal axis by the X angle, drawn as its width scaled by
+// |cos Z| and its height by |cos X| (decided: no perspective, no depth). The radius only moves the
+// camera nearer or farther, which a flat projection does not show. Angles in degrees.
+class OrbitCamera : public ActionInterval {
+public:
+    static OrbitCamera* create(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
+                               float angleX, float deltaAngleX);
+    bool init(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
+              float deltaAngleX);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float radius_ = 1, deltaRadius_ = 0, angleZ_ = 0, deltaZ_ = 0, angleX_ = 0, deltaX_ = 0;
+    float baseX_ = 1, baseY_ = 1;
+};
+
 class RotateTo : public ActionInterval {
 public:
     static RotateTo* create(float duration, float degrees);

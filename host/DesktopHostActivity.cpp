@@ -37,8 +37,13 @@ void DesktopHostActivity::record(const std::string& method, std::vector<std::str
     calls_.push_back({method, std::move(args)});
 }
 
+// The open id is the player's login identity: it is kept for the caller's checks but never logged.
 void DesktopHostActivity::SetServerID(const std::string& a, const std::string& b, int n) {
+    const bool log = log_;
+    log_ = false;
     record("SetServerID", {a, b, std::to_string(n)});
+    log_ = log;
+    if (log_) std::printf("host: SetServerID(player \"%s\", server %d)\n", printable(b).c_str(), n);
 }
 
 void DesktopHostActivity::SendShareMessage(const std::string& a, const std::string& b, const std::string& c,

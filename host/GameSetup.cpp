@@ -5,6 +5,7 @@
 #include "net/EventLayer.h"
 #include "net/MessageCommand.h"
 #include "lobby/LobbyScenes.h"
+#include "net/NetThreads.h"
 #include "net/dispatch/PacketDispatcher.h"
 #include "startflow/StartFlowScenes.h"
 #include "startflow/StratGameLayer.h"
@@ -33,6 +34,9 @@ HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretServic
 }
 
 HostedGame::~HostedGame() {
+    // The connection threads end before the program does (a thread object still running at exit
+    // would abort it).
+    ResetConnectionState(1000);
     SetHostActivity(nullptr);
     GetStartupHooks() = {};
     EventLayer::dispatcher = nullptr;

@@ -207,4 +207,20 @@ void addDelaySample(int32_t* samples, int& count, int32_t& delay, int32_t halfRo
 
 void DelayMeter::addSample(int32_t halfRoundTrip) { addDelaySample(samples_.data(), count_, delay_, halfRoundTrip); }
 
+std::vector<std::pair<int, int>> changedEntries(std::span<const int32_t> masks, int values, int last) {
+    std::vector<std::pair<int, int>> out;
+    int k = 0;
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const uint32_t word = static_cast<uint32_t>(masks[i]);
+        if (word == 0) continue;
+        for (int j = 0; j < 32; ++j) {
+            const int n = static_cast<int>(32 * i) + j;
+            if (n > last || k >= values) break;  // the rest of this word: the next word
+            if (!(word & (1u << j))) continue;
+            out.emplace_back(n, k++);
+        }
+    }
+    return out;
+}
+
 }  // namespace wire

@@ -239,6 +239,13 @@ constexpr int32_t kLastOrderId = 999999;
 // One more than the last order id, and 1 after 999,999.
 constexpr int32_t nextOrderId(int32_t last) { return (last < 0 || last >= kLastOrderId) ? 1 : last + 1; }
 
+// ---- changed entries of the player-record syncs ----
+
+// The entries a sync message sets: its mask words cover 32 entries each (bit j of word i is entry
+// 32i + j) and its values belong to the set bits in order. Each pair is (entry, value index);
+// entries above last and set bits past the last value are left out.
+std::vector<std::pair<int, int>> changedEntries(std::span<const int32_t> masks, int values, int last);
+
 // Half the time from sending a heartbeat to reading its answer, in microseconds; a clock that
 // went back gives 0, and a gap too long for an int32 gives the int32 maximum.
 int32_t halfRoundTripUsec(int32_t sentSec, int32_t sentUsec, int64_t nowSec, int64_t nowUsec);

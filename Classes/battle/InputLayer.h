@@ -9,6 +9,7 @@
 
 #include "engine/Ref.h"
 #include "engine/widgets/ProgressTimer.h"
+#include "net/ScreenHosts.h"
 #include "ui/BaseLayer.h"
 
 class BattleResultLayer;
@@ -27,7 +28,7 @@ namespace eng {
 class Touch;
 }
 
-class InputLayer : public BaseLayer {
+class InputLayer : public BaseLayer, public HudButtonsView {
 public:
     static constexpr int kSceneTag = 2;
     static constexpr int kTurnActionTag = 9988;
@@ -67,7 +68,7 @@ public:
     void SetButtonCdStatus();
 
     // --- buttons ---
-    void ShowButtonStatus();
+    void ShowButtonStatus() override;
     void SetItemButtonIcon(int slot, int itemId, int count);
     void SetWeaponButtonCrossBomb();
     void SetWeaponButtonFlyBomb();

@@ -66,7 +66,7 @@ const TableSpec<_overlay_effect_data_Info> kOverlayEffectTable{"effect_time.csv"
 
 const TableSpec<_sound_data_Info> kSoundTable{
     "sounds.csv", "LoadSoundsDataTables",
-    {TextCol(1, &_sound_data_Info::strFileName), IntCol(2, &_sound_data_Info::nPreload),
+    {TextCol(1, &_sound_data_Info::strFileName), IntCol(2, &_sound_data_Info::nKind),
      IntCol(3, &_sound_data_Info::nDownloaded)}};
 
 const std::vector<TableLoadStep> kLoadOrder = {

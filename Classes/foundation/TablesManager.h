@@ -81,7 +81,7 @@ struct _overlay_effect_data_Info : TableRow {  // effect_time.csv
 
 struct _sound_data_Info : TableRow {  // sounds.csv
     std::string strFileName;
-    int nPreload = 0;     // its use belongs to the login screen's preload
+    int nKind = 0;        // 1 background music, anything else an effect
     int nDownloaded = 0;  // non-zero: under the writable directory
 };
 

@@ -1,6 +1,5 @@
 #include "lobby/LobbyGlobals.h"
 
-int nCreateMapID = 0;
 int nSelectMapType = 0;
 int nRoomPageNumber = 0;
 std::string strSystemNotice;

@@ -25,15 +25,6 @@ std::function<void(int, int, float, float)> EventLayer::seatPositionSink;
 
 time_t EventLayer::Now() { return clock ? clock() : eng::platform::now(); }
 
-template <class T>
-T* FindScreenHost(int tag) {
-    eng::Scene* s = eng::Director::getInstance()->getRunningScene();
-    if (!s) return nullptr;
-    return dynamic_cast<T*>(s->getChildByTag(tag));
-}
-template ScreenMessageHost* FindScreenHost<ScreenMessageHost>(int);
-template LoginScreenHost* FindScreenHost<LoginScreenHost>(int);
-
 EventLayer::EventLayer() {
     for (int& d : nDetectReslut) d = 0;
 }

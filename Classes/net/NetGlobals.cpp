@@ -25,6 +25,7 @@ int GameServerPort = 5000;
 std::string strGameServerName;
 int nLoginConnectType = 0;
 int GameServerID = 0;
+int GameServerHefuID = 0;
 
 std::string strPlatformID, strDeviceToken, strRoleName;
 int nHeroID = 0;
@@ -34,6 +35,7 @@ int nEchoSqueID = 1;
 int GameDelayUsec = 0;
 int nKXGameDelayUsec = 0;
 int nGameClientCtronlType = 0;
+int nClientRestockUsec = 0;
 int nUseUdpProtocol = 0;
 int nConnectUdpServer = 0;
 
@@ -60,6 +62,7 @@ int nDetectReslut[10] = {};
 int nHeartBeatCount = 0;
 
 int nLoginScuess = 0;
+std::atomic<int> isLoginSuccessful{0};
 int nLoginDay = 0;
 int nSystemTimeZone = 0;
 std::string strLilianBoard, strZhanjiBoard;

@@ -36,6 +36,7 @@ extern int GameServerPort;             // 5000
 extern std::string strGameServerName;
 extern int nLoginConnectType;          // 0 login, 1 registration, 2 one-key registration
 extern int GameServerID;
+extern int GameServerHefuID;  // the merged-server id of the chosen entry
 
 // Identity sent with the login requests.
 extern std::string strPlatformID, strDeviceToken, strRoleName;
@@ -47,6 +48,7 @@ extern int nEchoSqueID;
 extern int GameDelayUsec;
 extern int nKXGameDelayUsec;
 extern int nGameClientCtronlType;
+extern int nClientRestockUsec;  // the server's item restock interval, from the login answer
 extern int nUseUdpProtocol;
 extern int nConnectUdpServer;
 int UdpLocalPort();   // 5333 unless TB_UDP_PORT names another (tests)
@@ -65,6 +67,7 @@ extern int nHeartBeatCount;  // delay samples taken so far
 
 // Login state the dispatcher records.
 extern int nLoginScuess;
+extern std::atomic<int> isLoginSuccessful;  // the channel login succeeded, not yet handled
 extern int nLoginDay;
 extern int nSystemTimeZone;
 extern std::string strLilianBoard, strZhanjiBoard;

@@ -52,7 +52,12 @@ bool IfCurrent(Fn&& fn) {
 struct Worker {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(true);
+    // Set once the thread serves a connection: with the run flag down it is then on its way out.
+    std::shared_ptr<std::atomic<bool>> serving = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> leaving = std::make_shared<std::atomic<bool>>(true);
 };
+thread_local std::atomic<bool>* tServing = nullptr;  // the running worker's marks
+thread_local std::atomic<bool>* tLeaving = nullptr;
 std::mutex gThreadMutex;
 Worker gGameWorker, gLoginWorker;
 
@@ -206,7 +211,9 @@ int ConnectAndRegister(std::atomic<int>& target, const std::string& host, int po
 void ServeConnection(std::atomic<int>& target, int fd, int firstEvent) {
     NetMsgEvent* ev = NetMsgEvent::sharedShareEvent();
     if (firstEvent >= 0) IfCurrent([&] { PushLocalEvent(firstEvent); });
+    if (tServing) *tServing = true;
     while (isGameRunning && Current()) ev->event_handler(NetMsgEvent::kUntilWoken);
+    if (tLeaving) *tLeaving = true;
     while (Current() && ev->disconnectPending()) ev->event_handler();  // room comes with no wake
     ev->unregister_handler(fd);
     int expected = fd;
@@ -256,15 +263,26 @@ void event_thread_worker() {
 
 int StartThread(std::atomic<bool>& flag, Worker& slot, void (*fn)()) {
     std::lock_guard<std::mutex> lock(gThreadMutex);
+    if (flag && (*slot.leaving || (*slot.serving && !isGameRunning))) {
+        // The last connection is closing: a start now would be dropped, so wait for its end.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRestartWaitMs);
+        while (flag && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (flag) return 0;
     if (slot.thread.joinable()) slot.thread.join();  // the last one has cleared its flag and is returning
     flag = true;
     auto done = std::make_shared<std::atomic<bool>>(false);
+    auto leaving = std::make_shared<std::atomic<bool>>(false);
+    auto serving = std::make_shared<std::atomic<bool>>(false);
     unsigned generation = gGeneration.load();
     try {
-        slot.thread = std::thread([fn, done, generation] {
+        slot.thread = std::thread([fn, done, leaving, serving, generation] {
             tGeneration = generation;
+            tLeaving = leaving.get();
+            tServing = serving.get();
             fn();
+            *leaving = true;
             *done = true;
         });
     } catch (...) {
@@ -272,6 +290,8 @@ int StartThread(std::atomic<bool>& flag, Worker& slot, void (*fn)()) {
         return -1;
     }
     slot.done = done;
+    slot.leaving = leaving;
+    slot.serving = serving;
     return 0;
 }
 
@@ -379,6 +399,14 @@ bool StopNetworkThreads(int timeoutMs) {
     // The threads of the old generation never clear their flags, so the next start starts.
     isGameThreadCreate = false;
     isLoginThreadCreate = false;
+    return stopped;
+}
+
+bool CloseServerConnections(int timeoutMs) {
+    bool stopped = StopNetworkThreads(timeoutMs);
+    NetMsgEvent::sharedShareEvent()->Clear();
+    nConnSockfd = -1;
+    nConnLoginSockfd = -1;
     return stopped;
 }
 

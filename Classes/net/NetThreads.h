@@ -14,8 +14,12 @@ int ConnectUDPServer();
 int ConnectUDPServerOn(const char* ip, int port);
 void CloseUDPServer();
 
+// Start the login / game connection thread; 0, or -1 when no thread can be had. While one runs
+// nothing new starts (two quick taps make one connection); one that has left its loop and is
+// closing is waited for (at most kRestartWaitMs) so the new connection is not lost.
 int CreateLoginMessageThread();
 int CreateMessageThread();
+constexpr int kRestartWaitMs = 1000;
 int CreateEventThread();
 
 // Blocking whole-buffer transfers on a caller-owned descriptor; 0, or -1 on failure.
@@ -32,6 +36,11 @@ bool StopNetworkThreads(int timeoutMs);
 // bounded and left behind by a reset.
 using ResolveFunction = std::string (*)(const std::string& host);
 void SetResolveFunction(ResolveFunction fn);
+
+// Ends both server connections through their threads, which close their own sockets (bounded as
+// StopNetworkThreads), and empties the socket table; both stream descriptors are -1 afterwards and
+// the queues keep what they hold. The closes of the login flow go through here, never close().
+bool CloseServerConnections(int timeoutMs = 3000);
 
 // The login screen's reset: stops the threads, empties the socket table and the queues, and
 // leaves every descriptor -1 and every thread flag and the run flag clear.

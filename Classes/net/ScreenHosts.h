@@ -4,6 +4,9 @@
 // code never includes a screen's header.
 #include <string>
 
+#include "engine/Director.h"
+#include "engine/Scene.h"
+
 class ScreenMessageHost {
 public:
     virtual ~ScreenMessageHost() = default;
@@ -24,6 +27,59 @@ public:
     virtual void ConnectGameServer() {}
     virtual void ConnectGameServerRegister() {}
     virtual void ConnectServerOneKeyRegister() {}
+    // The login server's registration answers and the game server's "client too old".
+    virtual void SetRegisterLoginDataInfo() {}
+    virtual void ShowWaitingDialog() {}
+    virtual void RegisterAutoLogin() {}
+    virtual void SetLoginLayerData() {}
+    virtual void ShowUpdateDialog(const std::string& /*url*/) {}
+};
+
+// The open popups the player-record syncs refresh, each reached through its host.
+class MailView {
+public:
+    virtual ~MailView() = default;
+    virtual void ShowPlayerMailData() = 0;
+};
+class BackpackView {
+public:
+    virtual ~BackpackView() = default;
+    virtual void RefreshAllData() = 0;
+};
+class FriendView {
+public:
+    virtual ~FriendView() = default;
+    virtual void ReFreashFriendData() = 0;
+};
+
+// The main menu's popup host (tag 42) as the answers reach it; null accessors while closed.
+class PopupHostView : public ScreenMessageHost {
+public:
+    virtual void ShowWaitingDialog() {}
+    virtual void RefreshPlayerInfo() {}
+    virtual MailView* GetMailView() { return nullptr; }
+    virtual BackpackView* GetBackpackView() { return nullptr; }
+    virtual FriendView* GetFriendView() { return nullptr; }
+};
+
+// The main-menu town (tag 5): marks the plates with new content.
+class TownView {
+public:
+    virtual ~TownView() = default;
+    virtual void SetClientUpdateOpenFlag() = 0;
+};
+
+// The room screen (tag 9) and its backpack popup.
+class RoomHostView : public ScreenMessageHost {
+public:
+    virtual BackpackView* GetBackpackView() { return nullptr; }
+};
+
+// The battle HUD (tag 2): redraws its item buttons after the attributes change.
+class HudButtonsView {
+public:
+    virtual ~HudButtonsView() = default;
+    virtual void ShowButtonStatus() = 0;
 };
 
 enum ScreenHostTag {
@@ -33,8 +89,13 @@ enum ScreenHostTag {
     kTagLogin = 11,
     kTagRoleCreate = 14,
     kTagArena = 19,
+    kTagTown = 5,
+    kTagBattleHud = 2,
 };
 
 // The running scene's child with that tag, as a host of kind T, or null.
 template <class T>
-T* FindScreenHost(int tag);
+T* FindScreenHost(int tag) {
+    eng::Scene* s = eng::Director::getInstance()->getRunningScene();
+    return s ? dynamic_cast<T*>(s->getChildByTag(tag)) : nullptr;
+}

@@ -5,23 +5,13 @@
 #include "battle/battle_fixture.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/TankSprite.h"
-#include "engine/Backend.h"
+#include "support/gallery_picture.h"
 
 using namespace battletest;
 
 namespace {
 
-void picture(const char* name) {
-    const std::filesystem::path shot = std::filesystem::path(TB_BINARY_DIR) / "gallery" / name;
-    std::filesystem::create_directories(shot.parent_path());
-    std::filesystem::remove(shot);
-    auto backend = eng::createHeadlessBackend();
-    ASSERT_TRUE(backend->open("battle", eng::Size(1136, 640)));
-    eng::Director::getInstance()->setBackend(backend.get());
-    const bool saved = eng::Director::getInstance()->saveScreenshot(shot.string());
-    eng::Director::getInstance()->setBackend(nullptr);
-    ASSERT_TRUE(saved) << name;
-}
+void picture(const char* name) { testsupport::GalleryPicture(name); }
 
 TEST_F(BattleTest, TrainingMapMidFightPicture) {
     ASSERT_TRUE(startTrainingCopy());

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -299,6 +300,28 @@ TEST_F(ActionsTest, FlipXSetsTheSpriteFlip) {
     EXPECT_TRUE(s->isFlippedX());
     frames(6);
     EXPECT_FALSE(s->isFlippedX());
+}
+
+// The orbit seen flat: a quarter turn from edge-on (270°) to face-on, the width following |cos|,
+// the height untouched while the X angle stays 0; the radius changes nothing drawn.
+TEST_F(ActionsTest, OrbitCameraTurnsTheNodeInFromEdgeOn) {
+    Node* n = node();
+    n->setScale(2.0f);
+    n->runAction(OrbitCamera::create(1.0f, 1, 0, 270, 90, 0, 0));
+    director()->stepFrames(1);
+    EXPECT_NEAR(n->getScaleX(), 2.0f * std::fabs(std::cos((270 + 90.0f / 60) * 3.14159265f / 180)), 1e-3f);
+    director()->stepFrames(29);
+    EXPECT_NEAR(n->getScaleX(), 2.0f * std::cos(45 * 3.14159265f / 180), 1e-3f);
+    EXPECT_FLOAT_EQ(n->getScaleY(), 2.0f);
+    director()->stepFrames(31);
+    EXPECT_NEAR(n->getScaleX(), 2.0f, 1e-4f);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+
+    Node* tipped = node();
+    tipped->runAction(OrbitCamera::create(0.5f, 1, 0, 0, 0, 0, 60));
+    director()->stepFrames(31);
+    EXPECT_NEAR(tipped->getScaleY(), 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(tipped->getScaleX(), 1.0f);
 }
 
 }  // namespace

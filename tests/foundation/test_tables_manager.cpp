@@ -402,7 +402,7 @@ TEST_F(TablesManagerTest, EffectAndSoundTables) {
     EXPECT_EQ(o->slot[2].nEffectID, 102);
     EXPECT_EQ(o->slot[2].nPlayTime, 50);
     for (int i = 3; i < 10; ++i) EXPECT_EQ(o->slot[i].nEffectID, 0);
-    EXPECT_EQ(tm.GetMapSoundsDataInfo(9200)->nPreload, 1);
+    EXPECT_EQ(tm.GetMapSoundsDataInfo(9200)->nKind, 1);
     EXPECT_EQ(tm.GetVecSoundsDataInfo(0)->strFileName, "click.wav");
     EXPECT_EQ(tm.GetMapSoundsDataInfo(0), nullptr);
 }

@@ -98,3 +98,15 @@ TEST_F(DesktopHostTest, HostedGameWiresTheStartFlowAndRemovesItAgain) {
     EXPECT_EQ(GetHostActivity(), nullptr);
     EXPECT_FALSE(GetStartupHooks().firstScene);
 }
+
+TEST_F(DesktopHostTest, ServerIdIsLoggedWithoutTheOpenId) {
+    DesktopHostActivity host({}, true);
+    SetHostActivity(&host);
+    ::testing::internal::CaptureStdout();
+    SetPlayerServerID(3, "Pelq_secret_open_id", "424242");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("SetServerID"), std::string::npos);
+    EXPECT_NE(out.find("424242"), std::string::npos);
+    EXPECT_NE(out.find("server 3"), std::string::npos);
+    EXPECT_EQ(out.find("Pelq_secret_open_id"), std::string::npos);
+}

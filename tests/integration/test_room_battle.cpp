@@ -69,6 +69,10 @@ protected:
 TEST_P(RoomBattle, BothClientsHoldTheMastersDecisionsAtEveryCheckpoint) {
     const bool datagrams = GetParam();
     peer::ScriptedPeer peer;
+    // The clients take their records from the room's start answer alone: the game login they send
+    // on connecting gets a result code that changes nothing (code 0 would fill the record with the
+    // peer's one player and open the main menu).
+    ASSERT_TRUE(peer.LoadScript("1003 1004 AckFlag=7\n"));
     ASSERT_TRUE(peer.Start(0, 0, datagrams ? 0 : -1));
     const std::string ports = std::to_string(FreeUdpPort()) + "," + std::to_string(FreeUdpPort());
     std::string out[2];

@@ -32,6 +32,11 @@ public:
     void ConnectGameServer() override { note("ConnectGameServer"); }
     void ConnectGameServerRegister() override { note("ConnectGameServerRegister"); }
     void ConnectServerOneKeyRegister() override { note("ConnectServerOneKeyRegister"); }
+    void SetRegisterLoginDataInfo() override { note("SetRegisterLoginDataInfo"); }
+    void ShowWaitingDialog() override { note("ShowWaitingDialog"); }
+    void RegisterAutoLogin() override { note("RegisterAutoLogin"); }
+    void SetLoginLayerData() override { note("SetLoginLayerData"); }
+    void ShowUpdateDialog(const std::string& url) override { note("ShowUpdateDialog " + url); }
 
 private:
     void note(const std::string& s) { log_->push_back(name_ + ": " + s); }

@@ -9,6 +9,7 @@
 #include "foundation/GlobalData.h"
 #include "net/Frame.h"
 #include "net/MessageCommand.h"
+#include "net/NetMsgEvent.h"
 #include "net/NetThreads.h"
 
 using namespace nettest;
@@ -187,6 +188,52 @@ TEST_F(NetThreads, DatagramSocketIsOpenedDrainedAndClosed) {
     EXPECT_EQ(nUDPSockfd.load(), -1);
     EXPECT_EQ(NetMsgEvent::sharedShareEvent()->registeredCount(), 0);
     close(sender);
+}
+
+}  // namespace
+
+namespace {
+
+// The login connection has carried its answer and its loop is ending when the next connection is
+// asked for (the auto login after a registration): the new thread waits for the old one and
+// connects, instead of finding the old one running and starting nothing.
+TEST_F(NetThreads, ConnectionAskedForWhileTheLastOneClosesIsMadeNotLost) {
+    strLoginServer = "127.0.0.1";
+    nLoginServerPort = port_;
+    nLoginConnectType = 1;
+    ASSERT_EQ(CreateLoginMessageThread(), 0);
+    int first = AcceptWithin(listener_, 3000);
+    ASSERT_GE(first, 0);
+    ExpectNextRecord(kLocalRegisterConnected);
+    nLoginConnectType = 0;
+    isGameRunning = 0;  // the answer ends the loop; the thread is leaving
+    ASSERT_EQ(CreateLoginMessageThread(), 0);
+    int second = AcceptWithin(listener_, 3000);
+    ASSERT_GE(second, 0);
+    ExpectNextRecord(kLocalLoginConnected);
+    EXPECT_EQ(ReadAvailable(first, 1000), "");  // the first closed by its own thread
+    close(first);
+    close(second);
+}
+
+// The login flow's closes end the threads, which close their own sockets; the table is emptied and
+// the queues keep what they hold.
+TEST_F(NetThreads, ClosingTheConnectionsGoesThroughTheirThreadsAndKeepsTheQueue) {
+    int server = ConnectedGameThread();
+    ASSERT_GE(server, 0);
+    PushLocalEvent(kLocalLoginRefused);
+    EXPECT_TRUE(CloseServerConnections(3000));
+    EXPECT_FALSE(isGameThreadCreate.load());
+    EXPECT_EQ(nConnSockfd.load(), -1);
+    EXPECT_EQ(isGameRunning.load(), 0);
+    EXPECT_EQ(NetMsgEvent::sharedShareEvent()->registeredCount(), 0);
+    EXPECT_EQ(ReadAvailable(server, 1000), "");
+    ExpectNextRecord(kLocalLoginRefused);
+    close(server);
+    // The next connection starts at once.
+    int next = ConnectedGameThread();
+    ASSERT_GE(next, 0);
+    close(next);
 }
 
 }  // namespace

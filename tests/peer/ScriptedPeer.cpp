@@ -281,6 +281,143 @@ std::string RoomPush(uint32_t id, const Fields& f) {
     }
 }
 
+// ---- the game server's player-record answers and pushes
+
+// "a,b,c" as integers; absent: def.
+std::vector<long long> Numbers(const Fields& f, const char* key, const std::string& def = "") {
+    std::vector<long long> out;
+    std::stringstream in(Text(f, key, def));
+    for (std::string a; std::getline(in, a, ',');)
+        if (!a.empty()) out.push_back(std::strtoll(a.c_str(), nullptr, 10));
+    return out;
+}
+
+// "HeroData=100001,100003": the ids as little-endian int32, as the owned-hero block holds them.
+std::string HeroBlock(const Fields& f, const std::string& def) {
+    std::string out;
+    for (long long id : Numbers(f, "HeroData", def))
+        for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>((static_cast<uint64_t>(id) >> (8 * b)) & 0xFF));
+    return out;
+}
+
+// The fields 1002 and 1004 share; their time fields are named apart and set by the caller.
+template <class M>
+void FillPlayerRecord(M& m, const Fields& f, const std::string& roleName, int heroId) {
+    SetAck(m, f);
+    m.set_playerid(Num(f, "PlayerID", 1001));
+    m.set_rolename(Text(f, "RoleName", roleName));
+    m.set_heroid(static_cast<int32_t>(Num(f, "HeroID", heroId)));
+    m.set_herodata(HeroBlock(f, std::to_string(Num(f, "HeroID", heroId))));
+    for (long long a : Numbers(f, "Attr", "1,0")) m.add_attr(static_cast<int32_t>(a));
+    m.set_clientctrltype(static_cast<int32_t>(Num(f, "ClientCtrlType")));
+    m.set_clientrestockusec(static_cast<int32_t>(Num(f, "ClientRestockUsec")));
+    m.set_nuseudpprotocol(static_cast<int32_t>(Num(f, "NUseUdpProtocol")));
+    if (Has(f, "UpgradeURL")) m.set_upgradeurl(Text(f, "UpgradeURL"));
+}
+
+// The main menu's attributes of the login answer, each named by its index (Attr45=...): the saved
+// settings word 45, the tutorial step 46, and the prompt words 48 (show) and 49 (done). The list is
+// padded with zeros up to the highest index named.
+void SetMenuAttributes(game::ProtocolUserLoginAck_1004& m, const Fields& f) {
+    for (int index : {45, 46, 48, 49}) {
+        const std::string key = "Attr" + std::to_string(index);
+        if (!Has(f, key.c_str())) continue;
+        while (m.attr_size() <= index) m.add_attr(0);
+        m.set_attr(index, static_cast<int32_t>(Num(f, key.c_str())));
+    }
+}
+
+std::string GameLoginAnswer(const Fields& f, const Frame&) {
+    game::ProtocolUserLoginAck_1004 m;
+    FillPlayerRecord(m, f, "PeerTank", 1);
+    SetMenuAttributes(m, f);
+    m.set_logintime(static_cast<int32_t>(Num(f, "LoginTime", 1700000000)));
+    m.set_logouttime(static_cast<int32_t>(Num(f, "LogOutTime", 1700000000)));
+    if (Has(f, "IsServerFull")) m.set_isserverfull(Text(f, "IsServerFull"));
+    return m.SerializePartialAsString();
+}
+
+// The new role answers with the name and hero the request asked for, unless the rule names them.
+std::string RoleCreatedAnswer(const Fields& f, const Frame& request) {
+    game::ProtocolUserRegister_1001 asked;
+    asked.ParsePartialFromString(request.body);
+    game::ProtocolUserRegisterAck_1002 m;
+    FillPlayerRecord(m, f, asked.rolename(), asked.heroid());
+    m.set_sex(static_cast<int32_t>(Num(f, "Sex", asked.sex())));
+    m.set_ttlogintime(static_cast<int32_t>(Num(f, "LoginTime", 1700000000)));
+    m.set_ttlogouttime(static_cast<int32_t>(Num(f, "LogOutTime", 1700000000)));
+    return m.SerializePartialAsString();
+}
+
+// The syncs: AttrMask words, and one value per set bit (1043: AttrValue in order; the others one
+// record, from the rule's fields, repeated for every set bit).
+int SetBits(const std::vector<long long>& masks) {
+    int n = 0;
+    for (long long w : masks) n += __builtin_popcount(static_cast<uint32_t>(w));
+    return n;
+}
+
+template <class M, class Fill>
+std::string SyncAnswer(const Fields& f, bool withAck, Fill fill) {
+    M m;
+    if (withAck) SetAck(m, f);
+    const std::vector<long long> masks = Numbers(f, "AttrMask", "1");
+    for (long long w : masks) m.add_attrmask(static_cast<int32_t>(w));
+    for (int i = 0; i < SetBits(masks); ++i) fill(*m.add_attrvalue());
+    return m.SerializePartialAsString();
+}
+
+std::string AttrSync(const Fields& f, const Frame&) {
+    game::ProtocolPlayerBaseAttrSyncPacket_1043 m;
+    if (Has(f, "AckFlag")) SetAck(m, f);
+    for (long long w : Numbers(f, "AttrMask", "1")) m.add_attrmask(static_cast<int32_t>(w));
+    for (long long v : Numbers(f, "AttrValue", "1")) m.add_attrvalue(static_cast<int32_t>(v));
+    return m.SerializePartialAsString();
+}
+
+std::string MailSync(const Fields& f, const Frame&) {
+    return SyncAnswer<game::ProtocolPlayerMailDataSyncPacket_1044>(f, Has(f, "AckFlag"), [&](auto& v) {
+        v.set_tttime(static_cast<int32_t>(Num(f, "Time", 1700000000)));
+        v.set_title(Text(f, "Title", "peer mail"));
+        v.set_nitemtype(static_cast<int32_t>(Num(f, "ItemType")));
+        v.set_nitemid(static_cast<int32_t>(Num(f, "ItemID")));
+        v.set_ncount(static_cast<int32_t>(Num(f, "Count")));
+        v.set_ntype(static_cast<int32_t>(Num(f, "Type")));
+        v.set_nstatus(static_cast<int32_t>(Num(f, "Status")));
+        v.set_contenttext(Text(f, "Content", "hello"));
+        v.set_strname(Text(f, "Sender", "peer"));
+    });
+}
+
+std::string ProductSync(const Fields& f, const Frame&) {
+    return SyncAnswer<game::ProtocolPlayerProductDataSyncPacket_1045>(f, true, [&](auto& v) {
+        v.set_nid(static_cast<int32_t>(Num(f, "ID", 1)));
+        v.set_ntype(static_cast<int32_t>(Num(f, "Type", 1)));
+        v.set_ncount(static_cast<int32_t>(Num(f, "Count", 1)));
+        v.set_noverlaycount(static_cast<int32_t>(Num(f, "Overlay", 1)));
+        v.set_nexpiretime(static_cast<int32_t>(Num(f, "Expire")));
+        v.set_nstatus(static_cast<int32_t>(Num(f, "Status")));
+        v.set_nproductid(static_cast<int32_t>(Num(f, "ProductID", 1)));
+    });
+}
+
+std::string FriendSync(const Fields& f, const Frame&) {
+    return SyncAnswer<game::ProtocolPlayerFriendDataSyncPacket_1054>(f, true, [&](auto& v) {
+        v.set_nplayerid(Num(f, "FriendID", 2002));
+        v.set_nviplevel(static_cast<int32_t>(Num(f, "VipLevel")));
+        v.set_nsex(static_cast<int32_t>(Num(f, "Sex")));
+        v.set_nlevel(static_cast<int32_t>(Num(f, "Level", 1)));
+        v.set_nheroid(static_cast<int32_t>(Num(f, "HeroID", 100001)));
+        v.set_strplayername(Text(f, "Name", "PeerFriend"));
+    });
+}
+
+std::string HeroSync(const Fields& f, const Frame&) {
+    game::ProtocolPlayerHeroDataSyncPacket_1077 m;
+    m.set_herodata(HeroBlock(f, "100001"));
+    return m.SerializePartialAsString();
+}
+
 const std::map<uint32_t, Builder>& Builders() {
     static const std::map<uint32_t, Builder> table = [] {
         std::map<uint32_t, Builder> t = {
@@ -294,24 +431,13 @@ const std::map<uint32_t, Builder>& Builders() {
                  m.set_userpass(Text(f, "Userpass", "peer-pass"));
                  return m.SerializePartialAsString();
              }},
-            {1004,
-             [](const Fields& f, const Frame&) {
-                 game::ProtocolUserLoginAck_1004 m;
-                 SetAck(m, f);
-                 m.set_playerid(Num(f, "PlayerID", 1001));
-                 m.set_rolename(Text(f, "RoleName", "PeerTank"));
-                 m.set_heroid(static_cast<int32_t>(Num(f, "HeroID", 1)));
-                 std::stringstream attrs(Text(f, "Attr", "1,0"));
-                 for (std::string a; std::getline(attrs, a, ',');) m.add_attr(std::atoi(a.c_str()));
-                 m.set_clientctrltype(static_cast<int32_t>(Num(f, "ClientCtrlType")));
-                 m.set_clientrestockusec(static_cast<int32_t>(Num(f, "ClientRestockUsec")));
-                 m.set_logintime(static_cast<int32_t>(Num(f, "LoginTime", 1700000000)));
-                 m.set_logouttime(static_cast<int32_t>(Num(f, "LogOutTime", 1700000000)));
-                 m.set_nuseudpprotocol(static_cast<int32_t>(Num(f, "NUseUdpProtocol")));
-                 if (Has(f, "UpgradeURL")) m.set_upgradeurl(Text(f, "UpgradeURL"));
-                 if (Has(f, "IsServerFull")) m.set_isserverfull(Text(f, "IsServerFull"));
-                 return m.SerializePartialAsString();
-             }},
+            {1004, GameLoginAnswer},
+            {1002, RoleCreatedAnswer},
+            {1043, AttrSync},
+            {1044, MailSync},
+            {1045, ProductSync},
+            {1054, FriendSync},
+            {1077, HeroSync},
             {5001,
              [](const Fields& f, const Frame& request) {
                  game::ProtocolGameStartPacket_5000 start;
@@ -373,6 +499,7 @@ std::string ScriptedPeer::DefaultScript() {
            "50000 50001 AckFlag=0 OpenID=peer-open-1\n"
            "50008 50009 AckFlag=0 Username=peer-user Userpass=peer-pass\n"
            "1003 1004 AckFlag=0 PlayerID=1001 RoleName=PeerTank HeroID=1 NUseUdpProtocol=0\n"
+           "1001 1002 AckFlag=0 PlayerID=1001\n"
            "100 101 AckFlag=0 TtDelayUsec=2500\n"
            "1023 1024 AckFlag=0 Rooms=3\n"
            "1010 1011 AckFlag=0\n"
@@ -402,6 +529,10 @@ bool ScriptedPeer::LoadScript(const std::string& text, std::string* error) {
         r.request = static_cast<uint32_t>(std::strtoul(first.c_str(), &end, 10));
         std::string answer;
         bool ok = *end == 0 && static_cast<bool>(words >> answer);
+        if (ok && answer[0] == '+') {  // a follow-up sent after the answer
+            r.followUp = true;
+            answer.erase(0, 1);
+        }
         if (ok) {
             r.answer = static_cast<uint32_t>(std::strtoul(answer.c_str(), &end, 10));
             ok = *end == 0 && Builders().count(r.answer);
@@ -417,14 +548,27 @@ bool ScriptedPeer::LoadScript(const std::string& text, std::string* error) {
         }
         parsed.push_back(r);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const Rule& r : parsed) rules_[r.request] = r;
+    for (const Rule& r : parsed) SetRule(r);
     return true;
 }
 
 void ScriptedPeer::SetRule(const Rule& r) {
     std::lock_guard<std::mutex> lock(mutex_);
-    rules_[r.request] = r;
+    if (!r.followUp) {
+        rules_[r.request] = r;
+        return;
+    }
+    std::vector<Rule>& list = followUps_[r.request];
+    std::erase_if(list, [&](const Rule& p) { return p.answer == r.answer; });
+    list.push_back(r);
+}
+
+std::string ScriptedPeer::FollowUps(const Frame& request) const {
+    std::string out;
+    auto it = followUps_.find(request.id);
+    if (it != followUps_.end())
+        for (const Rule& p : it->second) out += Answer(p, request);
+    return out;
 }
 
 std::string ScriptedPeer::Answer(const Rule& rule, const Frame& request) const {
@@ -519,7 +663,7 @@ void ScriptedPeer::Loop() {
             c.in.append(buf, static_cast<size_t>(n));
             bool bad = false;
             while (auto f = TakeFrame(c.in, bad)) {
-                std::string reply;
+                std::string reply, followUps;
                 bool scripted = false, toRoom = false;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
@@ -530,6 +674,7 @@ void ScriptedPeer::Loop() {
                         reply = Answer(it->second, *f);
                         toRoom = it->second.answer == kToTheRoom && !c.login;
                     }
+                    followUps = FollowUps(*f);
                 }
                 if (toRoom) {
                     for (const Conn& other : conns)
@@ -537,6 +682,7 @@ void ScriptedPeer::Loop() {
                 } else {
                     SendAll(c.fd, reply);
                 }
+                SendAll(c.fd, followUps);
                 if (!c.login && f->id == 5000 && !scripted) {
                     c.started = true;
                     startWhenAllAsked(*f);

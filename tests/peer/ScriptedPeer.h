@@ -18,6 +18,7 @@ namespace peer {
 struct Rule {
     uint32_t request = 0;
     uint32_t answer = 0;
+    bool followUp = false;  // sent after the request's answer, beside it (script: "+id")
     std::map<std::string, std::string> fields;
 };
 
@@ -32,7 +33,9 @@ public:
     ~ScriptedPeer();
 
     // Rules in the script's text form, one a line: "request answer Field=value ...", "#" comments.
-    // Replaces the rule of the same request id. False (and nothing changed) on a bad line.
+    // Replaces the rule of the same request id. "request +answer ..." adds a follow-up sent to the
+    // requester after the answer (replacing an earlier follow-up of that answer id). False (and
+    // nothing changed) on a bad line.
     bool LoadScript(const std::string& text, std::string* error = nullptr);
     void SetRule(const Rule& r);
     static std::string DefaultScript();
@@ -58,11 +61,13 @@ public:
 private:
     void Loop();
     std::string Answer(const Rule& rule, const Frame& request) const;
+    std::string FollowUps(const Frame& request) const;  // under mutex_
     // What a game connection's request sends to every game connection: the room's relays.
     static std::string RoomAnswer(const Frame& request);
 
     std::mutex mutex_;
     std::map<uint32_t, Rule> rules_;
+    std::map<uint32_t, std::vector<Rule>> followUps_;
     std::vector<Received> received_;
     std::vector<std::string> pushes_;
     int loginListen_ = -1, gameListen_ = -1;

@@ -1006,15 +1006,14 @@ void drawLogo(Canvas& c) {  // an emblem: a flat face in its colour, framed, wit
     fillStroke(cr, lighter(c.colour, 0.4), darker(c.colour, 0.6), 1.5);
 }
 
-void drawMask(Canvas& c) {  // a guide mask: dark with a clear hole
+// A guide mask: the shape of the hole, opaque on clear. The tutorial's veil is an inverted clipping
+// node, so the screen stays dark wherever this picture is not.
+void drawMask(Canvas& c) {
     cairo_t* cr = c.cr;
-    set(cr, {0, 0, 0}, 0.55);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    if (c.kind.has("rect")) roundRect(cr, c.w * 0.2, c.h * 0.2, c.w * 0.6, c.h * 0.6, 8);
-    else circle(cr, c.w / 2, c.h / 2, std::min(c.w, c.h) * 0.32);
+    set(cr, {0, 0, 0}, 1.0);
+    if (c.kind.has("rect")) roundRect(cr, c.w * 0.1, c.h * 0.1, c.w * 0.8, c.h * 0.8, 8);
+    else circle(cr, c.w / 2, c.h / 2, std::min(c.w, c.h) * 0.45);
     cairo_fill(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 }
 
 void drawBlank(Canvas&) {}

@@ -50,6 +50,15 @@ bool IsRoutedId(int id);
 // The handlers of the login family.
 void OnHeartBeatAck(::EventLayer& layer, const _MessageBuffer& record);
 void OnAccountLoginAck(::EventLayer& layer, const _MessageBuffer& record);
+void OnAccountRegisterAck(::EventLayer& layer, const _MessageBuffer& record);
+void OnOneKeyRegisterAck(::EventLayer& layer, const _MessageBuffer& record);
+void OnRoleCreatedAck(::EventLayer& layer, const _MessageBuffer& record);
+void OnGameLoginAck(::EventLayer& layer, const _MessageBuffer& record);
+void OnBaseAttrSync(::EventLayer& layer, const _MessageBuffer& record);
+void OnMailSync(::EventLayer& layer, const _MessageBuffer& record);
+void OnInventorySync(::EventLayer& layer, const _MessageBuffer& record);
+void OnFriendSync(::EventLayer& layer, const _MessageBuffer& record);
+void OnHeroSync(::EventLayer& layer, const _MessageBuffer& record);
 
 // The handlers of the battle family.
 void OnPlayGameAck(::EventLayer& layer, const _MessageBuffer& record);          // 1038

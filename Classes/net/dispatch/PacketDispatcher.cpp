@@ -33,6 +33,15 @@ const std::map<int, Handler>& Routes() {
             t[id] = nullptr;
         t[101] = OnHeartBeatAck;
         t[50003] = OnAccountLoginAck;
+        t[50001] = OnAccountRegisterAck;
+        t[50009] = OnOneKeyRegisterAck;
+        t[1002] = OnRoleCreatedAck;
+        t[1004] = OnGameLoginAck;
+        t[1043] = OnBaseAttrSync;
+        t[1044] = OnMailSync;
+        t[1045] = OnInventorySync;
+        t[1054] = OnFriendSync;
+        t[1077] = OnHeroSync;
         t[1038] = OnPlayGameAck;
         t[1040] = OnCtrlEventAck;
         t[1052] = OnDataStepSync;

@@ -1,0 +1,65 @@
+#include "startflow/MenuPopupLayer.h"
+
+#include <algorithm>
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "net/EventLayer.h"
+#include "ui/CellListCtronller.h"
+#include "ui/WidgetSupport.h"
+
+bool AddPopupPump(eng::Scene* s) { return EventLayer::AddTo(s); }
+
+MenuPopupLayer::~MenuPopupLayer() {
+    for (ButtonSprite* b : m_buttons) b->release();
+}
+
+bool MenuPopupLayer::init() {
+    if (!BaseLayer::init()) return false;
+    m_winSize = m_visibleSize = eng::Director::getInstance()->getWinSize();
+    m_origin = eng::Director::getInstance()->getVisibleOrigin();
+    return true;
+}
+
+void MenuPopupLayer::onExit() {
+    if (m_pList) m_pList->ClearDataList();
+    unscheduleUpdate();
+    removeAllChildren();
+    m_pList = nullptr;
+    eng::Director::getInstance()->purgeCachedData();
+    BaseLayer::onExit();
+}
+
+void MenuPopupLayer::SetScaleValue(float s) {
+    if (m_pList) m_pList->SetCellSizeScale(s);
+}
+
+eng::Vec2 MenuPopupLayer::Centre(eng::Vec2 offset) const {
+    return {m_winSize.width / 2 + offset.x, m_winSize.height / 2 + offset.y};
+}
+
+ButtonSprite* MenuPopupLayer::AddButton(const char* picture, int id, eng::Vec2 offset, int z) {
+    ButtonSprite* b = ButtonSprite::InitButtonFile(picture, picture, picture);
+    if (!b) return nullptr;
+    b->nButtonID = id;
+    b->setPosition(Centre(offset));
+    addChild(b, z);
+    b->retain();
+    m_buttons.push_back(b);
+    return b;
+}
+
+ButtonSprite* MenuPopupLayer::ButtonAt(const eng::Vec2& p, std::initializer_list<int> ids) const {
+    for (ButtonSprite* b : m_buttons)
+        if (std::find(ids.begin(), ids.end(), b->nButtonID) != ids.end() && b->getBoundingBox().containsPoint(p))
+            return b;
+    return nullptr;
+}
+
+void MenuPopupLayer::PressButton(ButtonSprite* b) {
+    if (b) b->runAction(eng::ScaleTo::create(0.1f, 1.1f * b->getScaleValue()));
+}
+
+void MenuPopupLayer::ReleaseButton(ButtonSprite* b) {
+    if (b) b->runAction(eng::ScaleTo::create(0.1f, b->getScaleValue()));
+}
