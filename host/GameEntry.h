@@ -17,6 +17,7 @@ struct HostOptions {
     int width = 1136, height = 640;
     bool headless = false;
     int frames = 120;         // headless only
+    int frameMs = 0;          // headless: least wall time of a frame, in ms
     std::string screenshot;   // PNG written after the last frame
     std::string writable;     // ends with "/"
     std::string data;         // the packaged root
@@ -24,7 +25,6 @@ struct HostOptions {
     std::string input;        // headless: the timed input script
     std::vector<std::pair<int, std::string>> screenshotsAt;  // headless: PNG after frame N
     std::string log;          // the run log
-    int frameMs = 0;          // headless: the least real time a frame takes
     bool tvController = false;  // the TV controller layer joins every battle scene
     BattleStart battle;       // start in this battle instead of the start flow (mode -1: no)
 };

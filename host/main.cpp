@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,9 +30,9 @@ constexpr const char* kUsage =
     "  --width W --height H   window size (default 1136 x 640)\n"
     "  --headless             no window, no audio device\n"
     "  --frames N             headless: frames to run (default 120)\n"
+    "  --frame-ms N           headless: each frame takes at least N ms of wall time (default 0)\n"
     "  --screenshot FILE      PNG of the last frame\n"
     "  --screenshot-at N:FILE headless: PNG after frame N (repeatable)\n"
-    "  --frame-ms N           headless: each frame takes at least N ms of real time (default 0)\n"
     "  --input FILE           headless: timed input, one event a line (see the README)\n"
     "  --log FILE             the run log: requests, answers, scenes, screens, one a line\n"
     "  --writable DIR         the writable directory (default $XDG_DATA_HOME/tankbattle/)\n"
@@ -112,7 +110,7 @@ int main(int argc, char** argv) {
         }
         if (a != "--width" && a != "--height" && a != "--frames" && a != "--screenshot" && a != "--writable" &&
             a != "--data" && a != "--font" && a != "--input" && a != "--screenshot-at" && a != "--log" &&
-            a != "--frame-ms" && a != "--battle")
+            a != "--battle" && a != "--frame-ms")
             return usageError("unknown option " + a);
         if (i + 1 >= argc || argv[i + 1][0] == '\0') return usageError(a + " needs a value");
         const char* v = argv[++i];
@@ -122,7 +120,7 @@ int main(int argc, char** argv) {
             if (!parseInt(v, 0, 100000000, o.frames)) return usageError("bad frame count " + std::string(v));
             framesGiven = true;
         }
-        if (a == "--frame-ms" && !parseInt(v, 0, 1000, o.frameMs)) return usageError("bad frame time " + std::string(v));
+        if (a == "--frame-ms" && !parseInt(v, 0, 1000, o.frameMs)) return usageError("bad --frame-ms " + std::string(v));
         if (a == "--screenshot") o.screenshot = v;
         if (a == "--writable") o.writable = v;
         if (a == "--data") o.data = v;
@@ -183,6 +181,7 @@ int main(int argc, char** argv) {
     run.frame = eng::Size(float(o.width), float(o.height));
     run.headless = o.headless;
     run.frames = o.headless ? o.frames : -1;
+    run.minFrameSeconds = o.frameMs / 1000.0;
     run.screenshot = o.screenshot;
     host::InputPlayer player(std::move(script), float(o.height));
     // A battle action waits for the first frame in which the battle can take it (its hero exists).
@@ -196,12 +195,7 @@ int main(int argc, char** argv) {
             waitingActions.erase(waitingActions.begin());
         }
     };
-    // Headless frames run as fast as they can; a run whose input waits on a server paces them, so
-    // the game's clock (a frame is 1/60 s) keeps near real time.
-    const auto start = std::chrono::steady_clock::now();
-    run.afterFrame = [&o, start](int frame) {
-        if (o.headless && o.frameMs > 0)
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(int64_t(o.frameMs) * frame));
+    run.afterFrame = [&o](int frame) {
         for (const auto& [at, file] : o.screenshotsAt) {
             if (at != frame) continue;
             if (!eng::Director::getInstance()->saveScreenshot(file)) {

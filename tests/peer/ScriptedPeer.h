@@ -18,7 +18,7 @@ namespace peer {
 struct Rule {
     uint32_t request = 0;
     uint32_t answer = 0;
-    bool push = false;  // sent after the request's answer, beside it (script: "+id")
+    bool followUp = false;  // sent after the request's answer, beside it (script: "+id")
     std::map<std::string, std::string> fields;
 };
 
@@ -33,8 +33,9 @@ public:
     ~ScriptedPeer();
 
     // Rules in the script's text form, one a line: "request answer Field=value ...", "#" comments.
-    // Replaces the rule of the same request id. "request +answer ..." adds a push sent after the
-    // answer (replacing an earlier push of that answer id). False (and nothing changed) on a bad line.
+    // Replaces the rule of the same request id. "request +answer ..." adds a follow-up sent to the
+    // requester after the answer (replacing an earlier follow-up of that answer id). False (and
+    // nothing changed) on a bad line.
     bool LoadScript(const std::string& text, std::string* error = nullptr);
     void SetRule(const Rule& r);
     static std::string DefaultScript();
@@ -48,6 +49,10 @@ public:
     int datagramPort() const { return datagrams_.port(); }
     int datagramsRelayed() const { return datagramsRelayed_; }
 
+    // Sends a room push (1013, 1030, 1032, 5009, 5014, 5016) built from the fields to every game
+    // connection on the peer's next pass; false for another id.
+    bool Push(uint32_t id, const std::map<std::string, std::string>& fields);
+
     std::vector<Received> received();
     // Waits (bounded) until a request of that id has arrived; returns it in out.
     bool WaitFor(uint32_t id, Received& out, int timeoutMs = 3000);
@@ -56,14 +61,15 @@ public:
 private:
     void Loop();
     std::string Answer(const Rule& rule, const Frame& request) const;
-    std::string Reply(const Frame& request) const;  // the answer and the pushes; under mutex_
+    std::string FollowUps(const Frame& request) const;  // under mutex_
     // What a game connection's request sends to every game connection: the room's relays.
     static std::string RoomAnswer(const Frame& request);
 
     std::mutex mutex_;
     std::map<uint32_t, Rule> rules_;
-    std::map<uint32_t, std::vector<Rule>> pushes_;
+    std::map<uint32_t, std::vector<Rule>> followUps_;
     std::vector<Received> received_;
+    std::vector<std::string> pushes_;
     int loginListen_ = -1, gameListen_ = -1;
     int loginPort_ = 0, gamePort_ = 0;
     std::atomic<bool> running_{false};
