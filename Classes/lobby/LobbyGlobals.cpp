@@ -2,7 +2,6 @@
 
 int nSelectMapType = 0;
 int nRoomPageNumber = 0;
-std::string strSystemNotice;
 
 void ResetLobbyGlobals() {
     nCreateMapID = nSelectMapType = nRoomPageNumber = 0;

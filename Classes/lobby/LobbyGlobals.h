@@ -7,6 +7,5 @@
 
 extern int nSelectMapType;   // 0 official map, 1 own map
 extern int nRoomPageNumber;  // the room list's page
-extern std::string strSystemNotice;  // the scrolling notice of the rooms
 
 void ResetLobbyGlobals();
