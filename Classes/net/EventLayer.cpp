@@ -33,6 +33,8 @@ T* FindScreenHost(int tag) {
 }
 template ScreenMessageHost* FindScreenHost<ScreenMessageHost>(int);
 template LoginScreenHost* FindScreenHost<LoginScreenHost>(int);
+template SocialMenuHost* FindScreenHost<SocialMenuHost>(int);
+template ChatBoardHost* FindScreenHost<ChatBoardHost>(int);
 
 EventLayer::EventLayer() {
     for (int& d : nDetectReslut) d = 0;
