@@ -1,5 +1,6 @@
 #include "peer/ScriptedPeer.h"
 #include "peer/PeerListen.h"
+#include "peer/SocialRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -52,6 +53,23 @@ std::string OpenIdAnswer(const Fields& f, const Frame&) {
     return m.SerializePartialAsString();
 }
 
+// The leaderboards: two board texts, rows by line feed and fields by comma.
+std::string BillBoardAnswer(const Fields& f, const Frame&) {
+    game::ProtocolGetGameBillBoardPacketAck_5005 m;
+    m.set_npostion(static_cast<int32_t>(Num(f, "NPostion", 1)));
+    m.set_strlilianboard(Text(f, "StrLilianBoard", "PeerTank,1,900,1001\nRival,2,700,1002"));
+    m.set_strzhanjiboard(Text(f, "StrZhanjiBoard", "Rival,1,40,1002\nPeerTank,2,30,1001"));
+    return m.SerializePartialAsString();
+}
+
+// The friend answers that carry only a result code (the gift 1056, the removal 1119).
+template <class M>
+std::string ResultOnlyAnswer(const Fields& f, const Frame&) {
+    M m;
+    SetAck(m, f);
+    return m.SerializePartialAsString();
+}
+
 using Builder = std::function<std::string(const Fields&, const Frame& request)>;
 
 const std::map<uint32_t, Builder>& Builders() {
@@ -93,6 +111,9 @@ const std::map<uint32_t, Builder>& Builders() {
              m.set_nroomid(start.nroomid());
              return m.SerializePartialAsString();
          }},
+        {5005, BillBoardAnswer},
+        {1056, ResultOnlyAnswer<game::ProtocolPlayerFriendGiftPacketAck_1056>},
+        {1119, ResultOnlyAnswer<game::ProtocolDeleteFriendRequestAck_1119>},
         {101,
          [](const Fields& f, const Frame& request) {
              game::ProtocolPlayerHeartBeat_100 beat;
@@ -140,7 +161,10 @@ std::string ScriptedPeer::DefaultScript() {
            "50008 50009 AckFlag=0 Username=peer-user Userpass=peer-pass\n"
            "1003 1004 AckFlag=0 PlayerID=1001 RoleName=PeerTank HeroID=1 NUseUdpProtocol=0\n"
            "100 101 AckFlag=0 TtDelayUsec=2500\n"
-           "5000 5001 AckFlag=0\n";
+           "5000 5001 AckFlag=0\n"
+           "5004 5005\n"
+           "1055 1056 AckFlag=0\n"
+           "1118 1119 AckFlag=0\n";
 }
 
 bool ScriptedPeer::LoadScript(const std::string& text, std::string* error) {
@@ -188,6 +212,7 @@ std::string ScriptedPeer::Answer(const Rule& rule, const Frame& request) const {
 
 std::string ScriptedPeer::RoomAnswer(const Frame& request) {
     std::optional<Frame> relayed = RoomRelay(request);
+    if (!relayed) relayed = ChatRelay(request);
     return relayed ? EncodeFrame(relayed->id, relayed->room, relayed->body) : std::string();
 }
 
