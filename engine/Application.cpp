@@ -104,7 +104,10 @@ int Application::run(ApplicationDelegate& d, const RunOptions& o) {
         SDL_Log("engine: the application did not launch");
         rc = 1;
     } else if (o.headless) {
+        const Uint64 freq = SDL_GetPerformanceFrequency();
+        const Uint64 floorTicks = o.minFrameSeconds > 0 ? Uint64(o.minFrameSeconds * double(freq)) : 0;
         for (int i = 0; (o.frames < 0 || i < o.frames) && !dir->isEnding(); ++i) {
+            const Uint64 start = SDL_GetPerformanceCounter();
             backend->pollEvents(*dir->getEventDispatcher());
             // What the hook logs belongs to the frame it posts for.
             gamelog::setFrame(dir->getTotalFrames() + 1);
@@ -114,6 +117,8 @@ int Application::run(ApplicationDelegate& d, const RunOptions& o) {
                 rc = 1;
                 break;
             }
+            for (Uint64 spent; (spent = SDL_GetPerformanceCounter() - start) < floorTicks;)
+                SDL_Delay(Uint32(((floorTicks - spent) * 1000 + freq - 1) / freq));  // whole ms, rounded up
         }
     } else {
         // Frames at the director's interval of wall time, each stepping the fixed dt.

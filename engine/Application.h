@@ -44,6 +44,9 @@ struct RunOptions {
     Size frame{1136, 640};
     bool headless = false;
     int frames = -1;            // headless: frames to run (-1: until end())
+    // Headless: the least wall time a frame takes. Threads that work in wall time (sockets, the
+    // updater's downloads) then keep pace with frames that would otherwise spin far ahead of them.
+    double minFrameSeconds = 0;
     std::string screenshot;     // PNG written after the last frame (either backend)
     std::string title = "My Game";
     // Headless: called before frame n (1 for the first) is stepped, so what it posts to the

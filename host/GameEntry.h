@@ -17,6 +17,7 @@ struct HostOptions {
     int width = 1136, height = 640;
     bool headless = false;
     int frames = 120;         // headless only
+    int frameMs = 0;          // headless: least wall time of a frame, in ms
     std::string screenshot;   // PNG written after the last frame
     std::string writable;     // ends with "/"
     std::string data;         // the packaged root

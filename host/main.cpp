@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "  --width W --height H   window size (default 1136 x 640)\n"
     "  --headless             no window, no audio device\n"
     "  --frames N             headless: frames to run (default 120)\n"
+    "  --frame-ms N           headless: each frame takes at least N ms of wall time (default 0)\n"
     "  --screenshot FILE      PNG of the last frame\n"
     "  --screenshot-at N:FILE headless: PNG after frame N (repeatable)\n"
     "  --input FILE           headless: timed input, one event a line (see the README)\n"
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
         }
         if (a != "--width" && a != "--height" && a != "--frames" && a != "--screenshot" && a != "--writable" &&
             a != "--data" && a != "--font" && a != "--input" && a != "--screenshot-at" && a != "--log" &&
-            a != "--battle")
+            a != "--battle" && a != "--frame-ms")
             return usageError("unknown option " + a);
         if (i + 1 >= argc || argv[i + 1][0] == '\0') return usageError(a + " needs a value");
         const char* v = argv[++i];
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
             if (!parseInt(v, 0, 100000000, o.frames)) return usageError("bad frame count " + std::string(v));
             framesGiven = true;
         }
+        if (a == "--frame-ms" && !parseInt(v, 0, 1000, o.frameMs)) return usageError("bad --frame-ms " + std::string(v));
         if (a == "--screenshot") o.screenshot = v;
         if (a == "--writable") o.writable = v;
         if (a == "--data") o.data = v;
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
     run.frame = eng::Size(float(o.width), float(o.height));
     run.headless = o.headless;
     run.frames = o.headless ? o.frames : -1;
+    run.minFrameSeconds = o.frameMs / 1000.0;
     run.screenshot = o.screenshot;
     host::InputPlayer player(std::move(script), float(o.height));
     // A battle action waits for the first frame in which the battle can take it (its hero exists).

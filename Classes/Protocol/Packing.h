@@ -28,12 +28,12 @@ constexpr int32_t highHalf(int32_t word) { return static_cast<int32_t>(static_ca
 constexpr int32_t signedLowHalf(int32_t word) { return static_cast<int16_t>(lowHalf(word)); }
 constexpr int32_t signedHighHalf(int32_t word) { return static_cast<int16_t>(highHalf(word)); }
 
-// ---- room ids: the room record keeps 16 signed bits ----
+// ---- room ids: the room record keeps the 16 bits of the frame's room word, unsigned ----
 
-constexpr int16_t roomIdFromWire(int32_t id) { return static_cast<int16_t>(id); }
-constexpr int32_t roomIdToWire(int16_t id) { return id; }
-// An incoming id is compared with the sign-extended current one, so ids above 32767 never match.
-constexpr bool isCurrentRoom(int16_t current, int32_t incoming) { return incoming == roomIdToWire(current); }
+constexpr uint16_t roomIdFromWire(int32_t id) { return static_cast<uint16_t>(id); }
+constexpr int32_t roomIdToWire(uint16_t id) { return id; }
+// An incoming id names the current room only with its own value: 0..65535 compare unchanged.
+constexpr bool isCurrentRoom(uint16_t current, int32_t incoming) { return incoming == roomIdToWire(current); }
 
 // ---- directions: the wire carries the blue side's; the red side swaps left/right, up/down ----
 

@@ -32,7 +32,8 @@ int targetOf(const TankSprite& unit) { return unit.nHeroColor == 2 ? unit.nMonst
 bool localPlayers(const TankSprite& unit) { return unit.nPlayerID != 0 && unit.nPlayerID == CPlayerData.nPlayerID; }
 
 void masterStep(BattleField& field, int kind, int v1, int v2, const TankSprite& unit, int x = -1, int y = -1) {
-    if (field.isRoomMaster()) RoomReports::Get().HeroAttrStep(kind, v1, v2, targetOf(unit), field.RoomMasterSeat(), x, y);
+    if (!field.isRoomMaster()) return;
+    RoomReports::Get().HeroAttrStep(kind, v1, v2, targetOf(unit), field.RoomMasterSeat(), x, y);
 }
 
 // A monster's shot always hurts; a player's shot only through its shooter.
@@ -83,10 +84,11 @@ void pushUnit(TankSprite& unit, int facing, int tiles) {
     const float distance = float(tiles) * 76.0f * nScaleUIPercent;
     const eng::Vec2 to = unit.getPosition() + it->second * distance;
     unit.bEffectFlags.bSliding = 1;
-    unit.runAction(eng::Sequence::create(eng::MoveTo::create(float(tiles) * 0.3f, to), eng::CallFuncN::create([](eng::Node* n) {
+    auto* end = eng::CallFuncN::create([](eng::Node* n) {
         if (GamePalyLayer* layer = GetRunningGamePalyLayer()) layer->doHeroSlideEnd(n);
         else if (auto* u = dynamic_cast<TankSprite*>(n)) u->bEffectFlags.bSliding = 0;
-    })));
+    });
+    unit.runAction(eng::Sequence::create(eng::MoveTo::create(float(tiles) * 0.3f, to), end));
 }
 
 void makeSheep(TankSprite& unit, _item_data_Info& item) {

@@ -152,7 +152,8 @@ int BeginSolveRule(BattleField& field, eng::Node* first, eng::Node* second) {
             if (auto* bomb = dynamic_cast<SkillBulletSprite*>(first); bomb && unit) return BombSolveUnit(*bomb, *unit);
             return R::NotHandled;
         case Tag::DroppedItem:
-            if (auto* drop = dynamic_cast<BulletSprite*>(first); drop && unit) return DropSolveUnit(field, *drop, *unit);
+            if (auto* drop = dynamic_cast<BulletSprite*>(first); drop && unit)
+                return DropSolveUnit(field, *drop, *unit);
             return R::NotHandled;
         default:
             return R::NotHandled;

@@ -24,10 +24,11 @@ struct _RoomPlayerInfo {
     int32_t nSeatKeptInt[2];
     uint8_t nFacing;
     uint8_t nMoveState;
-    uint8_t nSeatByte[3];
+    uint8_t bSeatLock;  // the seat is locked by the room master
+    uint8_t nSeatByte[2];
     uint8_t nSeatKeptByte;
     uint8_t bRoomMaster;
-    uint8_t nSeatStatus;
+    uint8_t nSeatStatus;  // ready flag
     int32_t nSeatKeptInt2;
     float fSpeed;
     char strPlayerName[64];
@@ -73,13 +74,13 @@ struct _RoomPlayerInfo {
 
 struct _BattleRoomInfo {
     uint8_t nRoomState;
-    uint8_t nMatchParam;
-    uint8_t nRoomKeptByte[2];
-    uint8_t bRoomFlag;
+    uint8_t nMatchParam;  // room kind: 0 PVP, 1 union PVP, 2 co-op PVE, 3 boss battle, 4 union PVE
+    uint8_t nRoomKeptByte[2];  // play mode, zone
+    uint8_t bRoomFlag;  // room type: 0 four-seat room started by match-making, else team room
     uint8_t nSide1HeroCount;
     uint8_t nSide0HeroCount;
     uint8_t nRoomKeptByte2[5];
-    int16_t nRoomID;
+    uint16_t nRoomID;  // all 16 bits of the frame's room word
     int16_t nRoomShort[2];
     int16_t nRoomPvpID;
     uint8_t nRoomByte[3];
@@ -95,12 +96,12 @@ struct _BattleRoomInfo {
     int32_t nMonsterKilled;
     int32_t nHeroTotal;
     int32_t nHeroKilled;
-    int32_t nSide1Heroes;
+    int32_t nSide1Heroes;  // players of seats 0-3
     int32_t nSide1Killed;
-    int32_t nSide0Heroes;
+    int32_t nSide0Heroes;  // players of seats 4-7
     int32_t nSide0Killed;
     int32_t nRoomInt2[3];
-    int32_t nBombMode;
+    int32_t nBombMode;  // room game mode: non-zero = bomb mode
     int32_t nRoomTail[2];  // 1 after clear
     int32_t nRoomKeptInt2;
 

@@ -136,6 +136,7 @@ TEST_F(SolveTest, CloakedEnemyStaysHiddenOutOfTheGrass) {
     rider->setPosition(380, 190);
     EXPECT_EQ(BeginSolveRule(field, rider, grass), R::Ignore);
     EXPECT_TRUE(rider->isVisible());
+    EXPECT_EQ(BeginSolveRule(field, rider, node(Tag::MapEdge)), R::NotHandled) << "the map's edge still holds it";
     EXPECT_EQ(BeginSeparateRule(rider, grass), 0);
 }
 

@@ -18,7 +18,8 @@ A case folder holds:
                 folder (the writable directory is writable/), checked after the run
 
 The driver starts the peer on free loopback ports, assembles the data root, runs tankbattle with
---input, --log and the asked --screenshot-at files, and checks: exit status 0, the log against
+--input, --log, the asked --screenshot-at files and --frame-ms 2 (frames take wall time, so that
+answers and downloads arrive within the frames a case gives them even on a loaded machine), and checks: exit status 0, the log against
 expect.txt, no channel user id in the log, every screenshot a PNG of the window's size. It prints
 the commands it ran, so a run can be replayed by hand, and keeps everything under --work.
 """
@@ -163,7 +164,7 @@ def main():
             assemble(a.packaged, overlay, data, {"@LOGIN_PORT@": login_port, "@GAME_PORT@": game_port})
         log = os.path.join(work, "run.log")
         shots = []
-        cmd = [a.tankbattle, "--headless", "--frames", str(a.frames), "--width", str(width), "--height", str(height),
+        cmd = [a.tankbattle, "--headless", "--frames", str(a.frames), "--frame-ms", "2", "--width", str(width), "--height", str(height),
                "--data", data, "--writable", os.path.join(work, "writable"), "--input", os.path.join(case, "input.txt"),
                "--log", log, "--screenshot", os.path.join(work, "last.png")]
         shots.append(os.path.join(work, "last.png"))

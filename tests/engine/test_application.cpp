@@ -1,3 +1,4 @@
+#include <chrono>
 #include <functional>
 
 #include "engine/Audio.h"
@@ -77,6 +78,18 @@ TEST_F(ApplicationTest, EndStopsTheLoopEarly) {
     EXPECT_EQ(Application::run(app, headless(1000)), 0);
     EXPECT_LT(Director::getInstance()->getTotalFrames(), 10u);
     EXPECT_GE(Director::getInstance()->getTotalFrames(), 2u);
+}
+
+// The floor holds each frame back to it, so wall-time work keeps pace; without one, frames do not wait.
+TEST_F(ApplicationTest, HeadlessFramesTakeAtLeastTheirFloor) {
+    ProbeApp app;
+    app.onLaunch = [] { Director::getInstance()->runWithScene(Scene::create()); };
+    RunOptions o = headless(20);
+    o.minFrameSeconds = 0.005;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Application::run(app, o), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 20u);
 }
 
 TEST_F(ApplicationTest, FocusChangesReachTheDelegate) {

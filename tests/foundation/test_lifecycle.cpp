@@ -78,13 +78,13 @@ TEST_F(BackgroundTest, DecisionByScreenModeAndOwnSeat) {
         nPlayerInPlayerTag = c.screen;
         GamePlayMode = c.mode;
         CPlayerData.nPlayerID = 0x1234567890ull;
-        CBattleRoom.nRoomID = -5;  // sign-extended on the way out
+        CBattleRoom.nRoomID = 40000;  // unchanged on the way out
         CBattleRoom.seats[1].nPlayerID = 42;
         if (c.ownSeat >= 0) CBattleRoom.seats[c.ownSeat].nPlayerID = CPlayerData.nPlayerID;
         EXPECT_EQ(LeaveRoomForBackground(), c.acts) << c.name;
         EXPECT_EQ(nExitGamePlayer, c.acts ? 9 : 0) << c.name;
         if (c.acts && c.ownSeat >= 0) {
-            EXPECT_EQ(requests, (std::vector<std::pair<int, int>>{{-5, c.ownSeat}})) << c.name;
+            EXPECT_EQ(requests, (std::vector<std::pair<int, int>>{{40000, c.ownSeat}})) << c.name;
         } else {
             EXPECT_TRUE(requests.empty()) << c.name;
         }

@@ -71,7 +71,7 @@ TEST_F(InputEvents, TurnedFieldSendsMirroredDirectionAndFacing) {
 
 TEST_F(InputEvents, ControlEventIsByteExact) {
     nScaleUIPercent = 2;
-    CBattleRoom.nRoomID = -2;  // header widens the sign, FireType keeps 16 bits
+    CBattleRoom.nRoomID = 65534;  // the header and FireType carry the 16 bits unchanged
     startHud(2);
     nEchoSqueID = 64999;
     field->hero->setPosition({301, 99});
@@ -82,7 +82,7 @@ TEST_F(InputEvents, ControlEventIsByteExact) {
     const nettest::SplitFrame& f = s[0].frame;
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.id, 1039u);
-    EXPECT_EQ(f.room, 0xFFFFFFFEu);
+    EXPECT_EQ(f.room, 0xFFFEu);
     nettest::WireFields w;
     ASSERT_TRUE(nettest::ReadWire(f.body, w));
     // Weapon at (301, 99) / 2 cut to whole pixels, seat 2.

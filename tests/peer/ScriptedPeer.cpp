@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -53,16 +54,11 @@ std::string OpenIdAnswer(const Fields& f, const Frame&) {
     return m.SerializePartialAsString();
 }
 
-// The leaderboards: two board texts, rows by line feed and fields by comma.
-std::string BillBoardAnswer(const Fields& f, const Frame&) {
-    game::ProtocolGetGameBillBoardPacketAck_5005 m;
-    m.set_npostion(static_cast<int32_t>(Num(f, "NPostion", 1)));
-    m.set_strlilianboard(Text(f, "StrLilianBoard", "PeerTank,1,900,1001\nRival,2,700,1002"));
-    m.set_strzhanjiboard(Text(f, "StrZhanjiBoard", "Rival,1,40,1002\nPeerTank,2,30,1001"));
-    return m.SerializePartialAsString();
-}
+using Builder = std::function<std::string(const Fields&, const Frame& request)>;
 
-// The friend answers that carry only a result code (the gift 1056, the removal 1119).
+// ---- the social family: the leaderboards, a friend gift and a friend removed ----
+
+// The friend answers that carry only a result code.
 template <class M>
 std::string ResultOnlyAnswer(const Fields& f, const Frame&) {
     M m;
@@ -70,72 +66,313 @@ std::string ResultOnlyAnswer(const Fields& f, const Frame&) {
     return m.SerializePartialAsString();
 }
 
-using Builder = std::function<std::string(const Fields&, const Frame& request)>;
+void AddSocialAnswers(std::map<uint32_t, Builder>& t) {
+    t[5005] = [](const Fields& f, const Frame&) {  // two board texts, rows by line feed, fields by comma
+        game::ProtocolGetGameBillBoardPacketAck_5005 m;
+        m.set_npostion(static_cast<int32_t>(Num(f, "NPostion", 1)));
+        m.set_strlilianboard(Text(f, "StrLilianBoard", "PeerTank,1,900,1001\nRival,2,700,1002"));
+        m.set_strzhanjiboard(Text(f, "StrZhanjiBoard", "Rival,1,40,1002\nPeerTank,2,30,1001"));
+        return m.SerializePartialAsString();
+    };
+    t[1056] = ResultOnlyAnswer<game::ProtocolPlayerFriendGiftPacketAck_1056>;
+    t[1119] = ResultOnlyAnswer<game::ProtocolDeleteFriendRequestAck_1119>;
+}
+
+// ---- the room family: the room list, entering, creating, the seat data and the seat changes ----
+
+template <class Req>
+Req Parsed(const Frame& request) {
+    Req r;
+    r.ParsePartialFromString(request.body);
+    return r;
+}
+
+// "Ready=4,5": seats whose players are ready; "Seats=0,4,5": the occupied seats of the room.
+std::vector<int> Ints(const Fields& f, const char* key, const std::string& def) {
+    std::vector<int> out;
+    std::stringstream in(Text(f, key, def));
+    for (std::string v; std::getline(in, v, ',');)
+        if (!v.empty()) out.push_back(std::atoi(v.c_str()));
+    return out;
+}
+
+void AddRoomAnswers(std::map<uint32_t, Builder>& t) {
+    t[1024] = [](const Fields& f, const Frame&) {  // Rooms=N listed rooms from RoomID, every third with a password
+        game::ProtocolGetRoomListAck_1024 m;
+        SetAck(m, f);
+        m.set_roomtype(static_cast<int32_t>(Num(f, "RoomType")));
+        const int first = static_cast<int>(Num(f, "RoomID", 100));
+        for (int i = 0; i < Num(f, "Rooms", 3); ++i) {
+            auto* r = m.add_roomdata();
+            r->set_roomid(first + i);
+            r->set_roomtype(1);
+            r->set_nplayermode(0);
+            r->set_ntatolcount(8);
+            r->set_ncount(1 + i % 7);
+            r->set_nstatus(i % 5 == 4 ? 2 : 1);
+            r->set_nneedpassword(i % 3 == 2 ? 1 : 0);
+            r->set_npvpid(1 + i % 3);
+            r->set_nroomgamemode(i % 2);
+        }
+        return m.SerializePartialAsString();
+    };
+    t[1011] = [](const Fields& f, const Frame& request) {  // the room asked for, when its password matches
+        auto ask = Parsed<game::ProtocolUserEnterRoom_1010>(request);
+        game::ProtocolUserEnterRoomAck_1011 m;
+        const bool passwordOk = !Has(f, "Password") || ask.password() == Text(f, "Password");
+        m.set_ackflag(passwordOk ? static_cast<int32_t>(Num(f, "AckFlag")) : 5);
+        m.set_ntype(0);
+        m.set_nroomtype(static_cast<int32_t>(Num(f, "NRoomType", 1)));
+        m.set_nroomnumber(ask.roomid());
+        m.set_nroompvpid(static_cast<int32_t>(Num(f, "NRoomPvpID", 1)));
+        m.set_nroomgamemode(0);
+        return m.SerializePartialAsString();
+    };
+    t[1015] = [](const Fields& f, const Frame& request) {
+        auto ask = Parsed<game::ProtocolUserCreateRoom_1014>(request);
+        game::ProtocolUserCreateRoomAck_1015 m;
+        SetAck(m, f);
+        m.set_roomid(static_cast<int32_t>(Num(f, "RoomID", 40000)));
+        m.set_ntype(ask.ntype());
+        m.set_roomtype(ask.has_roomtype() ? ask.roomtype() : 1);
+        m.set_playmode(ask.playmode());
+        m.set_nroomgamemode(ask.nroomgamemode());
+        return m.SerializePartialAsString();
+    };
+    t[5018] = [](const Fields& f, const Frame& request) {
+        auto ask = Parsed<game::ProtocolPlayerQuickEnterRoom_5017>(request);
+        game::ProtocolPlayerQuickEnterRoomAck_5018 m;
+        SetAck(m, f);
+        m.set_nroomid(static_cast<int32_t>(Num(f, "RoomID", 101)));
+        m.set_nroomtype(0);
+        m.set_nroommode(0);
+        m.set_nroompvptype(1);
+        m.set_nroompvpid(1);
+        m.set_nroomgamemode(ask.nroomgamemode() == 1 ? 1 : 0);
+        return m.SerializePartialAsString();
+    };
+    t[1027] = [](const Fields& f, const Frame& request) {  // the own player on Own, others on Seats
+        auto ask = Parsed<game::ProtocolGetRoomPlayerInfo_1026>(request);
+        game::ProtocolGetRoomPlayerInfoAck_1027 m;
+        SetAck(m, f);
+        m.set_roomid(ask.roomid());
+        m.set_roomtype(1);
+        const int own = static_cast<int>(Num(f, "Own", 0));
+        m.set_ismaster(static_cast<int32_t>(Num(f, "Master", own)));
+        const std::vector<int> ready = Ints(f, "Ready", "");
+        for (int seat : Ints(f, "Seats", std::to_string(own))) {
+            auto* p = m.add_playerdata();
+            p->set_playerid(seat == own ? Num(f, "PlayerID", 1001) : 2000 + seat);
+            p->set_nseatid(seat);
+            p->set_nheroid(1);
+            p->set_rolename(seat == own ? Text(f, "RoleName", "PeerTank") : "Peer" + std::to_string(seat));
+            p->set_nreadstatus(std::count(ready.begin(), ready.end(), seat) ? 1 : 0);
+            p->set_nlevel(10 + seat);
+            p->set_nviplevel(seat % 3);
+            p->set_nsex(seat % 2);
+            p->set_nwin(seat * 2);
+            p->set_nlose(seat);
+            p->set_nspeed(0.4f);
+            p->set_npostion(0);
+            p->set_udpport(0);
+            p->set_ipaddress(0);
+            p->set_nweaponid(0);
+            p->set_nskillid1(0);
+            p->set_nskillid2(0);
+            p->set_nitemid1(0);
+            p->set_nitemid2(0);
+            p->set_nitemid3(0);
+            p->set_nitemid4(0);
+            p->set_nclothesid(0);
+        }
+        for (int i = 0; i < 8; ++i) m.add_tablestatus(0);
+        return m.SerializePartialAsString();
+    };
+    t[1013] = [](const Fields& f, const Frame& request) {
+        auto ask = Parsed<game::ProtocolUserExitRoom_1012>(request);
+        game::ProtocolUserExitRoomAck_1013 m;
+        SetAck(m, f);
+        m.set_roomid(ask.roomid());
+        m.set_seatid(ask.seatid());
+        return m.SerializePartialAsString();
+    };
+    t[2523] = [](const Fields&, const Frame& request) {
+        auto ask = Parsed<game::ProtocolCreateRoomHeroReady_2522>(request);
+        game::ProtocolCreateRoomHeroReadyAck_2523 m;
+        m.set_nroomid(ask.nroomid());
+        m.set_nseatid(ask.nseatid());
+        m.set_nstatus(ask.nstatus());
+        return m.SerializePartialAsString();
+    };
+    t[1201] = [](const Fields& f, const Frame& request) {
+        auto ask = Parsed<game::ProtocolArenaSeatLock_1200>(request);
+        game::ProtocolArenaSeatLockAck_1201 m;
+        SetAck(m, f);
+        m.set_nseatid(ask.nseatid());
+        m.set_nstatus(ask.nstatus());
+        m.set_nroomid(ask.nroomid());
+        return m.SerializePartialAsString();
+    };
+    t[1069] = [](const Fields& f, const Frame& request) {
+        auto ask = Parsed<game::ProtocolPlayerSwitchRoomGameMode_1068>(request);
+        game::ProtocolPlayerSwitchRoomGameModeAck_1069 m;
+        SetAck(m, f);
+        m.set_nroomid(ask.nroomid());
+        m.set_ntype(ask.ntype());
+        return m.SerializePartialAsString();
+    };
+    t[2530] = [](const Fields& f, const Frame& request) {
+        auto ask = Parsed<game::ProtocolPlayerPvpSelectMap_2529>(request);
+        game::ProtocolPlayerPvpSelectMapAck_2530 m;
+        SetAck(m, f);
+        m.set_npvpid(ask.npvpid());
+        return m.SerializePartialAsString();
+    };
+    t[1115] = [](const Fields& f, const Frame&) {
+        game::ProtocolMatchRoomRequestAck_1115 m;
+        SetAck(m, f);
+        return m.SerializePartialAsString();
+    };
+    t[5009] = [](const Fields& f, const Frame& request) {  // the kick, told to the room
+        auto ask = Parsed<game::ProtocolRoomKickPlayerOutPacket_5008>(request);
+        game::ProtocolRoomKickPlayerOutPacketAck_5009 m;
+        SetAck(m, f);
+        m.set_nroomid(ask.nroomid());
+        m.set_nseatid(ask.nseatid());
+        return m.SerializePartialAsString();
+    };
+}
+
+// Pushes the room hears without asking: a seat left (1013), new figures (1030), a new room type
+// (1032), a kick (5009), a challenge (5014) and a challenge room (5016).
+std::string RoomPush(uint32_t id, const Fields& f) {
+    switch (id) {
+        case 1013: {
+            game::ProtocolUserExitRoomAck_1013 m;
+            SetAck(m, f);
+            m.set_roomid(static_cast<int32_t>(Num(f, "RoomID")));
+            m.set_seatid(static_cast<int32_t>(Num(f, "SeatID")));
+            if (Has(f, "MasterSeatID")) m.set_masterseatid(static_cast<int32_t>(Num(f, "MasterSeatID")));
+            return m.SerializePartialAsString();
+        }
+        case 1030: {
+            game::ProtocolNotifyRoomDataInfoPacket_1030 m;
+            m.set_roomid(static_cast<int32_t>(Num(f, "RoomID")));
+            for (int seat : Ints(f, "Seats", "")) {
+                auto* p = m.add_playerdata();
+                p->set_playerid(2000 + seat);
+                p->set_heroid(1);
+                p->set_seatid(seat);
+                p->set_rolename("Peer" + std::to_string(seat));
+            }
+            return m.SerializePartialAsString();
+        }
+        case 1032: {
+            game::ProtocolChangeRoomTypeAck_1032 m;
+            SetAck(m, f);
+            m.set_roomid(static_cast<int32_t>(Num(f, "RoomID")));
+            m.set_roomtype(static_cast<int32_t>(Num(f, "RoomType")));
+            return m.SerializePartialAsString();
+        }
+        case 5009: {
+            game::ProtocolRoomKickPlayerOutPacketAck_5009 m;
+            SetAck(m, f);
+            m.set_nroomid(static_cast<int32_t>(Num(f, "RoomID")));
+            m.set_nseatid(static_cast<int32_t>(Num(f, "SeatID")));
+            return m.SerializePartialAsString();
+        }
+        case 5014: {
+            game::ProtocolPlayerChallengePacketAck_5014 m;
+            SetAck(m, f);
+            m.set_nchallengeplayer(Num(f, "NChallengePlayer", 2001));
+            m.set_nbechallengeplayer(Num(f, "NBeChallengePlayer", 1001));
+            m.set_strchallengeplayername(Text(f, "Name", "PeerRival"));
+            return m.SerializePartialAsString();
+        }
+        case 5016: {
+            game::ProtocolPlayerChallengeFightPacket_5016 m;
+            SetAck(m, f);
+            m.set_nroomid(static_cast<int32_t>(Num(f, "RoomID", 300)));
+            m.set_nroomtype(1);
+            m.set_nmode(0);
+            m.set_nchallengeplayer(Num(f, "NChallengePlayer", 2001));
+            m.set_nbechallengeplayer(Num(f, "NBeChallengePlayer", 1001));
+            m.set_nroompvpid(static_cast<int32_t>(Num(f, "NRoomPvpID", 1)));
+            return m.SerializePartialAsString();
+        }
+        default: return {};
+    }
+}
 
 const std::map<uint32_t, Builder>& Builders() {
-    static const std::map<uint32_t, Builder> table = {
-        {50001, OpenIdAnswer<login::ProtocolServerPlayerRegisterAck_50001>},
-        {50003, OpenIdAnswer<login::ProtocolServerPlayerLoginAck_50003>},
-        {50009,
-         [](const Fields& f, const Frame&) {
-             login::ProtocolServerOneKeyRegisterAck_50009 m;
-             SetAck(m, f);
-             m.set_username(Text(f, "Username", "peer-user"));
-             m.set_userpass(Text(f, "Userpass", "peer-pass"));
-             return m.SerializePartialAsString();
-         }},
-        {1004,
-         [](const Fields& f, const Frame&) {
-             game::ProtocolUserLoginAck_1004 m;
-             SetAck(m, f);
-             m.set_playerid(Num(f, "PlayerID", 1001));
-             m.set_rolename(Text(f, "RoleName", "PeerTank"));
-             m.set_heroid(static_cast<int32_t>(Num(f, "HeroID", 1)));
-             std::stringstream attrs(Text(f, "Attr", "1,0"));
-             for (std::string a; std::getline(attrs, a, ',');) m.add_attr(std::atoi(a.c_str()));
-             m.set_clientctrltype(static_cast<int32_t>(Num(f, "ClientCtrlType")));
-             m.set_clientrestockusec(static_cast<int32_t>(Num(f, "ClientRestockUsec")));
-             m.set_logintime(static_cast<int32_t>(Num(f, "LoginTime", 1700000000)));
-             m.set_logouttime(static_cast<int32_t>(Num(f, "LogOutTime", 1700000000)));
-             m.set_nuseudpprotocol(static_cast<int32_t>(Num(f, "NUseUdpProtocol")));
-             if (Has(f, "UpgradeURL")) m.set_upgradeurl(Text(f, "UpgradeURL"));
-             if (Has(f, "IsServerFull")) m.set_isserverfull(Text(f, "IsServerFull"));
-             return m.SerializePartialAsString();
-         }},
-        {5001,
-         [](const Fields& f, const Frame& request) {
-             game::ProtocolGameStartPacket_5000 start;
-             start.ParsePartialFromString(request.body);
-             game::ProtocolGameStartPacketAck_5001 m;
-             SetAck(m, f);
-             m.set_nroomid(start.nroomid());
-             return m.SerializePartialAsString();
-         }},
-        {5005, BillBoardAnswer},
-        {1056, ResultOnlyAnswer<game::ProtocolPlayerFriendGiftPacketAck_1056>},
-        {1119, ResultOnlyAnswer<game::ProtocolDeleteFriendRequestAck_1119>},
-        {101,
-         [](const Fields& f, const Frame& request) {
-             game::ProtocolPlayerHeartBeat_100 beat;
-             beat.ParsePartialFromString(request.body);
-             timeval now{};
-             gettimeofday(&now, nullptr);
-             game::ProtocolPlayerHeartBeatAck_101 m;
-             SetAck(m, f);
-             m.set_nplayerid(beat.nplayerid());
-             m.set_norderid(beat.norderid());
-             m.set_ttnowsec(beat.ttnowsec());
-             m.set_ttnowusec(beat.ttnowusec());
-             m.set_ttservernowsec(static_cast<int32_t>(now.tv_sec));
-             m.set_ttservernowusec(static_cast<int32_t>(now.tv_usec));
-             m.set_ttdelayusec(static_cast<int32_t>(Num(f, "TtDelayUsec", 2500)));
-             return m.SerializePartialAsString();
-         }},
-    };
+    static const std::map<uint32_t, Builder> table = [] {
+        std::map<uint32_t, Builder> t = {
+            {50001, OpenIdAnswer<login::ProtocolServerPlayerRegisterAck_50001>},
+            {50003, OpenIdAnswer<login::ProtocolServerPlayerLoginAck_50003>},
+            {50009,
+             [](const Fields& f, const Frame&) {
+                 login::ProtocolServerOneKeyRegisterAck_50009 m;
+                 SetAck(m, f);
+                 m.set_username(Text(f, "Username", "peer-user"));
+                 m.set_userpass(Text(f, "Userpass", "peer-pass"));
+                 return m.SerializePartialAsString();
+             }},
+            {1004,
+             [](const Fields& f, const Frame&) {
+                 game::ProtocolUserLoginAck_1004 m;
+                 SetAck(m, f);
+                 m.set_playerid(Num(f, "PlayerID", 1001));
+                 m.set_rolename(Text(f, "RoleName", "PeerTank"));
+                 m.set_heroid(static_cast<int32_t>(Num(f, "HeroID", 1)));
+                 std::stringstream attrs(Text(f, "Attr", "1,0"));
+                 for (std::string a; std::getline(attrs, a, ',');) m.add_attr(std::atoi(a.c_str()));
+                 m.set_clientctrltype(static_cast<int32_t>(Num(f, "ClientCtrlType")));
+                 m.set_clientrestockusec(static_cast<int32_t>(Num(f, "ClientRestockUsec")));
+                 m.set_logintime(static_cast<int32_t>(Num(f, "LoginTime", 1700000000)));
+                 m.set_logouttime(static_cast<int32_t>(Num(f, "LogOutTime", 1700000000)));
+                 m.set_nuseudpprotocol(static_cast<int32_t>(Num(f, "NUseUdpProtocol")));
+                 if (Has(f, "UpgradeURL")) m.set_upgradeurl(Text(f, "UpgradeURL"));
+                 if (Has(f, "IsServerFull")) m.set_isserverfull(Text(f, "IsServerFull"));
+                 return m.SerializePartialAsString();
+             }},
+            {5001,
+             [](const Fields& f, const Frame& request) {
+                 game::ProtocolGameStartPacket_5000 start;
+                 start.ParsePartialFromString(request.body);
+                 game::ProtocolGameStartPacketAck_5001 m;
+                 SetAck(m, f);
+                 m.set_nroomid(start.nroomid());
+                 return m.SerializePartialAsString();
+             }},
+            {101,
+             [](const Fields& f, const Frame& request) {
+                 game::ProtocolPlayerHeartBeat_100 beat;
+                 beat.ParsePartialFromString(request.body);
+                 timeval now{};
+                 gettimeofday(&now, nullptr);
+                 game::ProtocolPlayerHeartBeatAck_101 m;
+                 SetAck(m, f);
+                 m.set_nplayerid(beat.nplayerid());
+                 m.set_norderid(beat.norderid());
+                 m.set_ttnowsec(beat.ttnowsec());
+                 m.set_ttnowusec(beat.ttnowusec());
+                 m.set_ttservernowsec(static_cast<int32_t>(now.tv_sec));
+                 m.set_ttservernowusec(static_cast<int32_t>(now.tv_usec));
+                 m.set_ttdelayusec(static_cast<int32_t>(Num(f, "TtDelayUsec", 2500)));
+                 return m.SerializePartialAsString();
+             }},
+        };
+        AddRoomAnswers(t);
+        AddSocialAnswers(t);
+        return t;
+    }();
     return table;
 }
 
 int Listen(int port, int& chosen) { return ListenLoopback(port, chosen); }
+
+// The kick answer goes to every game connection, as the room hears it.
+constexpr uint32_t kToTheRoom = 5009;
 
 // Writes all the bytes, each wait bounded; a connection that takes no more is given up.
 void SendAll(int fd, const std::string& bytes) {
@@ -164,7 +401,19 @@ std::string ScriptedPeer::DefaultScript() {
            "5000 5001 AckFlag=0\n"
            "5004 5005\n"
            "1055 1056 AckFlag=0\n"
-           "1118 1119 AckFlag=0\n";
+           "1118 1119 AckFlag=0\n"
+           "1023 1024 AckFlag=0 Rooms=3\n"
+           "1010 1011 AckFlag=0\n"
+           "1014 1015 AckFlag=0 RoomID=40000\n"
+           "5017 5018 AckFlag=0\n"
+           "1026 1027 AckFlag=0 Own=0 Seats=0\n"
+           "1012 1013 AckFlag=0\n"
+           "2522 2523\n"
+           "1200 1201 AckFlag=0\n"
+           "1068 1069 AckFlag=0\n"
+           "2529 2530 AckFlag=0\n"
+           "1114 1115 AckFlag=0\n"
+           "5008 5009 AckFlag=0\n";
 }
 
 bool ScriptedPeer::LoadScript(const std::string& text, std::string* error) {
@@ -248,6 +497,14 @@ void ScriptedPeer::Loop() {
     };
     std::vector<Conn> conns;
     while (running_) {
+        std::vector<std::string> pushes;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pushes.swap(pushes_);
+        }
+        for (const std::string& p : pushes)
+            for (const Conn& c : conns)
+                if (!c.login) SendAll(c.fd, p);
         std::vector<pollfd> fds = {{loginListen_, POLLIN, 0}, {gameListen_, POLLIN, 0}};
         for (auto& c : conns) fds.push_back({c.fd, POLLIN, 0});
         if (datagrams_.fd() >= 0) fds.push_back({datagrams_.fd(), POLLIN, 0});
@@ -279,13 +536,22 @@ void ScriptedPeer::Loop() {
             bool bad = false;
             while (auto f = TakeFrame(c.in, bad)) {
                 std::string reply;
+                bool toRoom = false;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.push_back({c.login, *f});
                     auto it = rules_.find(f->id);
-                    if (it != rules_.end()) reply = Answer(it->second, *f);
+                    if (it != rules_.end()) {
+                        reply = Answer(it->second, *f);
+                        toRoom = it->second.answer == kToTheRoom && !c.login;
+                    }
                 }
-                SendAll(c.fd, reply);
+                if (toRoom) {
+                    for (const Conn& other : conns)
+                        if (!other.login && other.fd >= 0) SendAll(other.fd, reply);
+                } else {
+                    SendAll(c.fd, reply);
+                }
                 if (const std::string room = c.login ? std::string() : RoomAnswer(*f); !room.empty())
                     for (const Conn& other : conns)
                         if (!other.login && other.fd >= 0) SendAll(other.fd, room);
@@ -298,6 +564,14 @@ void ScriptedPeer::Loop() {
         std::erase_if(conns, [](const Conn& c) { return c.fd < 0; });
     }
     for (auto& c : conns) close(c.fd);
+}
+
+bool ScriptedPeer::Push(uint32_t id, const std::map<std::string, std::string>& fields) {
+    std::string body = RoomPush(id, fields);
+    if (body.empty()) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    pushes_.push_back(EncodeFrame(id, 0, body));
+    return true;
 }
 
 std::vector<Received> ScriptedPeer::received() {

@@ -46,6 +46,10 @@ public:
     int datagramPort() const { return datagrams_.port(); }
     int datagramsRelayed() const { return datagramsRelayed_; }
 
+    // Sends a room push (1013, 1030, 1032, 5009, 5014, 5016) built from the fields to every game
+    // connection on the peer's next pass; false for another id.
+    bool Push(uint32_t id, const std::map<std::string, std::string>& fields);
+
     std::vector<Received> received();
     // Waits (bounded) until a request of that id has arrived; returns it in out.
     bool WaitFor(uint32_t id, Received& out, int timeoutMs = 3000);
@@ -60,6 +64,7 @@ private:
     std::mutex mutex_;
     std::map<uint32_t, Rule> rules_;
     std::vector<Received> received_;
+    std::vector<std::string> pushes_;
     int loginListen_ = -1, gameListen_ = -1;
     int loginPort_ = 0, gamePort_ = 0;
     std::atomic<bool> running_{false};

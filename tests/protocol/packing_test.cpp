@@ -322,13 +322,14 @@ TEST(MaskWalk, AppliesAnAttributeSync) {
     EXPECT_EQ(std::count(attrs.begin(), attrs.end(), -7), 48);
 }
 
-TEST(RoomId, SixteenSignedBits) {
-    const std::pair<int32_t, int16_t> cases[] = {{0, 0},          {32767, 32767}, {32768, -32768}, {40000, -25536},
-                                                 {65535, -1},     {65536, 0},     {65541, 5},      {-1, -1}};
+TEST(RoomId, SixteenUnsignedBits) {
+    const std::pair<int32_t, uint16_t> cases[] = {{0, 0},         {32767, 32767}, {32768, 32768}, {40000, 40000},
+                                                  {65535, 65535}, {65536, 0},     {65541, 5},     {-1, 65535}};
     for (auto [wireId, kept] : cases) EXPECT_EQ(wire::roomIdFromWire(wireId), kept) << wireId;
     EXPECT_TRUE(wire::isCurrentRoom(wire::roomIdFromWire(5), 5));
-    EXPECT_FALSE(wire::isCurrentRoom(wire::roomIdFromWire(40000), 40000));
-    EXPECT_TRUE(wire::isCurrentRoom(wire::roomIdFromWire(40000), -25536));
+    EXPECT_TRUE(wire::isCurrentRoom(wire::roomIdFromWire(40000), 40000)) << "out and back unchanged";
+    EXPECT_EQ(wire::roomIdToWire(wire::roomIdFromWire(40000)), 40000);
+    EXPECT_FALSE(wire::isCurrentRoom(wire::roomIdFromWire(40000), -25536));
     EXPECT_FALSE(wire::isCurrentRoom(wire::roomIdFromWire(65541), 65541));
 }
 

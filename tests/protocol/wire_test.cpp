@@ -124,7 +124,7 @@ const Golden kGolden[] = {
          });
      },
      "08 01 12 08 08 01 10 02 18 03 20 04"},
-    {"a room id above 32767 goes out sign-extended",
+    {"a room id above 32767 goes out unchanged",
      [] {
          return body<game::ProtocolGameChat_2526>([](auto& m) {
              m.set_nroomid(wire::roomIdToWire(wire::roomIdFromWire(40000)));
@@ -132,7 +132,7 @@ const Golden kGolden[] = {
              m.set_nseatid(2);
          });
      },
-     "08 c0 b8 fe ff ff ff ff ff ff 01 10 01 18 02"},
+     "08 c0 b8 02 10 01 18 02"},
     {"the game start request carries the player and the room",
      [] {
          return body<game::ProtocolGameStartPacket_5000>([](auto& m) {

@@ -5,6 +5,7 @@
 // running battle, the state only the room master decides.
 //
 //   tb_room_client --game-port N --seat 0|1 --out FILE [--udp 0|1 --udp-ports A,B --peer-udp-port N]
+//                  [--screenshot FILE]
 //
 // Seat 0 is the room master. With --udp 1 the client binds port A (seat 0) or B (seat 1) and the
 // seats record both, so moves go straight to the other seat and the rest through the peer.
@@ -29,6 +30,7 @@
 #include "battle/units/TankSprite.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
+#include "engine/Backend.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "foundation/GlobalData.h"
@@ -58,6 +60,7 @@ struct Options {
     int gamePort = 0, seat = 0, udp = 0, peerUdpPort = 0;
     int udpPorts[2] = {0, 0};
     std::string out;
+    std::string screenshot;  // a picture of the field at each checkpoint, FILE.N.png
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -69,6 +72,7 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (a == "--peer-udp-port") o.peerUdpPort = std::atoi(v.c_str());
         else if (a == "--udp-ports") std::sscanf(v.c_str(), "%d,%d", &o.udpPorts[0], &o.udpPorts[1]);
         else if (a == "--out") o.out = v;
+        else if (a == "--screenshot") o.screenshot = v;
         else return false;
     }
     return o.gamePort > 0 && (o.seat == 0 || o.seat == 1) && !o.out.empty();
@@ -180,6 +184,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!eng::initEngineHeadless()) return 1;
+    std::unique_ptr<eng::Backend> pictures = eng::createHeadlessBackend();  // draws only for the screenshots
+    if (pictures && pictures->open("room client", {1136, 640})) eng::Director::getInstance()->setBackend(pictures.get());
     eng::Audio::install(std::make_unique<eng::RecordingAudio>());
     auto* fu = eng::FileUtils::getInstance();
     fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
@@ -241,11 +247,16 @@ int main(int argc, char** argv) {
         ++running;
         Act(*layer, o, running);
         for (int c : kCheckpoints)
-            if (running == c) out << c << " " << MasterState(*layer) << "\n";
+            if (running == c) {
+                out << c << " " << MasterState(*layer) << "\n";
+                if (!o.screenshot.empty())
+                    eng::Director::getInstance()->saveScreenshot(o.screenshot + "." + std::to_string(c) + ".png");
+            }
     }
     if (layer) out << "admitted " << layer->nRoomEventsAdmitted << " datagrams " << layer->nRoomEventsByDatagram << "\n";
     out << (running > kLastFrame ? "done" : "not started") << "\n";
     out.close();
+    eng::Director::getInstance()->setBackend(nullptr);
     StopNetworkThreads(2000);
     CloseUDPServer();
     std::_Exit(running > kLastFrame ? 0 : 1);

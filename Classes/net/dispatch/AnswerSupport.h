@@ -7,6 +7,10 @@
 #include "net/MessageQueue.h"
 
 class EventLayer;
+struct _RoomPlayerInfo;
+namespace com::vurmelox::protocol::game {
+class ProtocolPlayGamPlayerInfo;
+}
 
 namespace dispatch {
 
@@ -30,6 +34,13 @@ int ResultCode(const M& message) {
 // "Wrong" (or another key) followed by "(ID:", the code and ")", on the hosts that show it.
 void ShowFailureCode(const char* key, int code);
 
+// Replaces the running scene with the loading screen on its way to the target screen.
+void LoadScreen(int target);
+
+// The fields a seat takes from the seat data of the room and of a starting battle alike: player,
+// hero, position, speed, address, equipment, levels and readiness. Name and master flag differ.
+void FillSeatRecord(const com::vurmelox::protocol::game::ProtocolPlayGamPlayerInfo& p, _RoomPlayerInfo& seat);
+
 using Handler = void (*)(::EventLayer& layer, const _MessageBuffer& record);
 
 // Every wire id the dispatcher routes; a null handler is logged and dropped.
@@ -50,6 +61,28 @@ void OnMonsterShowEventAck(::EventLayer& layer, const _MessageBuffer& record);  
 void OnBattleReportAck(::EventLayer& layer, const _MessageBuffer& record);      // 2525
 void OnGameChatAck(::EventLayer& layer, const _MessageBuffer& record);          // 2527
 void OnGameStartAck(::EventLayer& layer, const _MessageBuffer& record);         // 5001
+
+// The handlers of the room family.
+void OnEnterRoomAck(::EventLayer& layer, const _MessageBuffer& record);           // 1011
+void OnExitRoomAck(::EventLayer& layer, const _MessageBuffer& record);            // 1013
+void OnCreateRoomAck(::EventLayer& layer, const _MessageBuffer& record);          // 1015
+void OnRoomListAck(::EventLayer& layer, const _MessageBuffer& record);            // 1024
+void OnRoomPlayerInfoAck(::EventLayer& layer, const _MessageBuffer& record);      // 1027
+void OnRoomFiguresPacket(::EventLayer& layer, const _MessageBuffer& record);      // 1030
+void OnChangeRoomTypeAck(::EventLayer& layer, const _MessageBuffer& record);      // 1032
+void OnCreateMapAck(::EventLayer& layer, const _MessageBuffer& record);           // 1042
+void OnSwitchRoomGameModeAck(::EventLayer& layer, const _MessageBuffer& record);  // 1069
+void OnUnionWarJoinAck(::EventLayer& layer, const _MessageBuffer& record);        // 1101
+void OnMatchRoomAck(::EventLayer& layer, const _MessageBuffer& record);           // 1115
+void OnSeatLockAck(::EventLayer& layer, const _MessageBuffer& record);            // 1201
+void OnChangeHeroAck(::EventLayer& layer, const _MessageBuffer& record);          // 2521
+void OnHeroReadyAck(::EventLayer& layer, const _MessageBuffer& record);           // 2523
+void OnSelectMapAck(::EventLayer& layer, const _MessageBuffer& record);           // 2530
+void OnKickPlayerAck(::EventLayer& layer, const _MessageBuffer& record);          // 5009
+void OnChallengeAck(::EventLayer& layer, const _MessageBuffer& record);           // 5014
+void OnChallengeFightPacket(::EventLayer& layer, const _MessageBuffer& record);    // 5016
+void OnQuickEnterRoomAck(::EventLayer& layer, const _MessageBuffer& record);      // 5018
+void OnFindEnterRoomAck(::EventLayer& layer, const _MessageBuffer& record);       // 5020
 
 // The handlers of the social family.
 void OnFriendGiftAck(::EventLayer& layer, const _MessageBuffer& record);       // 1056

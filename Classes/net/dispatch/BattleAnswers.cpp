@@ -64,24 +64,9 @@ void FillSeat(const game::ProtocolPlayGamPlayerInfo& p, int masterSeat) {
         std::memset(seat.strPlayerName, 0, sizeof seat.strPlayerName);
         std::memcpy(seat.strPlayerName, p.rolename().data(), p.rolename().size());
     }
-    seat.nPlayerID = static_cast<uint64_t>(p.playerid());
-    seat.nHeroID = p.nheroid();
-    seat.nSeatIndex = s;
-    seat.nStartCell = p.npostion();
-    seat.fSpeed = p.nspeed();
-    seat.nPeerPort = p.udpport();
-    seat.nPeerAddr = p.ipaddress();
-    seat.nWeaponID = p.nweaponid();
-    seat.nSkillID = p.nskillid1();
+    FillSeatRecord(p, seat);
     seat.nSkillID2 = p.nskillid2();
-    seat.nItemID[0] = p.nitemid1();
-    seat.nItemID[1] = p.nitemid2();
-    seat.nItemID[2] = p.nitemid3();
     seat.nItemID[3] = p.nitemid4();
-    seat.nClothesItemID = p.nclothesid();
-    seat.nVipLevel = p.nviplevel();
-    seat.nPlayerLevel = p.nlevel();
-    seat.nSeatStatus = static_cast<uint8_t>(p.nreadstatus() & 0xFF);
     seat.nMoveState = 0;
 }
 
@@ -103,7 +88,7 @@ void OnPlayGameAck(EventLayer&, const _MessageBuffer& record) {
         if (p.nseatid() >= 0 && p.nseatid() <= wire::kMaxSeat) FillSeat(p, ack.masterseatid());
     CBattleRoom.nSide1Heroes = CBattleRoom.nSide1Killed = CBattleRoom.nSide0Heroes = CBattleRoom.nSide0Killed = 0;
     nPlayerInPlayerTag = kScreenBattle;
-    if (eng::Scene* next = TransitionLoadingLayer::scene(kScreenBattle)) eng::Director::getInstance()->replaceScene(next);
+    LoadScreen(kScreenBattle);
 }
 
 void OnCtrlEventAck(EventLayer&, const _MessageBuffer& record) {

@@ -42,6 +42,26 @@ const std::map<int, Handler>& Routes() {
         t[2525] = OnBattleReportAck;
         t[2527] = OnGameChatAck;
         t[5001] = OnGameStartAck;
+        t[1011] = OnEnterRoomAck;
+        t[1013] = OnExitRoomAck;
+        t[1015] = OnCreateRoomAck;
+        t[1024] = OnRoomListAck;
+        t[1027] = OnRoomPlayerInfoAck;
+        t[1030] = OnRoomFiguresPacket;
+        t[1032] = OnChangeRoomTypeAck;
+        t[1042] = OnCreateMapAck;
+        t[1069] = OnSwitchRoomGameModeAck;
+        t[1101] = OnUnionWarJoinAck;
+        t[1115] = OnMatchRoomAck;
+        t[1201] = OnSeatLockAck;
+        t[2521] = OnChangeHeroAck;
+        t[2523] = OnHeroReadyAck;
+        t[2530] = OnSelectMapAck;
+        t[5009] = OnKickPlayerAck;
+        t[5014] = OnChallengeAck;
+        t[5016] = OnChallengeFightPacket;
+        t[5018] = OnQuickEnterRoomAck;
+        t[5020] = OnFindEnterRoomAck;
         t[1056] = OnFriendGiftAck;
         t[1071] = OnChatMessageAck;
         t[1081] = OnCreateUnionAck;
@@ -104,8 +124,7 @@ void OnLocalEvent(const _MessageBuffer& m) {
         case kLocalGameConnected: Singleton<MessageCommand>::instance()->ProcessPlayerLoginPacket(); break;
         case kLocalGameDisconnected:
             EventLayer::ShowMessageDialog(GetLanguageValue("HasBeenDisconnected"));
-            if (eng::Scene* next = TransitionLoadingLayer::scene(kScreenNetworkSelect))
-                eng::Director::getInstance()->replaceScene(next);
+            LoadScreen(kScreenNetworkSelect);
             break;
         case kLocalLoginConnected:
             if (loginScreen) loginScreen->ConnectGameServer();
@@ -128,6 +147,10 @@ Handler FindHandler(int id) {
 }
 
 bool IsRoutedId(int id) { return Routes().count(id) != 0; }
+
+void LoadScreen(int target) {
+    if (eng::Scene* next = TransitionLoadingLayer::scene(target)) eng::Director::getInstance()->replaceScene(next);
+}
 
 void ShowFailureCode(const char* key, int code) {
     std::string text = GetLanguageValue(key) + "(ID:" + std::to_string(code) + ")";

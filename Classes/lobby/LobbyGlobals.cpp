@@ -1,0 +1,7 @@
+#include "lobby/LobbyGlobals.h"
+
+int nCreateMapID = 0;
+int nSelectMapType = 0;
+int nRoomPageNumber = 0;
+
+void ResetLobbyGlobals() { nCreateMapID = nSelectMapType = nRoomPageNumber = 0; }

@@ -1,0 +1,7 @@
+#pragma once
+// Globals of the rooms and their pickers.
+extern int nCreateMapID;     // map.csv id of the room's chosen map
+extern int nSelectMapType;   // 0 official map, 1 own map
+extern int nRoomPageNumber;  // the room list's page
+
+void ResetLobbyGlobals();
