@@ -297,7 +297,7 @@ void BM_StreamFrameRoomAnswer(benchmark::State& state) {
                 NetMsgEvent::sharedShareEvent()->event_handler();
                 while (_MessageBuffer* m = game_recv_queue_data.get()) {
                     parsedFields += msg.ParseFromArray(m->body.data(), static_cast<int>(m->body.size()));
-                    delete m;
+                    ReturnRecord(m);  // as the pump does
                     ++delivered;
                 }
             }

@@ -4,6 +4,7 @@
 
 #include "net/EventLayer.h"
 #include "net/MessageCommand.h"
+#include "lobby/LobbyScenes.h"
 #include "net/dispatch/PacketDispatcher.h"
 #include "startflow/StartFlowScenes.h"
 #include "startflow/StratGameLayer.h"
@@ -15,6 +16,7 @@ HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretServic
 
     StartupHooks& hooks = GetStartupHooks();
     RegisterStartFlowScenes();
+    RegisterLobbyScenes();
     dispatch::InstallDispatcher();
     // The update host's port is 8081; a run against a local test host names its own.
     if (const char* v = std::getenv("TB_UPDATE_PORT"); v && *v) {

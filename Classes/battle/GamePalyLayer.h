@@ -39,6 +39,7 @@ class ProtocolMonsterCtrlEventAck_2501;
 class SkillBulletSprite;
 class TankSprite;
 struct _item_data_Info;
+struct ItemThrowRow;
 struct _MessageBuffer;
 struct _monster_data_Info;
 struct _skill_data_Info;
@@ -265,11 +266,11 @@ public:
     void releaseMonsterFromRoom(int monsterId);
     void releasePyItemFromRoom(int column, int row, int dropIndex);
     void RevmoveSeatHero(int seat);
-    void DoHeroHideAction(TankSprite*) {}
+    void DoHeroHideAction(TankSprite* unit);
     void DeleteHeroFromArray() {}
     void DeleteMonsterFromArray() {}
     void DeletePyItemFromArray() {}
-    void removeRandHeroObject(TankSprite*) {}
+    void removeRandHeroObject(TankSprite* copy);
     // Active blocks and bomb mode.
     void CheckBlockAction() {}
     BlockSprite* GetPowerTower(int) { return nullptr; }
@@ -298,7 +299,7 @@ public:
     // Both entries: local is true for this device's own buttons (aimed by the hero's facing).
     void fireEntry(uint64_t playerId, int kind, int id, const eng::Vec2& position, int direction,
                    _Event_Data_Info* event, bool local);
-    void SendFlyBomb(TankSprite*, const eng::Vec2&) {}
+    void SendFlyBomb(TankSprite* hero, const eng::Vec2& where);
     void AddBulletThrowArray(BulletSprite* bullet);
     void AddItemThrowArray(SkillBulletSprite* shot);
     void bulletCleanup() {}
@@ -324,36 +325,55 @@ public:
     bool GetHeroShootingStatus() { return false; }
     void EffectOverEnd(eng::Node*) {}
     void InitBulletArray() {}
-    void doSkillShootEnd(eng::Node*) {}
-    void doSkillAttackExpandShootEnd(eng::Node*) {}
+    void doSkillShootEnd(eng::Node* shot) { release_sprite(shot); }
+    void doSkillAttackExpandShootEnd(eng::Node* shot) { release_sprite(shot); }
     void BulletItemDelayEnd(eng::Node*) {}
     void BulletItemDelayEndEnd(eng::Node*) {}
-    void DoItemShootBegin(eng::Node*) {}
-    void DoItemShootBeginEnd(eng::Node*) {}
-    void DoItemCrossShootEnd(eng::Node*) {}
-    void doWeaponShootSend(eng::Node*) {}
-    void doWeaponFaceShootSend(eng::Node*) {}
-    void doSkillExpandShootEnd(eng::Node*) {}
-    void doSkillRotateShootEnd(eng::Node*) {}
-    void doStepShowShootEnd(eng::Node*) {}
-    void doWeaponShootSoulAppend(eng::Node*) {}
-    void doWeaponShootSoulAppendEnd(eng::Node*) {}
-    void doSendEffectWeaponShootEnd(eng::Node*) {}
-    void doSendEffectWeaponShootAddEffectToHero(eng::Node*) {}
-    void doItemAttackBegin(eng::Node*) {}
-    void doSkillAttackBegin(eng::Node*) {}
+    void DoItemShootBegin(eng::Node* node);
+    void DoItemShootBeginEnd(eng::Node* node);
+    void DoItemCrossShootEnd(eng::Node* node);
+    void doWeaponShootSend(eng::Node* node);
+    void doWeaponFaceShootSend(eng::Node* node);
+    void doSkillExpandShootEnd(eng::Node* node);
+    void doSkillRotateShootEnd(eng::Node* node);
+    void doStepShowShootEnd(eng::Node* node);
+    void doWeaponShootSoulAppend(eng::Node* node);
+    void doWeaponShootSoulAppendEnd(eng::Node* node);
+    void doSendEffectWeaponShootEnd(eng::Node* node);
+    void doSendEffectWeaponShootAddEffectToHero(eng::Node* node);
+    void doItemAttackBegin(eng::Node* node);
+    void doSkillAttackBegin(eng::Node* node);
     void doDropShowEffect(eng::Node*) {}
+    // Stage helpers: the flying item id, a shot's row depth and the shots the stages make.
+    static constexpr int kFlyBombItem = 400;
+    int RowsDepth(float y) const;
+    SkillBulletSprite* itemBurst(SkillBulletSprite& bomb, _item_data_Info& item);
+    SkillBulletSprite* attackBurst(SkillBulletSprite& shot, const std::string& picture);
+    SkillBulletSprite* skillProjectile(SkillBulletSprite& carrier, _skill_data_Info& skill, int z);
+    void skillCircle(eng::Node* node, bool expanding);
+    void bombBurst(eng::Node* node, bool thrown);
+    void attackBurstStage(SkillBulletSprite* shot, const std::string* picture, int depth, float seconds);
+    // The hit effect or follow-up burst a skill or item shot leaves when it is removed.
+    void shotRemovalFollowUp(SkillBulletSprite& shot);
+    SkillBulletSprite* parkedFollowUp(SkillBulletSprite& shot, const std::string& picture, int shape, float delay,
+                                      void (GamePalyLayer::*begin)(eng::Node*));
     void doWeaponShootEndCleanup(eng::Node*) {}
     void BulletSendEndFunc(eng::Node*) {}
     void BulletSendRotateEndFunc(eng::Node*) {}
-    virtual void MonsterSendBulletItem(TankSprite*, int, int, _Event_Data_Info*) {}
+    virtual void MonsterSendBulletItem(TankSprite* unit, int kind, int itemId, _Event_Data_Info* event);
     void ItemRelease(int, int, uint64_t) {}
     void ShowGameItem(eng::Node*) {}
     int GetShowItemData(int) { return 0; }
     void SkillRelease(int, int, uint64_t) {}
     void AddSkillAttkList(_skill_data_Info*, eng::Node*) {}
-    virtual void UseItemWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
-    virtual void MonsterUseItem(TankSprite*, int, int, const eng::Vec2&) {}
+    virtual void UseItemWeapon(TankSprite* user, int kind, int itemId, _Event_Data_Info* event, const eng::Vec2& at);
+    virtual void MonsterUseItem(TankSprite* unit, int kind, int itemId, const eng::Vec2& position);
+    // The item shots by how they are made.
+    void throwItem(_item_data_Info& item, const ItemThrowRow& row, TankSprite* user, int f, const eng::Vec2& at);
+    void barrage(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at, int sound);
+    void blink(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at);
+    void placedBlast(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at);
+    void timeBomb(_item_data_Info& item, TankSprite* user, int f, bool flying);
     virtual void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
     virtual void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
     void SetSkillExtValue(int, int, std::vector<int>*) {}

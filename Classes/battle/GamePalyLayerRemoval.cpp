@@ -257,8 +257,11 @@ void GamePalyLayer::releaseSkillShot(eng::Node* node) {
     auto* shot = dynamic_cast<SkillBulletSprite*>(node);
     if (!shot || shot->bReleased) return;
     shot->bReleased = true;
-    shot->setVisible(false);
     eng::RefPtr<SkillBulletSprite> keep(shot);
+    if (shot->getTag() == BattleNodeTag::BombShot) shot->RemoveBombEffect();
+    shot->setVisible(false);
+    stopSound(shot->nFlySoundID);
+    shotRemovalFollowUp(*shot);
     removeNode(shot);
     eraseFrom(vecItemThrow, shot);
 }

@@ -1,6 +1,7 @@
 #include "foundation/StaticDataLoader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 
@@ -72,14 +73,14 @@ bool SplitTableRow(std::string_view line, int& key, std::vector<std::string_view
     // Files edited on Windows end their lines with CR LF; the CR is not data.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t comma = line.find(',');
-    const std::string keyText(line.substr(0, comma));
-    if (!IsNumber(keyText)) return false;
-    key = Str2Int(keyText);
+    if (!PlainTableInt(line.substr(0, comma), key)) return false;  // what IsNumber accepts, read as Str2Int does
     // Field by field as GetNextSection walks a row, scanning instead of erasing the consumed text.
     size_t pos = comma == std::string_view::npos ? line.size() : comma + 1;
+    const char* const text = line.data();
+    const size_t size = line.size();
     for (;;) {
-        size_t end = line.find(',', pos);
-        if (end == std::string_view::npos) end = line.size();
+        size_t end = pos;  // fields are short: a plain scan beats a library search per field
+        while (end < size && text[end] != ',') ++end;
         bool restEmpty = end + 1 >= line.size();
         if (end == pos && restEmpty) break;  // an empty field with nothing after it ends the row
         fields.push_back(line.substr(pos, end - pos));
@@ -98,31 +99,89 @@ void CStaticDataLoader::parseLine(std::string_view line) {
 
 // ------------------------------------------------------------------ records
 
-std::string_view TableRow::ColView(int col) const {
-    if (col <= 0 || col > FieldCount()) return {};
-    if (cellEnds_.empty()) return raw[size_t(col - 1)];
-    const uint32_t begin = col == 1 ? 0 : cellEnds_[size_t(col - 2)];
-    return std::string_view(cells_).substr(begin, cellEnds_[size_t(col - 1)] - begin);
+namespace {
+
+void putWord(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-void TableRow::SetCells(const std::vector<std::string_view>& fields) {
+uint32_t getWord(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+}  // namespace
+
+void TableRow::SetCells(const std::vector<std::string_view>& fields, const std::vector<char>& held,
+                        TypedCellText typed, const void* columns) {
     raw.clear();
-    cells_.clear();
-    cellEnds_.clear();
-    size_t total = 0;
-    for (std::string_view f : fields) total += f.size();
-    cells_.reserve(total);
-    cellEnds_.reserve(fields.size());
-    for (std::string_view f : fields) {
-        cells_.append(f);
-        cellEnds_.push_back(static_cast<uint32_t>(cells_.size()));
+    kept_.clear();
+    size_t bytes = 0;
+    for (size_t k = 0; k < fields.size(); ++k)
+        if (k >= held.size() || held[k] != 1) bytes += 8 + fields[k].size();
+    kept_.reserve(bytes);
+    for (size_t k = 0; k < fields.size(); ++k) {
+        if (k < held.size() && held[k] == 1) continue;
+        putWord(kept_, static_cast<uint32_t>(k + 1));
+        putWord(kept_, static_cast<uint32_t>(fields[k].size()));
+        kept_.append(fields[k]);
     }
+    fieldCount_ = static_cast<uint32_t>(fields.size());
+    typed_ = typed;
+    columns_ = columns;
 }
 
-int TableRow::ColInt(int col) const { return col == 0 ? nID : TableFieldInt(ColView(col)); }
+bool TableRow::keptCell(int col, std::string_view& text) const {
+    for (size_t at = 0; at + 8 <= kept_.size();) {
+        const uint32_t c = getWord(kept_.data() + at), len = getWord(kept_.data() + at + 4);
+        if (c == static_cast<uint32_t>(col)) {
+            text = std::string_view(kept_).substr(at + 8, len);
+            return true;
+        }
+        at += 8 + len;
+    }
+    return false;
+}
 
-// Short fields (all but a few) convert without touching the heap.
-int TableFieldInt(std::string_view text) { return Str2Int(std::string(text)); }
+std::string TableRow::ColText(int col) const {
+    if (col <= 0 || col > FieldCount()) return {};
+    if (!typed_) return raw[size_t(col - 1)];
+    std::string_view text;
+    if (keptCell(col, text)) return std::string(text);
+    return typed_(*this, columns_, col);
+}
+
+int TableRow::ColInt(int col) const {
+    if (col == 0) return nID;
+    if (col < 0 || col > FieldCount()) return 0;
+    if (!typed_) return TableFieldInt(raw[size_t(col - 1)]);
+    std::string_view text;
+    if (keptCell(col, text)) return TableFieldInt(text);
+    return TableFieldInt(typed_(*this, columns_, col));
+}
+
+bool PlainTableInt(std::string_view t, int& value) {
+    const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+    const size_t digits = t.size() - sign;
+    if (digits == 0 || digits > 10 || (t[sign] == '0' && (digits > 1 || sign))) return false;
+    long long v = 0;
+    for (size_t k = sign; k < t.size(); ++k) {
+        if (t[k] < '0' || t[k] > '9') return false;
+        v = v * 10 + (t[k] - '0');
+    }
+    if (sign) v = -v;
+    if (v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// Plain numbers, nearly every cell, convert without the heap; the rest as Str2Int reads them.
+int TableFieldInt(std::string_view text) {
+    int v = 0;
+    return PlainTableInt(text, v) ? v : Str2Int(std::string(text));
+}
+
+std::string TableIntText(int value) { return std::to_string(value); }
 
 // The file a table is read from; empty (message printed) when the name is refused.
 static std::string tableFilePath(const char* file) {

@@ -71,24 +71,36 @@ bool ReadStaticFile(const std::string& path, std::string& text);
 
 // ------------------------------------------------------------------ records and columns
 
+struct TableRow;
+
+// Gives back the text of a cell that a read row left to its typed field; `columns` is the
+// table's column map, which outlives its rows and their copies (the maps are static).
+using TypedCellText = std::string (*)(const TableRow& row, const void* columns, int col);
+
 // The base of every table record: its key and the raw fields of its row. A row read from a file
-// keeps its fields in one buffer (no allocation per cell); a row built by hand may fill `raw`.
+// keeps in one buffer only the cells its typed fields cannot give back exactly (no allocation per
+// cell, and none at all when every cell is typed); a row built by hand may fill `raw`.
 struct TableRow {
     int nID = 0;
     std::vector<std::string> raw;  // file column k (k >= 1) is raw[k - 1], when set by hand
 
-    std::string ColText(int col) const { return std::string(ColView(col)); }  // empty when no such column
-    std::string_view ColView(int col) const;
+    std::string ColText(int col) const;  // empty when no such column
     int ColInt(int col) const;  // Str2Int of ColText
     int ColumnCount() const { return FieldCount() + 1; }
 
-    // The fields of a read row, end to end, and where each ends.
-    void SetCells(const std::vector<std::string_view>& fields);
+    // A read row: every field, with held[k] == 1 where column k + 1's typed field gives the text
+    // back through `typed` over `columns`.
+    void SetCells(const std::vector<std::string_view>& fields, const std::vector<char>& held, TypedCellText typed,
+                  const void* columns);
 
 private:
-    int FieldCount() const { return static_cast<int>(cellEnds_.empty() ? raw.size() : cellEnds_.size()); }
-    std::string cells_;
-    std::vector<uint32_t> cellEnds_;
+    int FieldCount() const { return typed_ ? static_cast<int>(fieldCount_) : static_cast<int>(raw.size()); }
+    bool keptCell(int col, std::string_view& text) const;
+    // Per kept cell: its column and its length (4 bytes each), then its text.
+    std::string kept_;
+    uint32_t fieldCount_ = 0;
+    TypedCellText typed_ = nullptr;
+    const void* columns_ = nullptr;
 };
 
 enum class ColumnKind { Int, Text };
@@ -98,29 +110,49 @@ struct Column {
     int col;  // file column, the key being 0
     ColumnKind kind;
     std::function<void(R&, std::string_view)> set;
+    // The text the filled field gives back, and whether it is exactly the cell's; a column
+    // without them keeps its cell's text.
+    std::function<std::string(const R&)> text = nullptr;
+    std::function<bool(const R&, std::string_view)> holds = nullptr;
 };
 
 int TableFieldInt(std::string_view text);  // Str2Int, kept out of the header's includes
+std::string TableIntText(int value);       // the decimal text of an int
+// True, with the value, for a plain decimal text: an optional "-", no leading zero, within int.
+bool PlainTableInt(std::string_view text, int& value);
+inline bool TableIntHolds(int field, std::string_view text) {
+    if (text.size() == 1) return text[0] >= '0' && text[0] <= '9' && text[0] - '0' == field;  // most cells
+    int v = 0;
+    return PlainTableInt(text, v) && v == field;
+}
 
 template <class R>
 Column<R> IntCol(int col, int R::*field) {
-    return {col, ColumnKind::Int, [field](R& r, std::string_view t) { r.*field = TableFieldInt(t); }};
+    return {col, ColumnKind::Int, [field](R& r, std::string_view t) { r.*field = TableFieldInt(t); },
+            [field](const R& r) { return TableIntText(r.*field); },
+            [field](const R& r, std::string_view t) { return TableIntHolds(r.*field, t); }};
 }
 
 template <class R>
 Column<R> TextCol(int col, std::string R::*field) {
-    return {col, ColumnKind::Text, [field](R& r, std::string_view t) { r.*field = t; }};
+    return {col, ColumnKind::Text, [field](R& r, std::string_view t) { r.*field = t; },
+            [field](const R& r) { return r.*field; },
+            [field](const R& r, std::string_view t) { return r.*field == t; }};
 }
 
 // For fields that a member pointer cannot name: `ref` returns the int to fill.
 template <class R>
 Column<R> IntRefCol(int col, std::function<int&(R&)> ref) {
-    return {col, ColumnKind::Int, [ref](R& r, std::string_view t) { ref(r) = TableFieldInt(t); }};
+    return {col, ColumnKind::Int, [ref](R& r, std::string_view t) { ref(r) = TableFieldInt(t); },
+            [ref](const R& r) { return TableIntText(ref(const_cast<R&>(r))); },
+            [ref](const R& r, std::string_view t) { return TableIntHolds(ref(const_cast<R&>(r)), t); }};
 }
 
 template <class R>
 Column<R> TextRefCol(int col, std::function<std::string&(R&)> ref) {
-    return {col, ColumnKind::Text, [ref](R& r, std::string_view t) { ref(r) = t; }};
+    return {col, ColumnKind::Text, [ref](R& r, std::string_view t) { ref(r) = t; },
+            [ref](const R& r) { return ref(const_cast<R&>(r)); },
+            [ref](const R& r, std::string_view t) { return ref(const_cast<R&>(r)) == t; }};
 }
 
 template <class R>
@@ -217,6 +249,7 @@ public:
     void Parse(const std::string& text) override {
         std::vector<std::unique_ptr<R>> recs;
         std::vector<std::string_view> fields;
+        std::vector<char> held;
         const std::string_view all(text);
         for (size_t start = 0; start < all.size();) {
             size_t end = all.find('\n', start);
@@ -226,8 +259,9 @@ public:
                 auto rec = std::make_unique<R>();
                 if (spec_.init) spec_.init(*rec);
                 rec->nID = key;
-                rec->SetCells(fields);
-                setColumns(*rec);
+                for (const Column<R>& c : spec_.columns)
+                    if (c.col >= 1 && c.col <= static_cast<int>(fields.size())) c.set(*rec, fields[size_t(c.col - 1)]);
+                rec->SetCells(fields, heldCells(*rec, fields, held), &Table::CellText, &spec_);
                 recs.push_back(std::move(rec));
             }
             start = end + 1;
@@ -244,8 +278,27 @@ private:
     void setColumns(R& rec) const {
         const int count = rec.ColumnCount() - 1;
         for (const Column<R>& c : spec_.columns) {
-            if (c.col >= 1 && c.col <= count) c.set(rec, rec.ColView(c.col));
+            if (c.col >= 1 && c.col <= count) c.set(rec, rec.raw[size_t(c.col - 1)]);
         }
+    }
+    // Which cells the filled record gives back exactly: read after every column is set, so a
+    // field that two columns fill, or a text the field does not keep as it stands ("007", "x"
+    // in a number column), keeps its cell.
+    const std::vector<char>& heldCells(const R& rec, const std::vector<std::string_view>& fields,
+                                       std::vector<char>& held) const {
+        // 0 not yet seen, 1 given back by the first column naming it, 2 kept
+        held.assign(fields.size(), 0);
+        for (const Column<R>& c : spec_.columns) {
+            if (c.col < 1 || c.col > static_cast<int>(fields.size())) continue;
+            char& h = held[size_t(c.col - 1)];
+            if (h == 0) h = c.text && c.holds && c.holds(rec, fields[size_t(c.col - 1)]) ? 1 : 2;
+        }
+        return held;
+    }
+    static std::string CellText(const TableRow& row, const void* columns, int col) {
+        for (const Column<R>& c : static_cast<const TableSpec<R>*>(columns)->columns)
+            if (c.col == col) return c.text ? c.text(static_cast<const R&>(row)) : std::string();
+        return {};
     }
     void add(std::unique_ptr<R> rec) {
         if (spec_.keep && !spec_.keep(*rec)) return;

@@ -3,5 +3,9 @@
 int nCreateMapID = 0;
 int nSelectMapType = 0;
 int nRoomPageNumber = 0;
+std::string strSystemNotice;
 
-void ResetLobbyGlobals() { nCreateMapID = nSelectMapType = nRoomPageNumber = 0; }
+void ResetLobbyGlobals() {
+    nCreateMapID = nSelectMapType = nRoomPageNumber = 0;
+    strSystemNotice.clear();
+}

@@ -28,6 +28,14 @@ public:
     virtual void RefreshHero() = 0;
 };
 
+// The player card as the room screen fills it.
+class PlayerCard {
+public:
+    virtual ~PlayerCard() = default;
+    virtual void ShowPlayerInfoData(uint64_t id, const std::string& name, int vipLevel, int level, int sex, int heroId,
+                                    int seat, int wins, int losses) = 0;
+};
+
 class RoomScreen : public ScreenMessageHost {
 public:
     virtual void RevmoveSeatHero(int seat) = 0;

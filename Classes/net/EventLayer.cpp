@@ -121,7 +121,7 @@ void EventLayer::ReceiveOne() {
         case kMessagePeerDatagram: ProcessUDPClientPacket(m); break;
         default: break;
     }
-    delete m;
+    ReturnRecord(m);  // its storage serves the next frame received
 }
 
 void EventLayer::ExpireChallenge() {

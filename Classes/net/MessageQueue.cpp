@@ -1,5 +1,7 @@
 #include "net/MessageQueue.h"
 
+#include <vector>
+
 SafeQueue game_send_queue_data;
 SafeQueue game_recv_queue_data;
 SafeQueue game_event_queue_data;
@@ -60,6 +62,64 @@ int SafeQueue::writeIndex() const {
 int SafeQueue::readIndex() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return read_;
+}
+
+namespace {
+
+// A full burst of answers in flight; bodies beyond kKeptBodyBytes give their storage back at once.
+constexpr size_t kPooledRecords = 128;
+constexpr size_t kKeptBodyBytes = 16 * 1024;
+
+struct RecordPool {
+    std::mutex mutex;
+    std::vector<_MessageBuffer*> spare;
+    ~RecordPool() {
+        for (_MessageBuffer* m : spare) delete m;
+    }
+};
+
+RecordPool& recordPool() {
+    static RecordPool pool;
+    return pool;
+}
+
+}  // namespace
+
+_MessageBuffer* TakeRecord(int kind, int id) {
+    _MessageBuffer* m = nullptr;
+    {
+        RecordPool& pool = recordPool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.spare.empty()) {
+            m = pool.spare.back();
+            pool.spare.pop_back();
+        }
+    }
+    if (!m) return new _MessageBuffer{kind, id, 0, {}};
+    m->kind = kind;
+    m->id = id;
+    m->param = 0;
+    m->body.clear();
+    return m;
+}
+
+void ReturnRecord(_MessageBuffer* record) {
+    if (!record) return;
+    if (record->body.capacity() <= kKeptBodyBytes) {
+        RecordPool& pool = recordPool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (pool.spare.size() < kPooledRecords) {
+            pool.spare.push_back(record);
+            return;
+        }
+    }
+    delete record;
+}
+
+int PooledRecordCount() {
+    RecordPool& pool = recordPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return static_cast<int>(pool.spare.size());
 }
 
 bool PushLocalEvent(int id, int param, const std::string& body) {

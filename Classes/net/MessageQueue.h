@@ -4,7 +4,8 @@
 #include <mutex>
 #include <string>
 
-// One queued record. Allocated by its producer, released (with its body) by its consumer.
+// One queued record. Made by its producer (new or TakeRecord), released with its body by its
+// consumer (delete or ReturnRecord).
 struct _MessageBuffer {
     int kind = 0;   // see MessageKind
     int id = 0;     // wire id of a received frame, a local event id, or 0 for a queued request
@@ -69,6 +70,14 @@ private:
 extern SafeQueue game_send_queue_data;
 extern SafeQueue game_recv_queue_data;
 extern SafeQueue game_event_queue_data;
+
+// Spent records kept for reuse with their bodies' storage, so a burst of received frames costs no
+// allocation per frame. A record taken here belongs to its taker alone, exactly as one made with
+// new: it goes through the queues the same way, and whoever is done with it either deletes it or
+// hands it back. The pool holds only records handed back, under its own lock.
+_MessageBuffer* TakeRecord(int kind, int id);  // kind and id set, param 0, body empty
+void ReturnRecord(_MessageBuffer* record);     // null is ignored; deleted when the pool is full
+int PooledRecordCount();
 
 // Pushes a local event on the receive queue; false (record released) when the queue is full.
 bool PushLocalEvent(int id, int param = 0, const std::string& body = std::string());

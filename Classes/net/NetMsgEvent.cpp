@@ -262,7 +262,7 @@ int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
                 s.phase = socket_info::kSkip;
                 continue;
             }
-            s.record.reset(new _MessageBuffer{kMessageFrame, static_cast<int>(s.messageId), 0, {}});
+            s.record.reset(TakeRecord(kMessageFrame, static_cast<int>(s.messageId)));
             if (s.aheadEnd - s.aheadStart >= s.bodyLength) {  // the whole body was read ahead: one copy
                 s.record->body.assign(s.readAhead.get() + s.aheadStart, s.bodyLength);
                 s.aheadStart += s.bodyLength;

@@ -85,6 +85,14 @@ protected:
         for (int waited = 0; !layer->bGameRunning && waited < 400; ++waited) frames(1);
         return layer->bGameRunning;
     }
+    // Starts the training map in mode 1 and steps until it runs; the local hero, or null.
+    TankSprite* startTrainingHero() {
+        GamePlayMode = 1;
+        nPlayMapID = kTrainingMap;
+        start();
+        for (int i = 0; i < 400 && !layer->bGameRunning; ++i) frames(1);
+        return layer->bGameRunning ? layer->GetMyHero() : nullptr;
+    }
     // Steps frames with the map loader's trace kept off the test output.
     static void frames(int n) {
         ::testing::internal::CaptureStdout();

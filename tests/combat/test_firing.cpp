@@ -11,12 +11,7 @@ class FiringTest : public BattleTest {
 protected:
     void SetUp() override {
         BattleTest::SetUp();
-        GamePlayMode = 1;
-        nPlayMapID = kTrainingMap;
-        start();
-        for (int i = 0; i < 400 && !layer->bGameRunning; ++i) frames(1);
-        ASSERT_TRUE(layer->bGameRunning);
-        hero = layer->GetMyHero();
+        hero = startTrainingHero();
         ASSERT_NE(hero, nullptr);
         hero->nTankRotaion = 2;
     }

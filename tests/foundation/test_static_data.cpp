@@ -102,6 +102,44 @@ TEST(Table, ColumnsLandInFieldsAndShortRowsKeepDefaults) {
     EXPECT_EQ(t.ById(20), nullptr);
 }
 
+// A table read from text keeps only the cells its typed fields cannot give back as they stood;
+// every column still reads back by number exactly as in the file, from copies of records too.
+TEST(Table, ReadRowsGiveBackEveryCellByNumber) {
+    const TableSpec<_sample_Info> twice{
+        "twice.csv", "LoadTwice",
+        {TextCol(1, &_sample_Info::strName), IntCol(2, &_sample_Info::nValue), IntCol(3, &_sample_Info::nValue)}};
+    struct Case {
+        const TableSpec<_sample_Info>* spec;
+        const char* row;
+        std::vector<const char*> cells;  // columns 1, 2, ...
+    } cases[] = {
+        {&kSample, "5,name,12,-3,0,2147483647,extra,", {"name", "12", "-3", "0", "2147483647", "extra"}},
+        {&kSample, "6,,007,+4, 9,x,", {"", "007", "+4", " 9", "x"}},  // texts the numbers do not keep
+        {&kSample, "7,a,99999999999,-0,", {"a", "99999999999", "-0"}},
+        {&kSample, "8,short,", {"short"}},
+        {&twice, "9,b,1,2,", {"b", "1", "2"}},  // two columns fill one field: the first keeps its text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        _sample_Info copy;
+        {
+            Table<_sample_Info> t(*c.spec);
+            t.Parse(std::string(c.row) + "\n");
+            ASSERT_EQ(t.Size(), 1);
+            copy = *t.At(0);
+        }
+        EXPECT_EQ(copy.ColumnCount(), int(c.cells.size()) + 1);
+        for (size_t k = 0; k < c.cells.size(); ++k) {
+            const int col = int(k) + 1;
+            EXPECT_EQ(copy.ColText(col), c.cells[k]) << "column " << col;
+            EXPECT_EQ(copy.ColInt(col), Str2Int(c.cells[k])) << "column " << col;
+        }
+        EXPECT_EQ(copy.ColText(int(c.cells.size()) + 1), "");
+        EXPECT_EQ(copy.ColText(-1), "");
+        EXPECT_EQ(copy.ColInt(0), copy.nID);
+    }
+}
+
 TEST(Table, KeepFilterAndListOnly) {
     TableSpec<_sample_Info> spec{"s.csv", "LoadS", {TextCol(1, &_sample_Info::strName)}, nullptr,
                                  [](const _sample_Info& r) { return r.strName != "drop"; }, false, true};

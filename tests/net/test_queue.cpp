@@ -124,4 +124,76 @@ TEST(NetQueue, MultiProducerStressKeepsEveryItemInProducerOrder) {
     EXPECT_TRUE(ordered);
 }
 
+// A record handed back keeps its body's storage for the next frame and comes out reset; a large
+// body's storage is not kept, and the pool holds a bounded number.
+TEST(NetRecordPool, ReturnedRecordsComeBackResetWithTheirStorage) {
+    _MessageBuffer* m = TakeRecord(kMessageFrame, 1027);
+    m->param = 9;
+    m->body.assign(737, 'x');
+    const size_t capacity = m->body.capacity();
+    const int before = PooledRecordCount();
+    ReturnRecord(m);
+    EXPECT_EQ(PooledRecordCount(), before + 1);
+    _MessageBuffer* again = TakeRecord(kMessageLocalEvent, 10);
+    EXPECT_EQ(PooledRecordCount(), before);
+    EXPECT_EQ(again->kind, kMessageLocalEvent);
+    EXPECT_EQ(again->id, 10);
+    EXPECT_EQ(again->param, 0);
+    EXPECT_TRUE(again->body.empty());
+    EXPECT_GE(again->body.capacity(), capacity);
+
+    again->body.assign(64 * 1024, 'y');  // too large to keep: deleted
+    ReturnRecord(again);
+    EXPECT_EQ(PooledRecordCount(), before);
+    ReturnRecord(nullptr);
+
+    std::vector<_MessageBuffer*> many;
+    for (int i = 0; i < 300; ++i) many.push_back(new _MessageBuffer{kMessageFrame, i, 0, {}});
+    for (_MessageBuffer* r : many) ReturnRecord(r);
+    const int full = PooledRecordCount();
+    EXPECT_GT(full, before);
+    EXPECT_LT(full, 300);
+    ReturnRecord(new _MessageBuffer{});
+    EXPECT_EQ(PooledRecordCount(), full);
+}
+
+// Taken on a network thread, filled, queued, read and handed back on another: every body arrives
+// whole however often the storage goes round.
+TEST(NetRecordPool, RecordsGoRoundBetweenThreadsWithoutMixingBodies) {
+    SafeQueue q;
+    constexpr int kFrames = 20000;
+    std::atomic<bool> abandon{false};
+    std::thread producer([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            _MessageBuffer* m = TakeRecord(kMessageFrame, 1 + i % 65535);
+            m->body.assign(size_t(100 + i % 900), char('a' + i % 26));
+            while (q.push(m) != 0) {
+                if (abandon) {
+                    ReturnRecord(m);
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        }
+    });
+    int got = 0;
+    bool whole = true;
+    for (long spins = 0; got < kFrames && spins < 200000000L; ++spins) {
+        _MessageBuffer* m = q.get();
+        if (!m) {
+            std::this_thread::yield();
+            continue;
+        }
+        const std::string expected(size_t(100 + got % 900), char('a' + got % 26));
+        whole = whole && m->id == 1 + got % 65535 && m->body == expected;
+        ++got;
+        ReturnRecord(m);
+    }
+    abandon = true;
+    producer.join();
+    q.clear();
+    EXPECT_EQ(got, kFrames);
+    EXPECT_TRUE(whole);
+}
+
 }  // namespace

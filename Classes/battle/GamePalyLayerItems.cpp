@@ -1,0 +1,266 @@
+// Using a battle item: throws, barrages, traps and pads, blinks, placed blasts and time bombs,
+// and the effects an item puts on units.
+#include "battle/BattleGlobals.h"
+#include "battle/GamePalyLayer.h"
+#include "battle/InputLayer.h"
+#include "battle/units/SkillBulletSprite.h"
+#include "battle/units/TankSprite.h"
+#include "engine/Actions.h"
+#include "foundation/GlobalData.h"
+#include "foundation/ResourcePath.h"
+#include "foundation/TablesManager.h"
+#include "ui/EffectSprite.h"
+
+// How each throwing kind is added, turned and marked.
+struct ItemThrowRow {
+    int kind;
+    bool addedAt30;    // added at depth 30, else at z
+    int finalDepth;    // 0 the rows depth, 30 always 30, 1 30 sideways and rows otherwise
+    bool tileBelow;    // a downward throw starts one tile below, else 50 pixels
+    int turn;          // 0 none, 1 in room modes against nColor, 2 sideways on the turned field
+    bool shapeBox;     // shape set to 1
+    bool launch, hitDirection, itemList;
+};
+namespace {
+constexpr ItemThrowRow kThrows[] = {
+    {0, false, 0, true, 0, true, true, true, true},    {9, false, 0, false, 1, false, true, false, false},
+    {18, true, 0, true, 2, true, true, false, false},  {38, true, 30, true, 2, true, false, false, false},
+    {40, false, 0, true, 2, true, true, true, false},  {41, true, 0, true, 2, true, false, false, false},
+    {43, false, 1, true, 2, true, false, false, false}, {44, true, 30, true, 2, true, false, false, false},
+};
+}  // namespace
+
+static const ItemThrowRow* throwRow(int kind) {
+    for (const ItemThrowRow& r : kThrows)
+        if (r.kind == kind) return &r;
+    return nullptr;
+}
+
+namespace {
+TablesManager* tables() { return Singleton<TablesManager>::instance(); }
+
+SkillBulletSprite* itemShot(_item_data_Info& item, TankSprite* user, int facing, int shape, int tag) {
+    SkillBulletSprite* shot = SkillBulletSprite::initBulletType(item.strShotPicture.c_str(), facing, shape);
+    if (!shot) return nullptr;
+    shot->pShooter = user;
+    shot->nShotID = item.nID;
+    shot->SetBulletColor(user->GetHeroColor());
+    shot->SetBulletTag(tag);
+    return shot;
+}
+
+void removeAfterMove(GamePalyLayer* layer, eng::Node* shot, float seconds, const eng::Vec2& to) {
+    shot->runAction(eng::Sequence::create(eng::MoveTo::create(seconds, to),
+                                          eng::CallFuncN::create([layer](eng::Node* n) { layer->doWeaponShootEnd(n); })));
+}
+}  // namespace
+
+void GamePalyLayer::MonsterUseItem(TankSprite* unit, int, int itemId, const eng::Vec2& position) {
+    UseItemWeapon(unit, 0, itemId, nullptr, position);
+}
+
+void GamePalyLayer::MonsterSendBulletItem(TankSprite* unit, int, int itemId, _Event_Data_Info* event) {
+    if (!unit || unit->bEffectFlags.bNoFire || unit->bEffectFlags.bSheep || unit->GetHeroLocked() ||
+        unit->bEffectFlags.bStealth)
+        return;
+    UseItemWeapon(unit, 0, itemId, event, unit->getPosition());
+}
+
+void GamePalyLayer::UseItemWeapon(TankSprite* user, int, int itemId, _Event_Data_Info*, const eng::Vec2& at) {
+    if (!user || !GetRunningInputLayer()) return;
+    _item_data_Info* item = tables()->GetMapItemDataInfo(itemId);
+    if (!item) return;
+    const int h = PlaySoundsEffect(item->nSoundID, item->nSoundLoop != 0);
+    int f = user->nTankRotaion;
+    if (nColor == 0 && f >= 2 && f <= 5) f ^= 1;
+    const int kind = item->nEffectType;
+    if (const ItemThrowRow* row = throwRow(kind)) {
+        throwItem(*item, *row, user, f, at);
+        return;
+    }
+    switch (kind) {
+        case 1:
+            if (EffectSprite* e = EffectSprite::initEffectType(1, item->nUseEffectID, f, item->nShapeType != 0)) {
+                e->setPosition(at);
+                addChild(e, 20);
+            }
+            break;
+        case 3:
+            for (const auto& hero : vecHeroList)
+                if (hero && hero->GetHeroColor() != nColor) {
+                    hero->ShowItemEffect(item);
+                    hero->AddItemAttkList(item, nullptr);
+                }
+            break;
+        case 5: case 52:
+            for (const auto& hero : vecHeroList)
+                if (hero && (kind == 5 ? hero->GetHeroColor() == user->GetHeroColor() : hero.get() == user)) {
+                    hero->ShowItemEffectToMe(item);
+                    if (kind == 5) hero->AddItemAttkList(item, nullptr);
+                }
+            break;
+        case 4: case 6: case 7:
+            if (kind != 4 && item->nRange <= 3) break;
+            barrage(*item, user, f, at, h);
+            break;
+        case 11: case 39: {
+            SkillBulletSprite* shot = itemShot(*item, user, f, item->nShapeType,
+                                               kind == 11 ? BattleNodeTag::SkillShot : BattleNodeTag::BombShot);
+            if (!shot) break;
+            shot->nBlockDamage = item->nAttack;
+            shot->setPosition(at);
+            addChild(shot, kind == 11 ? 1 : 0);
+            shot->addItemEffect(item);
+            if (kind == 11) shot->nFlySoundID = PlaySoundsEffect(item->nSoundID, item->nSoundLoop != 0);
+            if (kind == 39) {
+                shot->nDirection = f;
+                if ((GamePlayMode == 2 || GamePlayMode == 4) && shot->GetBulletColor() != nColor) shot->setRotation(180);
+            }
+            break;
+        }
+        case 16:
+            for (const auto& m : vecMonsterList)
+                if (m) {
+                    m->stopAllActions();
+                    m->SetTankMove(0);
+                    m->AddItemAttkList(item, nullptr);
+                }
+            break;
+        case 17: blink(*item, user, f, at); break;
+        case 20: {
+            user->ShowItemEffectToMe(item);
+            user->bEffectFlags.bInvisible = 1;
+            user->AddItemAttkList(item, nullptr);
+            user->runAction(eng::Sequence::create(
+                eng::DelayTime::create(0.4f),
+                eng::CallFuncN::create([this](eng::Node* n) { DoHeroHideAction(dynamic_cast<TankSprite*>(n)); })));
+            break;
+        }
+        case 22:
+            if (user->GetHeroColor() != nColor)
+                for (const auto& hero : vecHeroList)
+                    if (hero && hero->GetHeroColor() == user->GetHeroColor()) hero->setVisible(true);
+            break;
+        case 45: RecoverHeroCD(user->nPlayerID); break;
+        case 51: placedBlast(*item, user, f, at); break;
+        case 54: case 55: timeBomb(*item, user, f, kind == 54); break;
+        default: break;
+    }
+}
+
+void GamePalyLayer::throwItem(_item_data_Info& item, const ItemThrowRow& row, TankSprite* user, int f, const eng::Vec2& at) {
+    if (f < 2 || f > 5) return;
+    SkillBulletSprite* shot = itemShot(item, user, f, item.nShapeType, BattleNodeTag::BombShot);
+    if (!shot) return;
+    shot->nBlockDamage = item.nAttack;
+    const float t = TileSize(), R = float(item.nRange) * t, T = float(item.nFlyTime) / 100.0f;
+    const int z = GetZOrderValue(at);
+    eng::Vec2 start = at, end = at;
+    switch (f) {
+        case 2: start.x -= 50, end.x -= R; break;
+        case 3: start.x += 50, end.x += R, shot->setFlippedX(true); break;
+        case 4: start.y += 50, end.y += R; break;
+        default: start.y -= row.tileBelow ? t : 50, end.y -= R; break;
+    }
+    int rows = z;
+    if (f == 2 || f == 3) rows = z + 1;
+    else if ((f == 4 && nColor == 0) || (f == 5 && nColor == 1)) rows = 30;
+    const int depth = row.finalDepth == 30 ? 30 : row.finalDepth == 1 && (f == 2 || f == 3) ? 30 : rows;
+    if (row.shapeBox) shot->SetShapeType(1);
+    if (row.turn == 1 && (GamePlayMode == 2 || GamePlayMode == 4) && shot->GetBulletColor() != nColor)
+        shot->setRotation(180);
+    if (row.turn == 2 && (f == 2 || f == 3) && nColor == 0) shot->setRotation(180);
+    if (row.launch) shot->ptLaunch = at;
+    if (row.hitDirection) shot->nDirection = f;
+    shot->setPosition(start);
+    addChild(shot, row.addedAt30 ? 30 : z);
+    shot->setLocalZOrder(depth);
+    if (row.itemList) {
+        AddItemThrowArray(shot);
+        shot->nFlyDirection = f;
+    }
+    shot->addItemEffect(&item);
+    shot->nFlySoundID = PlaySoundsEffect(item.nSoundID, item.nSoundLoop != 0);
+    removeAfterMove(this, shot, T, end);
+}
+
+// One shot along every grid row (or column) from the field's edge, nShotCount of them.
+void GamePalyLayer::barrage(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at, int sound) {
+    if (f < 2 || f > 5) return;
+    const float t = TileSize(), R = float(item.nRange) * t, T = float(item.nFlyTime) / 100.0f;
+    const int kind = item.nEffectType;
+    for (int i = 0; i < item.nShotCount; ++i) {
+        SkillBulletSprite* shot =
+            itemShot(item, user, f, item.nShapeType, kind == 6 ? BattleNodeTag::SkillShot : BattleNodeTag::BombShot);
+        if (!shot) break;
+        shot->nFlySoundID = sound;
+        const float line = float(i) * t;
+        eng::Vec2 start, end;
+        switch (f) {
+            case 2: start = {at.x - 50, line}, end = {at.x - R, line}; break;
+            case 3: start = {at.x + 50, line}, end = {at.x + R, line}, shot->setFlippedX(true); break;
+            case 4: start = {line, at.y + 50}, end = {line, at.y + R}; break;
+            default: start = {line, at.y - 50}, end = {line, at.y - R}; break;
+        }
+        if (kind != 4) shot->nBlockDamage = item.nAttack;
+        if (kind == 4 && user->GetHeroColor() != nColor) shot->setRotation(180);
+        shot->setPosition(start);
+        addChild(shot, kind == 4 ? 1 : 30);
+        shot->addItemEffect(&item);
+        shot->nFlySoundID = PlaySoundsEffect(item.nSoundID, item.nSoundLoop != 0);
+        removeAfterMove(this, shot, T, end);
+    }
+}
+
+void GamePalyLayer::blink(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at) {
+    if (EffectSprite* e = EffectSprite::initEffectType(1, item.nSubEffectID, 0, true)) {
+        e->setPosition({user->getContentSize().width / 2, user->getContentSize().height});
+        user->addChild(e, 100);
+    }
+    const float t = TileSize(), D = float(item.nRange) * t;
+    eng::Vec2 to = at;
+    switch (f) {
+        case 2: to.x = at.x - D < 0 ? t / 2 : at.x - D; break;
+        case 3: to.x = at.x + D > nMapCols * t ? nMapCols * t - t / 2 : at.x + D; break;
+        case 4: to.y = at.y + D > nMapRows * t ? nMapRows * t - t / 2 : at.y + D; break;
+        case 5: to.y = at.y - D < 0 ? t / 2 : at.y - D; break;
+        default: break;
+    }
+    user->setPosition(to);
+}
+
+void GamePalyLayer::placedBlast(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at) {
+    if (f < 2 || f > 5) return;
+    SkillBulletSprite* shot = itemShot(item, user, f, item.nShapeType, BattleNodeTag::BombShot);
+    if (!shot) return;
+    shot->SetShapeType(1);
+    shot->nBlockDamage = item.nAttack;
+    addChild(shot, GetZOrderValue(at));
+    const float off = shot->fShotWidth / 2 + TileSize() / 2;
+    const eng::Vec2 steps[] = {{-off, 0}, {off, 0}, {0, off}, {0, -off}};
+    shot->setPosition(at + steps[f - 2]);
+    if (nColor == 0) shot->setRotation(180);
+    shot->addItemEffect(&item);
+    shot->nFlySoundID = PlaySoundsEffect(item.nSoundID, item.nSoundLoop != 0);
+    shot->runAction(eng::Sequence::create(eng::DelayTime::create(float(item.nFlyTime) / 100.0f),
+                                          eng::CallFuncN::create([this](eng::Node* n) { doWeaponShootEnd(n); })));
+}
+
+void GamePalyLayer::timeBomb(_item_data_Info& item, TankSprite* user, int f, bool flying) {
+    SkillBulletSprite* shot = itemShot(item, user, f, 2, BattleNodeTag::BombShot);
+    if (!shot) return;
+    shot->SetShapeType(2);
+    shot->nBlockDamage = item.nAttack;
+    shot->SetBlockType(1);
+    shot->SetBulletDynamicType(false);
+    shot->bHitsBlocks = 1;
+    user->bBombOut = 1;
+    if ((GamePlayMode == 2 || GamePlayMode == 4) && shot->GetBulletColor() != nColor) shot->setRotation(180);
+    shot->setPosition(user->getPosition());
+    addChild(shot, user->getLocalZOrder() - 1);
+    shot->addItemEffect(&item);
+    shot->ptOrigin = user->getPosition();
+    void (GamePalyLayer::*next)(eng::Node*) = flying ? &GamePalyLayer::DoItemShootBegin : &GamePalyLayer::DoItemCrossShootEnd;
+    shot->runAction(eng::Sequence::create(eng::DelayTime::create(float(item.nBurstDelay) / 100.0f),
+                                          eng::CallFuncN::create([this, next](eng::Node* n) { (this->*next)(n); })));
+}
