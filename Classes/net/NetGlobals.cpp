@@ -63,7 +63,6 @@ int nLoginScuess = 0;
 int nLoginDay = 0;
 int nSystemTimeZone = 0;
 std::string strLilianBoard, strZhanjiBoard;
-std::string strSystemNotice;
 std::deque<_message_data_info> message_list;
 
 std::string strPayGatewayUrl = "http://127.0.0.1:8090";

@@ -70,8 +70,6 @@ extern int nLoginScuess;
 extern int nLoginDay;
 extern int nSystemTimeZone;
 extern std::string strLilianBoard, strZhanjiBoard;
-// The scrolling system notice, replaced by each one the server sends.
-extern std::string strSystemNotice;
 // The chat history, newest first, at most kChatHistoryLines lines; the login screen empties it.
 constexpr int kChatHistoryLines = 15;
 extern std::deque<_message_data_info> message_list;

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "foundation/TablesManager.h"
+#include "lobby/LobbyGlobals.h"  // strSystemNotice
 #include "net/EventLayer.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"

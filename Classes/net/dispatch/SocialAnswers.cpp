@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "foundation/TablesManager.h"
+#include "lobby/LobbyGlobals.h"  // strSystemNotice
 #include "net/EventLayer.h"
 #include "net/NetGlobals.h"
 #include "net/ScreenHosts.h"
