@@ -66,5 +66,6 @@ std::atomic<int> isLoginSuccessful{0};
 int nLoginDay = 0;
 int nSystemTimeZone = 0;
 std::string strLilianBoard, strZhanjiBoard;
+std::deque<_message_data_info> message_list;
 
 std::string strPayGatewayUrl = "http://127.0.0.1:8090";

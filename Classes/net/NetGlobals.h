@@ -2,10 +2,12 @@
 // Globals of the server connection: descriptors, run flags, the chosen servers and the counters
 // that the request builders and the per-frame pump share.
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <ctime>
 #include <string>
 
+#include "ui/ChatBoardLayer.h"  // _message_data_info, one chat line
 #include "ui/GuideStep.h"  // bGuildTask lives with the guide step
 
 // Descriptors, -1 while closed. Read and written by several threads.
@@ -71,6 +73,9 @@ extern std::atomic<int> isLoginSuccessful;  // the channel login succeeded, not 
 extern int nLoginDay;
 extern int nSystemTimeZone;
 extern std::string strLilianBoard, strZhanjiBoard;
+// The chat history, newest first, at most kChatHistoryLines lines; the login screen empties it.
+constexpr int kChatHistoryLines = 15;
+extern std::deque<_message_data_info> message_list;
 
 // The payment gateway's address (a setting; no path).
 extern std::string strPayGatewayUrl;

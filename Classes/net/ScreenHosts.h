@@ -82,6 +82,46 @@ public:
     virtual void ShowButtonStatus() = 0;
 };
 
+namespace eng {
+class Node;
+}
+
+// The popups the social and mail answers refresh while they are open; each overrides its own.
+class AnswerRefreshedPopup {
+public:
+    virtual ~AnswerRefreshedPopup() = default;
+    virtual void ShowMessageBoard() {}    // the chat popup, after a chat line
+    virtual void ReFreashData() {}        // the friends popup, after a gift
+    virtual void ShowPlayerMailData() {}  // the mail popup, after a mail answer
+    virtual void ShowBoardList() {}       // the leaderboard popup, after the boards
+};
+
+// The popup ids of the main menu's host that the social answers refresh.
+enum SocialPopupId {
+    kPopupFriends = 33,
+    kPopupMail = 37,
+    kPopupLeaderboard = 46,
+    kPopupChat = 55,
+};
+
+// The main menu's popup host (tag 42) as the social answers reach it.
+class SocialMenuHost {
+public:
+    virtual ~SocialMenuHost() = default;
+    virtual void ShowChatMessage() {}    // its chat corner replays the history
+    virtual void ShowSystemNotice() {}   // its scrolling notice takes strSystemNotice
+    virtual void RemoveDialogLayer() {}  // closes every open popup
+    // The open popup of that id, or null.
+    virtual eng::Node* GetPopupLayer(int) const { return nullptr; }
+};
+
+// A screen with a chat board of its own (room 9, PVE world map 35, room list 19).
+class ChatBoardHost {
+public:
+    virtual ~ChatBoardHost() = default;
+    virtual void ReloadChatDialog() = 0;
+};
+
 enum ScreenHostTag {
     kTagMainMenuHost = 42,
     kTagPveWorld = 35,

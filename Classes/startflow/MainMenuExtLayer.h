@@ -38,7 +38,8 @@ class MainMenuExtLayer : public BaseLayer,
                          public PopupHost,
                          public PopupHostView,
                          public MessageDialogHost,
-                         public ButtonBarHost {
+                         public ButtonBarHost,
+                         public SocialMenuHost {
 public:
     static constexpr int kTag = 42;
     static constexpr int kZOrder = 3;

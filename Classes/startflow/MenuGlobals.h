@@ -10,7 +10,6 @@
 extern int nCreateMapID;        // the player-made map chosen, 0 none
 extern int nGuideTaskFinished;  // 1 once the tutorial has ended
 extern std::string strSystemNotice;
-// The chat history, newest first: channel (nType), sender name, text.
-extern std::deque<_message_data_info> message_list;
+#include "net/NetGlobals.h"  // message_list, the chat history the answers fill
 extern int nLastClickItemFormFlag;      // 1 while the shop opens from the side button
 extern int nLastClickChongzhiFromFlag;  // where the recharge popup was opened from

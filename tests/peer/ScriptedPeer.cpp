@@ -1,5 +1,6 @@
 #include "peer/ScriptedPeer.h"
 #include "peer/PeerListen.h"
+#include "peer/SocialRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -54,6 +55,28 @@ std::string OpenIdAnswer(const Fields& f, const Frame&) {
 }
 
 using Builder = std::function<std::string(const Fields&, const Frame& request)>;
+
+// ---- the social family: the leaderboards, a friend gift and a friend removed ----
+
+// The friend answers that carry only a result code.
+template <class M>
+std::string ResultOnlyAnswer(const Fields& f, const Frame&) {
+    M m;
+    SetAck(m, f);
+    return m.SerializePartialAsString();
+}
+
+void AddSocialAnswers(std::map<uint32_t, Builder>& t) {
+    t[5005] = [](const Fields& f, const Frame&) {  // two board texts, rows by line feed, fields by comma
+        game::ProtocolGetGameBillBoardPacketAck_5005 m;
+        m.set_npostion(static_cast<int32_t>(Num(f, "NPostion", 1)));
+        m.set_strlilianboard(Text(f, "StrLilianBoard", "PeerTank,1,900,1001\nRival,2,700,1002"));
+        m.set_strzhanjiboard(Text(f, "StrZhanjiBoard", "Rival,1,40,1002\nPeerTank,2,30,1001"));
+        return m.SerializePartialAsString();
+    };
+    t[1056] = ResultOnlyAnswer<game::ProtocolPlayerFriendGiftPacketAck_1056>;
+    t[1119] = ResultOnlyAnswer<game::ProtocolDeleteFriendRequestAck_1119>;
+}
 
 // ---- the room family: the room list, entering, creating, the seat data and the seat changes ----
 
@@ -466,6 +489,7 @@ const std::map<uint32_t, Builder>& Builders() {
              }},
         };
         AddRoomAnswers(t);
+        AddSocialAnswers(t);
         return t;
     }();
     return table;
@@ -501,6 +525,9 @@ std::string ScriptedPeer::DefaultScript() {
            "1003 1004 AckFlag=0 PlayerID=1001 RoleName=PeerTank HeroID=1 NUseUdpProtocol=0\n"
            "1001 1002 AckFlag=0 PlayerID=1001\n"
            "100 101 AckFlag=0 TtDelayUsec=2500\n"
+           "5004 5005\n"
+           "1055 1056 AckFlag=0\n"
+           "1118 1119 AckFlag=0\n"
            "1023 1024 AckFlag=0 Rooms=3\n"
            "1010 1011 AckFlag=0\n"
            "1014 1015 AckFlag=0 RoomID=40000\n"
@@ -577,6 +604,7 @@ std::string ScriptedPeer::Answer(const Rule& rule, const Frame& request) const {
 
 std::string ScriptedPeer::RoomAnswer(const Frame& request) {
     std::optional<Frame> relayed = RoomRelay(request);
+    if (!relayed) relayed = ChatRelay(request);
     return relayed ? EncodeFrame(relayed->id, relayed->room, relayed->body) : std::string();
 }
 

@@ -93,4 +93,25 @@ void OnChallengeFightPacket(::EventLayer& layer, const _MessageBuffer& record); 
 void OnQuickEnterRoomAck(::EventLayer& layer, const _MessageBuffer& record);      // 5018
 void OnFindEnterRoomAck(::EventLayer& layer, const _MessageBuffer& record);       // 5020
 
+// The handlers of the social family.
+void OnFriendGiftAck(::EventLayer& layer, const _MessageBuffer& record);       // 1056
+void OnChatMessageAck(::EventLayer& layer, const _MessageBuffer& record);      // 1071
+void OnCreateUnionAck(::EventLayer& layer, const _MessageBuffer& record);      // 1081
+void OnWaitingOnlyAck(::EventLayer& layer, const _MessageBuffer& record);      // 1083, 1105, 1107
+void OnJoinUnionAck(::EventLayer& layer, const _MessageBuffer& record);        // 1085
+void OnQuitUnionAck(::EventLayer& layer, const _MessageBuffer& record);        // 1087
+void OnUnionJoinDealAck(::EventLayer& layer, const _MessageBuffer& record);    // 1095
+void OnUnionWarRequestAck(::EventLayer& layer, const _MessageBuffer& record);  // 1097
+void OnUnionWorkListAck(::EventLayer& layer, const _MessageBuffer& record);    // 1109
+void OnUnionWarListAck(::EventLayer& layer, const _MessageBuffer& record);     // 1111
+void OnAddNewFriendAck(::EventLayer& layer, const _MessageBuffer& record);     // 1113
+void OnDeleteFriendAck(::EventLayer& layer, const _MessageBuffer& record);     // 1119
+void OnMailAck(::EventLayer& layer, const _MessageBuffer& record);             // 3101, 3102
+void OnDeleteMailAck(::EventLayer& layer, const _MessageBuffer& record);       // 3103
+void OnBillBoardAck(::EventLayer& layer, const _MessageBuffer& record);        // 5005
+void OnSystemNotice(::EventLayer& layer, const _MessageBuffer& record);        // 7004
+
+// Puts a chat line at the front of the history, the oldest going beyond its limit.
+void AddChatLine(int channel, const std::string& name, const std::string& text);
+
 }  // namespace dispatch
