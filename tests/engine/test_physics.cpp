@@ -1,5 +1,6 @@
 // Motion, push-out, masks and node <-> body geometry of the physics world.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -348,7 +349,10 @@ TEST(PhysicsWorldOutput, MakingWorldsLosesNoLineOfAnotherThread) {
             if (::write(STDOUT_FILENO, line, size_t(n)) == n) ++written;
         }
     });
-    for (int i = 0; i < kWorlds; ++i) {
+    // On a loaded machine the printer may not run at all during kWorlds makes: go on making worlds
+    // (bounded) until its lines have overlapped some of them.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < kWorlds || (written.load() < 100 && std::chrono::steady_clock::now() < until); ++i) {
         Scene* scene = Scene::create();
         ASSERT_NE(PhysicsWorld::create(scene), nullptr);
         AutoreleasePool::instance().drain();
