@@ -291,7 +291,6 @@ TEST_F(RoomEventsTest, APickUpInBombModeRaisesTheBombFiguresUpToTheirCaps) {
     auto dropItem = [&](int itemId, int dropIndex) {
         BulletSprite* item = BulletSprite::initItemType(itemId);
         EXPECT_NE(item, nullptr);
-        item->retain();
         item->nFlyDirection = dropIndex;
         layer->addChild(item, 5);
         layer->vecDropItems.emplace_back(item);
