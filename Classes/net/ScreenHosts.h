@@ -60,6 +60,11 @@ public:
     virtual MailView* GetMailView() { return nullptr; }
     virtual BackpackView* GetBackpackView() { return nullptr; }
     virtual FriendView* GetFriendView() { return nullptr; }
+    virtual void ShowChatMessage() {}    // its chat corner replays the history
+    virtual void ShowSystemNotice() {}   // its scrolling notice takes strSystemNotice
+    virtual void RemoveDialogLayer() {}  // closes every open popup
+    // The open popup of that id, or null.
+    virtual eng::Node* GetPopupLayer(int) const { return nullptr; }
 };
 
 // The main-menu town (tag 5): marks the plates with new content.
@@ -102,17 +107,6 @@ enum SocialPopupId {
     kPopupMail = 37,
     kPopupLeaderboard = 46,
     kPopupChat = 55,
-};
-
-// The main menu's popup host (tag 42) as the social answers reach it.
-class SocialMenuHost {
-public:
-    virtual ~SocialMenuHost() = default;
-    virtual void ShowChatMessage() {}    // its chat corner replays the history
-    virtual void ShowSystemNotice() {}   // its scrolling notice takes strSystemNotice
-    virtual void RemoveDialogLayer() {}  // closes every open popup
-    // The open popup of that id, or null.
-    virtual eng::Node* GetPopupLayer(int) const { return nullptr; }
 };
 
 // A screen with a chat board of its own (room 9, PVE world map 35, room list 19).

@@ -38,8 +38,7 @@ class MainMenuExtLayer : public BaseLayer,
                          public PopupHost,
                          public PopupHostView,
                          public MessageDialogHost,
-                         public ButtonBarHost,
-                         public SocialMenuHost {
+                         public ButtonBarHost {
 public:
     static constexpr int kTag = 42;
     static constexpr int kZOrder = 3;

@@ -44,7 +44,7 @@ private:
 
 // Every kind of host the social answers tell: the main menu's (with its open popups) and the
 // screens with chat boards of their own.
-class FakeHost : public eng::Layer, public ScreenMessageHost, public SocialMenuHost, public ChatBoardHost {
+class FakeHost : public eng::Layer, public PopupHostView, public ChatBoardHost {
 public:
     static FakeHost* create(Log* log, int tag) {
         auto* h = new FakeHost;

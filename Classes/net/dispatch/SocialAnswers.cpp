@@ -17,11 +17,11 @@ namespace dispatch {
 
 namespace {
 
-SocialMenuHost* MenuHost() { return FindScreenHost<SocialMenuHost>(kTagMainMenuHost); }
+PopupHostView* MenuHost() { return FindScreenHost<PopupHostView>(kTagMainMenuHost); }
 
 // The host's open popup of that id, as the answers refresh it; null when closed or no host.
 AnswerRefreshedPopup* OpenPopup(int id) {
-    SocialMenuHost* host = MenuHost();
+    PopupHostView* host = MenuHost();
     return host ? dynamic_cast<AnswerRefreshedPopup*>(host->GetPopupLayer(id)) : nullptr;
 }
 
@@ -54,7 +54,7 @@ void OnChatMessageAck(::EventLayer&, const _MessageBuffer& record) {
     if (!ParseAnswer(record, ack)) return;
     // Every line goes to the one history; the chat popup picks its tab's channel.
     AddChatLine(ack.nmsgtype(), ack.strname(), ack.strmessage());
-    if (SocialMenuHost* host = MenuHost()) {
+    if (PopupHostView* host = MenuHost()) {
         host->ShowChatMessage();
         if (AnswerRefreshedPopup* chat = OpenPopup(kPopupChat)) chat->ShowMessageBoard();
     }
@@ -108,7 +108,7 @@ void OnDeleteFriendAck(::EventLayer&, const _MessageBuffer& r) {
 
 void OnQuitUnionAck(::EventLayer&, const _MessageBuffer&) {
     EventLayer::RemoveWaitDialog();
-    if (SocialMenuHost* host = MenuHost()) host->RemoveDialogLayer();
+    if (PopupHostView* host = MenuHost()) host->RemoveDialogLayer();
 }
 
 void OnAddNewFriendAck(::EventLayer&, const _MessageBuffer& record) {
@@ -150,7 +150,7 @@ void OnSystemNotice(::EventLayer&, const _MessageBuffer& record) {
     game::ProtocolPlayerSystemNotice_7004 ack;
     if (!ParseAnswer(record, ack)) return;
     strSystemNotice = ack.strnotice();
-    if (SocialMenuHost* host = MenuHost()) host->ShowSystemNotice();
+    if (PopupHostView* host = MenuHost()) host->ShowSystemNotice();
 }
 
 }  // namespace dispatch
