@@ -7,6 +7,7 @@
 #include "lobby/LobbyScenes.h"
 #include "net/NetThreads.h"
 #include "net/dispatch/PacketDispatcher.h"
+#include "screens/ScreenPopups.h"
 #include "startflow/StartFlowScenes.h"
 #include "startflow/StratGameLayer.h"
 #include "startflow/TransitionLoadingLayer.h"
@@ -18,6 +19,7 @@ HostedGame::HostedGame(const DesktopHostSettings& settings, bool useSecretServic
     StartupHooks& hooks = GetStartupHooks();
     RegisterStartFlowScenes();
     RegisterLobbyScenes();
+    RegisterScreenPopups();
     dispatch::InstallDispatcher();
     // The update host's port is 8081; a run against a local test host names its own.
     if (const char* v = std::getenv("TB_UPDATE_PORT"); v && *v) {
