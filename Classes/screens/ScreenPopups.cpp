@@ -4,6 +4,11 @@
 #include "foundation/GlobalData.h"
 #include "lobby/CreateRoomLayer.h"
 #include "screens/ChatDialogLayer.h"
+#include "screens/DailyGiftLayer.h"
+#include "screens/DailyPrivilegeLayer.h"
+#include "screens/DailySignInLayer.h"
+#include "screens/GameSettingLayer.h"
+#include "screens/OnlineGiftLayer.h"
 #include "startflow/MainMenuExtLayer.h"
 #include "ui/PopupHost.h"
 
@@ -30,4 +35,9 @@ void RegisterScreenPopups() {
     // rooms open too, CreateRoomLayer::RegisterPopup(kind, factory).
     MainMenuExtLayer::RegisterPopup(ChatDialogLayer::kTag, [] { return ChatDialogLayer::create(); });
     CreateRoomLayer::RegisterPopup(CreateRoomLayer::kChat, [](int) { return RoomChatPopup(); });
+    MainMenuExtLayer::RegisterPopup(GameSettingLayer::kTag, [] { return GameSettingLayer::create(); });
+    MainMenuExtLayer::RegisterPopup(OnlineGiftLayer::kTag, [] { return OnlineGiftLayer::create(); });
+    MainMenuExtLayer::RegisterPopup(DailyGiftLayer::kTag, [] { return DailyGiftLayer::create(); });
+    MainMenuExtLayer::RegisterPopup(DailySignInLayer::kTag, [] { return DailySignInLayer::create(); });
+    MainMenuExtLayer::RegisterPopup(DailyPrivilegeLayer::kTag, [] { return DailyPrivilegeLayer::create(); });
 }
