@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Actions.h"
+#include "engine/GameLog.h"
 #include "foundation/GlobalData.h"
 #include "foundation/Utility.h"
 #include "net/MessageCommand.h"
@@ -221,7 +222,9 @@ void FriendLayer::ReFreashFriendData() {
 
 void FriendLayer::ReFreashData() {
     ShowItemInfo(m_nCurrentTab);
-    if (m_pList) m_pList->SetTableViewContentOffset(m_giftOffset);
+    if (!m_pList) return;
+    m_pList->SetTableViewContentOffset(m_giftOffset);
+    eng::gamelog::write("screen", "FriendLayer gifts at offset " + Int2Str(int(m_pList->GetListOffset().y)));
 }
 
 void FriendLayer::ShowWaiting() {
@@ -286,6 +289,7 @@ void FriendLayer::ButtonPressed(int id) {
         const int f = SelectedFriendSlot();
         if (f < 0 || slot < 0 || slot >= kBackpackSlots) return;
         ShowWaiting();
+        eng::gamelog::write("input", "FriendLayer gift slot " + Int2Str(slot) + " at offset " + Int2Str(int(m_giftOffset.y)));
         send->ProcessPlayerGiftFriendPacket(slot, CPlayerData.friends[f].nPlayerID);
     } else if (id == kChallengeId) {
         const int f = SelectedFriendSlot();

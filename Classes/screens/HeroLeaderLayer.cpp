@@ -1,5 +1,6 @@
 #include "screens/HeroLeaderLayer.h"
 
+#include "engine/GameLog.h"
 #include "foundation/GlobalData.h"
 #include "foundation/Utility.h"
 #include "net/MessageCommand.h"
@@ -89,6 +90,7 @@ void HeroLeaderLayer::ShowLeaderBoardList(int board) {
         }
     }
     const float half = kCellWidth / 2;
+    std::vector<_CellInfo*> records;
     for (const BoardRow& row : ParseBoardText(text)) {
         eng::Sprite* cell = eng::Sprite::create("comm/warriors_list/warriors_cell.png");
         if (!cell) break;
@@ -111,8 +113,10 @@ void HeroLeaderLayer::ShowLeaderBoardList(int board) {
         cell->setTag(row.nRank);
         cell->retain();
         record->pNode = cell;
-        m_pList->InsertStringMessage(record);
+        records.push_back(record);
     }
+    m_pList->InsertStringMessages(records);
+    eng::gamelog::write("screen", "HeroLeaderLayer board " + Int2Str(board) + " rows " + Int2Str(m_pList->GetCount()));
 }
 
 bool HeroLeaderLayer::TouchBegan(eng::Touch* t) { return PressTouched(t, {kCloseId, kClaimId, kRecordBoard, kExperienceBoard}); }

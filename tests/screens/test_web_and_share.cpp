@@ -53,7 +53,11 @@ protected:
 };
 
 TEST_F(WebAndShareTest, CustomerServiceShowsItsAddressBelowAStripForTheCloseButton) {
-    auto* service = open<ClientServiceLayer>(ClientServiceLayer::kTag);
+    // The service button of the second bar opens it.
+    runTown();
+    host()->ClickButtonEvent(11);
+    frames(kSettleFrames);
+    auto* service = dynamic_cast<ClientServiceLayer*>(host()->GetPopupLayer(ClientServiceLayer::kTag));
     ASSERT_NE(service, nullptr);
     const auto shown = pages();
     ASSERT_EQ(shown.size(), 1u);
