@@ -270,7 +270,7 @@ public:
     void DeleteHeroFromArray() {}
     void DeleteMonsterFromArray() {}
     void DeletePyItemFromArray() {}
-    void removeRandHeroObject(TankSprite* copy);
+    void removeRandHeroObject(TankSprite* copy) override;
     // Active blocks and bomb mode.
     void CheckBlockAction() {}
     BlockSprite* GetPowerTower(int) { return nullptr; }
@@ -374,11 +374,18 @@ public:
     void blink(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at);
     void placedBlast(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at);
     void timeBomb(_item_data_Info& item, TankSprite* user, int f, bool flying);
+    void decoy(_item_data_Info& item, TankSprite* user);
+    void disguise(_item_data_Info& item, TankSprite* user, int obstacleId, const eng::Vec2& at);
+    int DisguiseObstacleId();
+    void mirrorCopy(_item_data_Info& item, TankSprite* user, const eng::Vec2& at);
+    void flyBombForm(_item_data_Info& item, TankSprite* user, InputLayer* hud);
     virtual void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
     virtual void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
-    void SetSkillExtValue(int, int, std::vector<int>*) {}
+    // Extra values a control event carries: a disguise's obstacle, an area skill's drop offsets.
+    void SetSkillExtValue(int kind, int id, std::vector<int>* extra);
     void HeroItemRangeDrop(int, TankSprite*, int, int) {}
-    void HeroSkillRangeDrop(int, TankSprite*, int, int, int, const eng::Vec2&) override {}
+    void HeroSkillRangeDrop(int kind, TankSprite* caster, int skillId, int direction, int packedOffset,
+                            const eng::Vec2& position) override;
     void ClearHeroPickItem() {}
     // Monsters and bosses.
     void InitComputerMonster();
