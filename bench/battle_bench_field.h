@@ -71,8 +71,8 @@ struct Options {
     bool monstersStand = false;    // monsters on the monster side with hp enough for the whole run
 };
 
-inline GamePalyLayer* build(const Options& o) {
-    QuietStdout quiet;
+// The headless engine on the packaged root, with the tables loaded once per program.
+inline void startPackagedEngine() {
     eng::initEngineHeadless();
     eng::Audio::install(std::make_unique<eng::RecordingAudio>());
     auto* fu = eng::FileUtils::getInstance();
@@ -82,6 +82,11 @@ inline GamePalyLayer* build(const Options& o) {
     static bool loaded = false;
     if (!loaded) Singleton<TablesManager>::instance()->LoadTables();
     loaded = true;
+}
+
+inline GamePalyLayer* build(const Options& o) {
+    QuietStdout quiet;
+    startPackagedEngine();
     ResetBattleGlobals();
     GamePlayMode = 2;
     CBattleRoom.clear();
