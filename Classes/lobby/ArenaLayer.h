@@ -106,7 +106,6 @@ public:
 
 private:
     ButtonSprite* AddButton(const char* picture, int id, const eng::Vec2& pos, int z);
-    eng::Node* MakeRow(const _pvp_room_info& room, int index) const;
     void DoEventRequest(eng::Node*);
     void OpenDialog(eng::Node* dialog, int tag, bool scaled);
 

@@ -31,6 +31,8 @@ public:
     void SetSelectRemove(bool b) { m_bSelectRemove = b; }
 
     void InsertStringMessage(_CellInfo* record);  // the list owns the record from here on
+    // Many records at once, in order, with one reload of the table (a list refilled whole).
+    void InsertStringMessages(const std::vector<_CellInfo*>& records);
     void ClearDataList();
     _CellInfo* GetCellInfo(int index) const;
     _CellInfo* GetSelectCell() const;

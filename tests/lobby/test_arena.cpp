@@ -9,6 +9,7 @@
 
 #include "Protocol/Game.pb.h"
 #include "engine/GameLog.h"
+#include "engine/Label.h"
 #include "engine/widgets/EditBox.h"
 #include "battle/units/TankNBodySprite.h"
 #include "lobby/ArenaLayer.h"
@@ -121,6 +122,18 @@ TEST_F(ArenaTest, FilterByGameModeKeepsRowTagsAsIndicesOfTheWholeList) {
         EXPECT_EQ(arena->GetFilter(), c.filter);
         EXPECT_EQ(RowTags(), c.tags);
     }
+    // A shown row carries the room's texts, status picture and highlight button.
+    auto texts = [](eng::Node* row) {
+        std::vector<std::string> out;
+        for (eng::Node* c : row->getChildren())
+            if (auto* l = dynamic_cast<eng::Label*>(c)) out.push_back(l->getString());
+        return out;
+    };
+    eng::Node* first = arena->GetList()->GetCellInfo(1)->pNode;
+    EXPECT_EQ(texts(first), (std::vector<std::string>{"房间ID: 11", "2/8", GetLanguageValue("BurstMode")}));
+    EXPECT_NE(first->getChildByTag(CellListCtronller::kHighlightTag), nullptr);
+    EXPECT_EQ(texts(arena->GetList()->GetCellInfo(4)->pNode).back(), "") << "no mode text for mode 2";
+
     Tap(arena->GetButton(ArenaLayer::kBombRooms));
     TouchRow(3);
     std::vector<Sent> sent = Drain();
