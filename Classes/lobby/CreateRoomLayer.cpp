@@ -279,6 +279,7 @@ void CreateRoomLayer::ShowPopDialogLayer(int kind) {
 }
 
 Node* CreateRoomLayer::GetChatDialogLayer() const { return dialogs_->GetPopup(kChat); }
+Node* CreateRoomLayer::GetShopLayer() const { return dialogs_->GetPopup(kShop); }
 Node* CreateRoomLayer::GetSelectMapLayer() const { return pMapPicker.get(); }
 void CreateRoomLayer::ShowChatMessage() { lobby::FillChatBoard(pChatBoard); }
 void CreateRoomLayer::ReloadChatDialog() { lobby::RefreshChat(pChatBoard, GetChatDialogLayer()); }

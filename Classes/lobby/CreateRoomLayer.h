@@ -102,6 +102,9 @@ public:
     eng::Node* GetSelectMapLayer() const;
     eng::Node* GetCopyPicker() const { return pCopyPicker.get(); }
     eng::Node* GetChatDialogLayer() const;
+    eng::Node* GetShopLayer() const;
+    eng::Node* GetMineLayer() const { return nullptr; }  // the room never opens the skill shop
+    void initPhysics() {}
 
     // ---- for tests and the pickers
     ui::DialogHost& Dialogs() { return *dialogs_; }

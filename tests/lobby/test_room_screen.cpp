@@ -383,11 +383,15 @@ TEST_F(RoomScreenTest, ShopAndBackpackOpenOnceEachAndOneWaitingBoxAtATime) {
         EXPECT_EQ(made, 1);
         ASSERT_NE(room->Dialogs().GetPopup(kind), nullptr);
         EXPECT_EQ(room->Dialogs().GetPopup(kind)->getTag(), tag);
+        EXPECT_EQ(kind == CreateRoomLayer::kShop ? room->GetShopLayer() : room->Dialogs().GetPopup(kind),
+                  room->Dialogs().GetPopup(kind));
         room->RemoveDialogLayer();
         frames(30);
     }
     room->ShowPopDialogLayer(7);  // no such popup
     EXPECT_FALSE(room->IsPopupOpen());
+    EXPECT_EQ(room->GetShopLayer(), nullptr);
+    EXPECT_EQ(room->GetMineLayer(), nullptr);
 
     room->ShowWaitingDialog();
     DialogLayer* box = room->Dialogs().GetWaiting();
@@ -459,6 +463,39 @@ TEST_F(RoomScreenTest, AUnionMapChoiceNamesTheMapAndSendsNothing) {
     EXPECT_TRUE(Drain().empty());
     EXPECT_EQ(nCreateMapID, u->MapID());
     EXPECT_EQ(room->GetUnionMapLabel()->getString(), u->Name());
+}
+
+TEST_F(RoomScreenTest, TheCardFromASeatKeepsLevelAndVipApartAndAddsTheFriend) {
+    RegisterLobbyScenes();
+    Open("m...W...", 1, 2);  // not the master: the card only adds friends
+    _RoomPlayerInfo& rival = CBattleRoom.seats[0];
+    SetFixedText(rival.strPlayerName, "Rival");
+    rival.nPlayerLevel = 12;
+    rival.nVipLevel = 3;
+    rival.nSex = 0;
+    rival.nLosses = 9;
+    rival.nHeroID = 100001;
+    Tap(room->GetSeatFigure(0));
+    auto* card = dynamic_cast<PlayerInfoLayer*>(room->Dialogs().GetPopup(CreateRoomLayer::kPlayerCard));
+    ASSERT_NE(card, nullptr);
+    frames(20);
+    const auto& l = card->GetLabels();
+    ASSERT_EQ(l.size(), 6u);
+    EXPECT_EQ(l[2]->getString(), "12") << "level";
+    EXPECT_EQ(l[3]->getString(), "3") << "VIP level";
+    EXPECT_EQ(l[5]->getString(), "9") << "losses";
+    EXPECT_EQ(card->GetButton(PlayerInfoLayer::kKick), nullptr);
+    ASSERT_NE(card->GetButton(PlayerInfoLayer::kAddFriend), nullptr);
+    Tap(card->GetButton(PlayerInfoLayer::kAddFriend));
+    std::vector<Sent> sent = Drain();
+    ASSERT_EQ(Ids(sent), std::vector<uint32_t>{1112});
+    const auto add = sent[0].as<game::ProtocolAddNewFriendRequest_1112>();
+    EXPECT_EQ(add.nplayerid(), 100);
+    EXPECT_EQ(add.strname(), "Rival");
+    EXPECT_EQ(add.level(), 12);
+    EXPECT_EQ(add.viplevel(), 3);
+    EXPECT_EQ(add.heroid(), 100001);
+    EXPECT_FALSE(room->Dialogs().IsWaiting()) << "no waiting box for 1112";
 }
 
 }  // namespace
