@@ -93,6 +93,7 @@ void RoomDialog::TouchEnded(Touch* t) {
     for (ButtonSprite* b : buttons) {
         b->runAction(ScaleTo::create(kPressSeconds, b->getScaleValue()));
         if (!b->getBoundingBox().containsPoint(p)) continue;
+        if (bEndsGuideStep) FinishGuideStep(kGuideFinishButton);
         if (b->nButtonID == kConfirm) {
             Confirm();
         } else if (b->nButtonID == kCancel) {
@@ -110,11 +111,11 @@ CreateRoomDialog* CreateRoomDialog::create() { return makeRef<CreateRoomDialog>(
 bool CreateRoomDialog::init() {
     if (!InitDialog("comm/pvp_room/pvp_room_create.png")) return false;
     pPassword = AddBox(200, 30, 34, true, true);
+    bEndsGuideStep = true;
     return true;
 }
 
 void CreateRoomDialog::Confirm() {
-    FinishGuideStep(kGuideFinishButton);
     ShowWaiting();
     CBattleRoom.bRoomFlag = 1;
     requests()->ProcessCreateRoomPacket("", pPassword ? pPassword->getText() : "", 0);

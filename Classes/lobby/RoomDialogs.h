@@ -37,6 +37,8 @@ protected:
     // A white, size-30, 32-character edit box at (w/2 + dx, h/2 + dy), z 10.
     eng::EditBox* AddBox(float width, float dx, float dy, bool password, bool email);
     virtual void Confirm() = 0;
+    // Set by the create dialog: a touched button first ends a waiting tutorial step.
+    bool bEndsGuideStep = false;
 
     eng::Size sizeWin;
     eng::Vec2 ptOrigin;

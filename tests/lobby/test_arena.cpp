@@ -20,6 +20,7 @@
 #include "ui/CellInfo.h"
 #include "ui/CellListCtronller.h"
 #include "ui/DialogHost.h"
+#include "ui/GuideStep.h"
 
 namespace game = com::vurmelox::protocol::game;
 
@@ -258,7 +259,17 @@ TEST_F(ArenaTest, CreateAndQuickEnterSendTheirRequests) {
     ASSERT_EQ(Ids(sent), std::vector<uint32_t>{1014}) << "confirm may be pressed again while the dialog stays";
     EXPECT_EQ(sent[0].as<game::ProtocolUserCreateRoom_1014>().roompassword(), "club");
     arena->RemoveWaitingDialog();
+    // A waiting tutorial step of a button kind ends on a touched dialog button, cancel too.
+    // (The scene's tutorial layer, which would veil the screen for the step, is taken away.)
+    d()->getRunningScene()->removeChildByTag(65);
+    nGuideTaskID = 1;
+    nNextGuideTaskID = 2;
+    bGuildTask = true;
     Tap(create->GetButton(RoomDialog::kCancel));
+    EXPECT_FALSE(bGuildTask);
+    EXPECT_EQ(nGuideTaskID, 2);
+    EXPECT_EQ(nPrevGuideTaskID, 1);
+    EXPECT_EQ(Dialog<CreateRoomDialog>(ArenaLayer::kCreateDialogTag), nullptr);
 
     Tap(arena->GetButton(ArenaLayer::kBombRooms));
     Tap(arena->GetButton(ArenaLayer::kQuickEnter));

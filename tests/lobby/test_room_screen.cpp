@@ -383,8 +383,7 @@ TEST_F(RoomScreenTest, ShopAndBackpackOpenOnceEachAndOneWaitingBoxAtATime) {
         EXPECT_EQ(made, 1);
         ASSERT_NE(room->Dialogs().GetPopup(kind), nullptr);
         EXPECT_EQ(room->Dialogs().GetPopup(kind)->getTag(), tag);
-        EXPECT_EQ(kind == CreateRoomLayer::kShop ? room->GetShopLayer() : room->Dialogs().GetPopup(kind),
-                  room->Dialogs().GetPopup(kind));
+        if (kind == CreateRoomLayer::kShop) EXPECT_EQ(room->GetShopLayer(), room->Dialogs().GetPopup(kind));
         room->RemoveDialogLayer();
         frames(30);
     }
