@@ -6,7 +6,6 @@
 #include "engine/Director.h"
 #include "engine/GameLog.h"
 #include "engine/Label.h"
-#include "engine/widgets/EditBox.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
 #include "foundation/tables/MapTables.h"
@@ -45,13 +44,13 @@ lobby::PopupRegistry& popups() {
 MessageCommand* requests() { return Singleton<MessageCommand>::instance(); }
 float S() { return nScaleUIPercent; }
 
-// The popups of the room list by the id of the button that opens them: tag, and whether it chats.
+// The popups of the room list by the id of the button that opens them, with their tags.
 const lobby::PopupOpening* PopupOf(int kind) {
     static const lobby::PopupOpening kPopups[] = {
-        {ArenaLayer::kBackpack, 16, kPopupZ, false},
-        {ArenaLayer::kSkillShop, 31, kPopupZ, false},
-        {ArenaLayer::kShop, 30, kPopupZ, false},
-        {ArenaLayer::kChat, 55, kPopupZ, true},
+        {ArenaLayer::kBackpack, 16, kPopupZ},
+        {ArenaLayer::kSkillShop, 31, kPopupZ},
+        {ArenaLayer::kShop, 30, kPopupZ},
+        {ArenaLayer::kChat, 55, kPopupZ},
     };
     for (const lobby::PopupOpening& p : kPopups)
         if (p.kind == kind) return &p;
@@ -105,10 +104,7 @@ bool ArenaLayer::init() {
         this, [this](Touch* t) { return TouchBegan(t); }, [this](Touch* t) { TouchMoved(t); },
         [this](Touch* t) { TouchEnded(t); });
     dialogs_ = std::make_unique<ui::DialogHost>(this, ui::WaitingStyle::Spinner(), 200);
-    dialogs_->onPopupsClosed = [this] {
-        bPopupOpen = false;
-        lobby::RemoveChatBox(pChatInput);
-    };
+    dialogs_->onPopupsClosed = [this] { bPopupOpen = false; };
     const float w = sizeWin.width, h = sizeWin.height, s = S();
 
     ui::addPicture(this, "comm/pvp_room/pvp_room.png", false, Vec2(w / 2, h / 2), 0);
@@ -161,7 +157,6 @@ void ArenaLayer::onExit() {
     removeAllChildren();
     pList = nullptr;
     pChatBoard = nullptr;
-    pChatInput = nullptr;
     Director::getInstance()->purgeCachedData();
     BaseLayer::onExit();
 }
@@ -312,7 +307,7 @@ void ArenaLayer::RemoveDialogLayer() { dialogs_->ClosePopups(); }
 
 void ArenaLayer::ShowPopDialogLayer(int kind) {
     const lobby::PopupOpening* what = PopupOf(kind);
-    if (what && lobby::OpenLobbyPopup(this, *dialogs_, popups(), *what, pChatInput)) bPopupOpen = true;
+    if (what && lobby::OpenLobbyPopup(*dialogs_, popups(), *what)) bPopupOpen = true;
 }
 
 Node* ArenaLayer::GetShopLayer() const { return dialogs_->GetPopup(kShop); }

@@ -19,9 +19,6 @@ class ButtonSprite;
 class CellListCtronller;
 class ChatBoardLayer;
 class TankNBodySprite;
-namespace eng {
-class EditBox;
-}
 namespace ui {
 class DialogHost;
 }
@@ -119,7 +116,6 @@ private:
     time_t ttLastListRequest = 0;
     CellListCtronller* pList = nullptr;
     std::vector<ButtonSprite*> vecButtons;  // retained
-    eng::EditBox* pChatInput = nullptr;
     int nCounter = 0;  // stepped by an id no button carries
     std::unique_ptr<ui::DialogHost> dialogs_;
 };

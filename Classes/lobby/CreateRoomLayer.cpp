@@ -4,7 +4,6 @@
 #include "battle/units/TankNBodySprite.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
-#include "engine/widgets/EditBox.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
 #include "foundation/TablesManager.h"
@@ -114,10 +113,7 @@ bool CreateRoomLayer::init() {
     nEchoSqueID = 0;
     nGameBattleResult = 0;
     dialogs_ = std::make_unique<ui::DialogHost>(this);
-    dialogs_->onPopupsClosed = [this] {
-        bPopupOpen = false;
-        lobby::RemoveChatBox(pChatInput);
-    };
+    dialogs_->onPopupsClosed = [this] { bPopupOpen = false; };
     const float w = sizeWin.width, h = sizeWin.height, s = S(), p = nScalePercent;
 
     ui::addPicture(this, "comm/pvp/pvpbk.png", false, Vec2(w / 2, h / 2), 0);
@@ -272,10 +268,9 @@ void CreateRoomLayer::ShowWaitingDialog() { dialogs_->ShowWaiting(); }
 void CreateRoomLayer::RemoveWaitingDialog() { dialogs_->RemoveWaiting(); }
 
 void CreateRoomLayer::ShowPopDialogLayer(int kind) {
-    static const lobby::PopupOpening kPopups[] = {{kChat, 55, 100, true}, {kShop, 30, 100, false},
-                                                  {kBackpack, 16, 100, false}};
+    static const lobby::PopupOpening kPopups[] = {{kChat, 55, 100}, {kShop, 30, 100}, {kBackpack, 16, 100}};
     for (const lobby::PopupOpening& p : kPopups)
-        if (p.kind == kind && lobby::OpenLobbyPopup(this, *dialogs_, popups(), p, pChatInput)) bPopupOpen = true;
+        if (p.kind == kind && lobby::OpenLobbyPopup(*dialogs_, popups(), p)) bPopupOpen = true;
 }
 
 Node* CreateRoomLayer::GetChatDialogLayer() const { return dialogs_->GetPopup(kChat); }

@@ -22,9 +22,6 @@ class ButtonSprite;
 class ChatBoardLayer;
 class EffectSprite;
 class TankNBodySprite;
-namespace eng {
-class EditBox;
-}
 namespace ui {
 class DialogHost;
 }
@@ -123,7 +120,6 @@ public:
     ButtonSprite* GetModeIndicator() const { return pModeIndicator; }
     eng::Label* GetUnionMapLabel() const { return pUnionMapLabel; }
     ChatBoardLayer* GetChatBoard() const { return pChatBoard; }
-    eng::EditBox* GetChatInput() const { return pChatInput; }
     eng::Vec2 SeatSpot(int seat, bool teamLayout) const;  // the figure spot
 
     static constexpr int kTableLockTag = 1000;
@@ -155,7 +151,6 @@ private:
     ButtonSprite* pModeSwitch = nullptr;
     EffectSprite* pReadyHint = nullptr;
     ChatBoardLayer* pChatBoard = nullptr;
-    eng::EditBox* pChatInput = nullptr;
     eng::RefPtr<eng::Node> pMapPicker, pCopyPicker;
     std::unique_ptr<ui::DialogHost> dialogs_;
 };

@@ -1,7 +1,6 @@
 #include "lobby/LobbyShell.h"
 
 #include "engine/Director.h"
-#include "engine/widgets/EditBox.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
 #include "net/NetGlobals.h"
@@ -18,7 +17,6 @@ namespace lobby {
 
 namespace {
 constexpr int kClickSound = 9200;
-constexpr int kChatBoxZ = 120;
 }  // namespace
 
 ButtonSprite* AddScreenButton(Node* screen, std::vector<ButtonSprite*>& buttons, const char* picture, int id,
@@ -94,35 +92,13 @@ void RefreshChat(ChatBoardLayer* board, Node* chatPopup) {
     FillChatBoard(board);
 }
 
-bool OpenLobbyPopup(Node* screen, ui::DialogHost& host, const PopupRegistry& registry, const PopupOpening& what,
-                    EditBox*& chatBox) {
+bool OpenLobbyPopup(ui::DialogHost& host, const PopupRegistry& registry, const PopupOpening& what) {
     PlaySoundsEffect(kClickSound, false);
     if (host.GetPopup(what.kind)) return false;
     Node* popup = registry.Make(what.kind);
     if (!popup) return false;
-    const float s = nScaleUIPercent;
-    auto* menuPopup = dynamic_cast<MenuPopup*>(popup);
-    if (menuPopup) menuPopup->SetScaleValue(1.1f * s);
-    if (!host.OpenPopup(what.kind, popup, what.z, what.tag)) return false;
-    if (!what.chat) return true;
-    RemoveChatBox(chatBox);
-    const Size win = Director::getInstance()->getWinSize();
-    chatBox = EditBox::create(Size(455 * s, 31 * s), Node::create());
-    if (!chatBox) return true;
-    chatBox->setFontColor({142, 73, 53});
-    chatBox->setFont("", 30);
-    chatBox->setMaxLength(32);
-    chatBox->setInputMode(EditBox::InputMode::SingleLine);
-    chatBox->setAnchorPoint(Vec2(0, 0.5f));
-    chatBox->setPosition(win.width / 2 - 266 * 1.1f * s, win.height / 2 - 214 * 1.1f * s);
-    screen->addChild(chatBox, kChatBoxZ);
-    if (menuPopup) menuPopup->SetInpubBox(chatBox);
-    return true;
-}
-
-void RemoveChatBox(EditBox*& chatBox) {
-    if (chatBox) chatBox->removeFromParentAndCleanup(true);
-    chatBox = nullptr;
+    if (auto* menuPopup = dynamic_cast<MenuPopup*>(popup)) menuPopup->SetScaleValue(1.1f * nScaleUIPercent);
+    return host.OpenPopup(what.kind, popup, what.z, what.tag);
 }
 
 }  // namespace lobby

@@ -1,7 +1,8 @@
 #pragma once
 // What the room screen and the room list share: the chat corner (frame, board and chat button)
 // refilled from the chat history, the registry of popups that later screens build for them, and
-// the opening of one of those popups with the chat popup's text box.
+// the opening of one of those popups. The chat popup's factory also makes its text box on the
+// screen (MakeChatInputBox), and the popup takes the box away when it goes.
 #include <functional>
 #include <map>
 #include <vector>
@@ -10,9 +11,6 @@
 
 class ButtonSprite;
 class ChatBoardLayer;
-namespace eng {
-class EditBox;
-}
 namespace ui {
 class DialogHost;
 }
@@ -54,13 +52,9 @@ struct PopupOpening {
     int kind;
     int tag;
     int z;
-    bool chat;  // the chat popup: the screen adds its text box at z 120
 };
-// After the click sound, opens the popup unless it is open or not made; true when it opened.
-// The chat popup's text box goes into chatBox (an older one is removed first).
-bool OpenLobbyPopup(eng::Node* screen, ui::DialogHost& host, const PopupRegistry& registry,
-                    const PopupOpening& what, eng::EditBox*& chatBox);
-// The chat text box goes with the popups.
-void RemoveChatBox(eng::EditBox*& chatBox);
+// After the click sound, opens the popup unless it is open or not made, handing it its list
+// scale (1.1 × nScaleUIPercent); true when it opened.
+bool OpenLobbyPopup(ui::DialogHost& host, const PopupRegistry& registry, const PopupOpening& what);
 
 }  // namespace lobby

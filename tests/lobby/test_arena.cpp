@@ -297,7 +297,7 @@ TEST_F(ArenaTest, UpAndDownScrollOnTouchStartAndDoNothingOnRelease) {
     EXPECT_TRUE(arena->GetButton(ArenaLayer::kListDown)->getButtonStatus()) << "no release follows a refused touch";
 }
 
-TEST_F(ArenaTest, PopupsOpenOnceEachAndTheChatPopupGetsItsTextBox) {
+TEST_F(ArenaTest, PopupsOpenOnceEachAndCloseTogether) {
     int made = 0;
     for (int kind : {ArenaLayer::kBackpack, ArenaLayer::kSkillShop, ArenaLayer::kShop, ArenaLayer::kChat})
         ArenaLayer::RegisterPopup(kind, [&made](int) {
@@ -321,16 +321,10 @@ TEST_F(ArenaTest, PopupsOpenOnceEachAndTheChatPopupGetsItsTextBox) {
         EXPECT_EQ(made, 1) << "one popup each";
         Tap(arena->GetButton(ArenaLayer::kQuickEnter));
         EXPECT_TRUE(Drain().empty()) << "touches refused under a popup";
-        const bool chat = c.button == ArenaLayer::kChat;
-        int boxes = 0;
-        for (eng::Node* n : arena->getChildren())
-            if (dynamic_cast<eng::EditBox*>(n)) ++boxes;
-        EXPECT_EQ(boxes, chat ? 1 : 0);
         arena->RemoveDialogLayer();
         frames(30);
         EXPECT_FALSE(arena->IsPopupOpen());
         EXPECT_EQ(arena->Dialogs().GetPopup(c.button), nullptr);
-        for (eng::Node* n : arena->getChildren()) EXPECT_EQ(dynamic_cast<eng::EditBox*>(n), nullptr);
     }
 }
 

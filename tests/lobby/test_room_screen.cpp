@@ -322,14 +322,14 @@ TEST_F(RoomScreenTest, ThePlayerCardOfASeatKicksForTheMasterOnly) {
     EXPECT_EQ(other->GetButton(PlayerInfoLayer::kKick), nullptr);
 }
 
-// A chat popup as the room hosts it: it counts its refreshes and keeps the text box it was given.
+// A chat popup as the room hosts it: it counts its refreshes and keeps the scale it was given.
 class StandInChat : public eng::Layer, public MenuPopup, public AnswerRefreshedPopup {
 public:
     static StandInChat* create() { return eng::makeRef<StandInChat>(); }
     void ShowMessageBoard() override { ++refreshed; }
-    void SetInpubBox(eng::EditBox* box) override { input = box; }
+    void SetScaleValue(float s) override { scale = s; }
     int refreshed = 0;
-    eng::EditBox* input = nullptr;
+    float scale = 0;
 };
 
 TEST_F(RoomScreenTest, TheChatCornerShowsTheHistoryAndHostsTheChatPopup) {
@@ -344,11 +344,9 @@ TEST_F(RoomScreenTest, TheChatCornerShowsTheHistoryAndHostsTheChatPopup) {
 
     Tap(room->GetButton(CreateRoomLayer::kChat));
     ASSERT_NE(chat, nullptr);
-    ASSERT_NE(room->GetChatInput(), nullptr);
-    EXPECT_EQ(chat->input, room->GetChatInput());
-    EXPECT_EQ(room->GetChatInput()->getMaxLength(), 32);
-    EXPECT_EQ(room->GetChatInput()->getParent(), room);
-    EXPECT_EQ(room->GetChatInput()->getLocalZOrder(), 120);
+    EXPECT_EQ(chat->getTag(), 55);
+    EXPECT_FLOAT_EQ(chat->scale, 1.1f * nScaleUIPercent) << "its list scale";
+    EXPECT_TRUE(room->IsPopupOpen());
 
     // A new line (answer 1071) reaches the screen as a chat board host.
     message_list.push_front({1, "Bob", "hi"});
@@ -362,8 +360,7 @@ TEST_F(RoomScreenTest, TheChatCornerShowsTheHistoryAndHostsTheChatPopup) {
     EXPECT_TRUE(ClosePopupThroughHost());
     frames(30);
     EXPECT_FALSE(room->IsPopupOpen());
-    EXPECT_EQ(room->GetChatInput(), nullptr);
-    for (eng::Node* n : room->getChildren()) EXPECT_EQ(dynamic_cast<eng::EditBox*>(n), nullptr);
+    EXPECT_EQ(room->GetChatDialogLayer(), nullptr);
     message_list.clear();
 }
 
