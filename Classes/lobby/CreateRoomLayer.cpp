@@ -275,7 +275,8 @@ void CreateRoomLayer::ShowPopDialogLayer(int kind) {
 
 Node* CreateRoomLayer::GetChatDialogLayer() const { return dialogs_->GetPopup(kChat); }
 Node* CreateRoomLayer::GetShopLayer() const { return dialogs_->GetPopup(kShop); }
-Node* CreateRoomLayer::GetSelectMapLayer() const { return pMapPicker.get(); }
+Node* CreateRoomLayer::GetSelectMapLayer() const { return dialogs_->GetPopup(kMapPicker); }
+Node* CreateRoomLayer::GetCopyPicker() const { return dialogs_->GetPopup(kCopyPicker); }
 void CreateRoomLayer::ShowChatMessage() { lobby::FillChatBoard(pChatBoard); }
 void CreateRoomLayer::ReloadChatDialog() { lobby::RefreshChat(pChatBoard, GetChatDialogLayer()); }
 
@@ -298,28 +299,28 @@ void CreateRoomLayer::RemovePlayerInfoDialogLayer() {
 }
 
 void CreateRoomLayer::RemoveMapDialogLayer() {
-    for (RefPtr<Node>* picker : {&pMapPicker, &pCopyPicker}) {
-        if (*picker) (*picker)->removeFromParent();
-        *picker = nullptr;
-    }
+    dialogs_->RemovePopup(kMapPicker);
+    dialogs_->RemovePopup(kCopyPicker);
 }
 
 BackpackPopup* CreateRoomLayer::GetBackpackLayer() { return dynamic_cast<BackpackPopup*>(dialogs_->GetPopup(kBackpack)); }
 
-// The map button: the PVP map picker, or in co-op and union PVE rooms the copy picker; both come
-// from their registered factories and are kept until RemoveMapDialogLayer.
+// The map button: the PVP map picker, or in co-op and union PVE rooms the copy picker, each from
+// its registered factory. Both stand at once at their scale, without the popup's growth: the map
+// picker at the UI scale, the copy list at 1.15 times it; RemoveMapDialogLayer takes them away.
 void CreateRoomLayer::ShowMapPicker() {
     const bool copy = GamePlayMode == 3 || GamePlayMode == 6;
-    RefPtr<Node>& slot = copy ? pCopyPicker : pMapPicker;
-    if (slot) return;
-    Node* picker = popups().Make(copy ? kCopyPicker : kMapPicker);
+    const int kind = copy ? kCopyPicker : kMapPicker;
+    if (dialogs_->GetPopup(kind)) return;
+    Node* picker = popups().Make(kind);
     if (!picker) return;
-    const float scale = copy ? 1.15f * S() : S();
-    picker->setScale(scale);
     picker->setPosition(0, 0);
-    if (auto* p = dynamic_cast<MenuPopup*>(picker)) p->SetScaleValue(scale);
-    addChild(picker, 100);
-    slot = picker;
+    const float k = copy ? 1.15f : 1.0f;
+    ui::PopupMotion still{k, 0, k, 0, k, 0, 0};
+    dialogs_->OpenPopup(kind, picker, 100, -1, still);
+    picker->setScale(k * S());
+    if (!copy)
+        if (auto* p = dynamic_cast<MenuPopup*>(picker)) p->SetScaleValue(S());
 }
 
 // ---- seats

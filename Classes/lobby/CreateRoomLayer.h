@@ -97,7 +97,7 @@ public:
     void ShowWaitingDialog();
     void ShowChatMessage();
     eng::Node* GetSelectMapLayer() const;
-    eng::Node* GetCopyPicker() const { return pCopyPicker.get(); }
+    eng::Node* GetCopyPicker() const;
     eng::Node* GetChatDialogLayer() const;
     eng::Node* GetShopLayer() const;
     eng::Node* GetMineLayer() const { return nullptr; }  // the room never opens the skill shop
@@ -151,6 +151,5 @@ private:
     ButtonSprite* pModeSwitch = nullptr;
     EffectSprite* pReadyHint = nullptr;
     ChatBoardLayer* pChatBoard = nullptr;
-    eng::RefPtr<eng::Node> pMapPicker, pCopyPicker;
     std::unique_ptr<ui::DialogHost> dialogs_;
 };

@@ -15,7 +15,7 @@
 #include "lobby/ArenaLayer.h"
 #include "lobby/LobbyScenes.h"
 #include "lobby/RoomDialogs.h"
-#include "lobby_fixture.h"
+#include "room_fixture.h"
 #include "ui/ButtonSprite.h"
 #include "ui/CellInfo.h"
 #include "ui/CellListCtronller.h"
@@ -26,7 +26,7 @@ namespace game = com::vurmelox::protocol::game;
 
 namespace {
 
-using namespace lobbytest;
+using namespace roomtest;
 
 // A room of the list: id, game mode, status, password.
 _pvp_room_info Room(int id, int mode, int status = 1, int password = 0, int type = 1) {

@@ -13,7 +13,7 @@
 #include "lobby/LobbyScenes.h"
 #include "lobby/SelectMapLayer.h"
 #include "lobby/SelectModeLayer.h"
-#include "lobby_fixture.h"
+#include "room_fixture.h"
 #include "ui/ButtonSprite.h"
 #include "ui/CellInfo.h"
 #include "ui/CellListCtronller.h"
@@ -22,7 +22,7 @@ namespace game = com::vurmelox::protocol::game;
 
 namespace {
 
-using namespace lobbytest;
+using namespace roomtest;
 
 _pvp_data_Info Pvp(int id, int mode, int map, int editable = 0) {
     _pvp_data_Info p;

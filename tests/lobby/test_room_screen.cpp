@@ -21,7 +21,7 @@
 #include "net/NetGlobals.h"
 #include "net/WireReader.h"
 #include "startflow/TransitionLoadingLayer.h"
-#include "lobby_fixture.h"
+#include "room_fixture.h"
 #include "engine/widgets/EditBox.h"
 #include "net/ScreenHosts.h"
 #include "foundation/TablesManager.h"
@@ -37,7 +37,7 @@ namespace game = com::vurmelox::protocol::game;
 
 namespace {
 
-using namespace lobbytest;
+using namespace roomtest;
 
 class RoomScreenTest : public LobbyTest {
 protected:
