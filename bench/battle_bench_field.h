@@ -81,12 +81,17 @@ inline void StartOnPackagedRoot() {
     fu->setSearchPaths({"iphoneHD"});
 }
 
-inline GamePalyLayer* build(const Options& o) {
-    QuietStdout quiet;
+// The same, with the tables loaded once per program.
+inline void startPackagedEngine() {
     StartOnPackagedRoot();
     static bool loaded = false;
     if (!loaded) Singleton<TablesManager>::instance()->LoadTables();
     loaded = true;
+}
+
+inline GamePalyLayer* build(const Options& o) {
+    QuietStdout quiet;
+    startPackagedEngine();
     ResetBattleGlobals();
     GamePlayMode = 2;
     CBattleRoom.clear();

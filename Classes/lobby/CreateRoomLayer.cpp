@@ -1,7 +1,5 @@
 #include "lobby/CreateRoomLayer.h"
 
-#include <map>
-
 #include "battle/BattleGlobals.h"
 #include "battle/units/TankNBodySprite.h"
 #include "engine/Actions.h"
@@ -15,9 +13,11 @@
 #include "net/EventLayer.h"
 #include "net/MessageCommand.h"
 #include "net/NetGlobals.h"
+#include "startflow/GuideLayer.h"
 #include "startflow/ScreenId.h"
 #include "startflow/TransitionLoadingLayer.h"
 #include "ui/ButtonSprite.h"
+#include "ui/ChatBoardLayer.h"
 #include "ui/DialogHost.h"
 #include "ui/EffectSprite.h"
 #include "ui/GuideStep.h"
@@ -52,9 +52,9 @@ constexpr Decoration kDecorations[] = {{874, -529, -208.5f}, {875, 528, -210}, {
 constexpr Decoration kTableEffects[] = {{872, 3, 0}, {873, 0, 0}};
 constexpr float kTableBelowFigure = 85;
 
-std::map<int, CreateRoomLayer::PopupFactory>& popupFactories() {
-    static std::map<int, CreateRoomLayer::PopupFactory> m;
-    return m;
+lobby::PopupRegistry& popups() {
+    static lobby::PopupRegistry r;
+    return r;
 }
 
 MessageCommand* requests() { return Singleton<MessageCommand>::instance(); }
@@ -73,14 +73,15 @@ void ClothesOf(int itemId, int (&ids)[4]) {
 
 }  // namespace
 
-void CreateRoomLayer::RegisterPopup(int kind, PopupFactory factory) { popupFactories()[kind] = std::move(factory); }
-void CreateRoomLayer::ClearPopups() { popupFactories().clear(); }
+void CreateRoomLayer::RegisterPopup(int kind, PopupFactory factory) { popups().Register(kind, std::move(factory)); }
+void CreateRoomLayer::ClearPopups() { popups().Clear(); }
 
 Scene* CreateRoomLayer::scene() {
     Scene* s = Scene::create();
     if (!s) return nullptr;
     EventLayer::AddTo(s);
     if (CreateRoomLayer* room = create()) s->addChild(room, 2, kScreenRoom);
+    if (GuideLayer* guide = GuideLayer::create()) s->addChild(guide, GuideLayer::kLobbyZOrder, GuideLayer::kTag);
     return s;
 }
 
@@ -91,20 +92,12 @@ CreateRoomLayer::CreateRoomLayer() = default;
 CreateRoomLayer::~CreateRoomLayer() {
     for (TankNBodySprite* f : vecFigures) f->release();
     for (Sprite* t : vecTables) t->release();
-    for (ButtonSprite* b : vecButtons) b->release();
+    lobby::ReleaseButtons(vecButtons);
     if (pMatchEffect) pMatchEffect->release();
 }
 
 ButtonSprite* CreateRoomLayer::AddButton(const char* picture, int id, const Vec2& pos, int z) {
-    ButtonSprite* b = ButtonSprite::InitButtonFile(picture, picture, picture);
-    if (!b) return nullptr;
-    b->nButtonID = id;
-    b->setScaleValue(S());
-    b->setPosition(pos);
-    addChild(b, z);
-    b->retain();
-    vecButtons.push_back(b);
-    return b;
+    return lobby::AddScreenButton(this, vecButtons, picture, id, pos, z);
 }
 
 bool CreateRoomLayer::init() {
@@ -120,6 +113,7 @@ bool CreateRoomLayer::init() {
     nEchoSqueID = 0;
     nGameBattleResult = 0;
     dialogs_ = std::make_unique<ui::DialogHost>(this);
+    dialogs_->onPopupsClosed = [this] { bPopupOpen = false; };
     const float w = sizeWin.width, h = sizeWin.height, s = S(), p = nScalePercent;
 
     ui::addPicture(this, "comm/pvp/pvpbk.png", false, Vec2(w / 2, h / 2), 0);
@@ -136,8 +130,7 @@ bool CreateRoomLayer::init() {
     }
     AddButton("comm/pvp/pvp_button_backpack.png", 3, Vec2(w - 88 * s, h / 2 - 56 * s - 70 * p), 5);
     AddButton("comm/pvp/pvp_button_play.png", 5, Vec2(w - 88 * s, h / 2 - 227 * s), 5);
-    if (ButtonSprite* chat = AddButton("SandUIMore/sandbox_button_dialog.png", 9, Vec2(5, 12 * s), 20))
-        chat->setAnchorPoint(Vec2(0, 0));
+    pChatBoard = lobby::AddChatCorner(this, kChat, vecButtons);
     for (const Decoration& d : kDecorations)
         if (EffectSprite* e = EffectSprite::initEffectType(1, d.effect, 0, true)) {
             e->setPosition(w / 2 + d.x * s, h / 2 + d.y * s);
@@ -265,11 +258,7 @@ TankNBodySprite* CreateRoomLayer::GetSeatFigure(int seat) const {
     return nullptr;
 }
 
-ButtonSprite* CreateRoomLayer::GetButton(int id) const {
-    for (ButtonSprite* b : vecButtons)
-        if (b->nButtonID == id) return b;
-    return nullptr;
-}
+ButtonSprite* CreateRoomLayer::GetButton(int id) const { return lobby::FindButton(vecButtons, id); }
 
 // ---- message box, waiting box and popups
 
@@ -279,25 +268,23 @@ void CreateRoomLayer::ShowWaitingDialog() { dialogs_->ShowWaiting(); }
 void CreateRoomLayer::RemoveWaitingDialog() { dialogs_->RemoveWaiting(); }
 
 void CreateRoomLayer::ShowPopDialogLayer(int kind) {
-    static const std::map<int, int> kTags = {{kChat, 55}, {kShop, 30}, {kBackpack, 16}};
-    auto tag = kTags.find(kind);
-    if (tag == kTags.end()) return;
-    PlaySoundsEffect(kClickSound, false);
-    if (dialogs_->GetPopup(kind)) return;
-    auto factory = popupFactories().find(kind);
-    Node* popup = factory == popupFactories().end() ? nullptr : factory->second(kind);
-    if (!popup) return;
-    if (dialogs_->OpenPopup(kind, popup, 100, tag->second)) bPopupOpen = true;
-    dialogs_->onPopupsClosed = [this] { bPopupOpen = false; };
+    static const lobby::PopupOpening kPopups[] = {{kChat, 55, 100}, {kShop, 30, 100}, {kBackpack, 16, 100}};
+    for (const lobby::PopupOpening& p : kPopups)
+        if (p.kind == kind && lobby::OpenLobbyPopup(*dialogs_, popups(), p)) bPopupOpen = true;
 }
+
+Node* CreateRoomLayer::GetChatDialogLayer() const { return dialogs_->GetPopup(kChat); }
+Node* CreateRoomLayer::GetShopLayer() const { return dialogs_->GetPopup(kShop); }
+Node* CreateRoomLayer::GetSelectMapLayer() const { return dialogs_->GetPopup(kMapPicker); }
+Node* CreateRoomLayer::GetCopyPicker() const { return dialogs_->GetPopup(kCopyPicker); }
+void CreateRoomLayer::ShowChatMessage() { lobby::FillChatBoard(pChatBoard); }
+void CreateRoomLayer::ReloadChatDialog() { lobby::RefreshChat(pChatBoard, GetChatDialogLayer()); }
 
 void CreateRoomLayer::ShowPlayerInfoDialogLayer(uint64_t id, const std::string& name, int level, int vipLevel, int sex,
                                                 int heroId, int seat, int wins, int losses) {
     if (dialogs_->GetPopup(kPlayerCard)) return;
     PlaySoundsEffect(kClickSound, false);
-    auto factory = popupFactories().find(kPlayerCard);
-    if (factory == popupFactories().end()) return;
-    Node* card = factory->second(kPlayerCard);
+    Node* card = popups().Make(kPlayerCard);
     if (!card) return;
     if (auto* filled = dynamic_cast<PlayerCard*>(card))
         filled->ShowPlayerInfoData(id, name, vipLevel, level, sex, heroId, seat, wins, losses);
@@ -318,21 +305,22 @@ void CreateRoomLayer::RemoveMapDialogLayer() {
 
 BackpackPopup* CreateRoomLayer::GetBackpackLayer() { return dynamic_cast<BackpackPopup*>(dialogs_->GetPopup(kBackpack)); }
 
+// The map button: the PVP map picker, or in co-op and union PVE rooms the copy picker, each from
+// its registered factory. Both stand at once at their scale, without the popup's growth: the map
+// picker at the UI scale, the copy list at 1.15 times it; RemoveMapDialogLayer takes them away.
 void CreateRoomLayer::ShowMapPicker() {
-    const int kind = GamePlayMode == 3 || GamePlayMode == 6 ? kCopyPicker : kMapPicker;
+    const bool copy = GamePlayMode == 3 || GamePlayMode == 6;
+    const int kind = copy ? kCopyPicker : kMapPicker;
     if (dialogs_->GetPopup(kind)) return;
-    auto factory = popupFactories().find(kind);
-    Node* picker = factory == popupFactories().end() ? nullptr : factory->second(kind);
+    Node* picker = popups().Make(kind);
     if (!picker) return;
     picker->setPosition(0, 0);
-    if (kind == kCopyPicker) {
-        // The copy list stands at once at 1.15 times the UI scale, without the popup's growth.
-        ui::PopupMotion still{1.15f, 0, 1.15f, 0, 1.15f, 0, 0};
-        dialogs_->OpenPopup(kind, picker, 100, -1, still);
-        picker->setScale(1.15f * S());
-        return;
-    }
-    dialogs_->OpenPopup(kind, picker, 100, -1);
+    const float k = copy ? 1.15f : 1.0f;
+    ui::PopupMotion still{k, 0, k, 0, k, 0, 0};
+    dialogs_->OpenPopup(kind, picker, 100, -1, still);
+    picker->setScale(k * S());
+    if (!copy)
+        if (auto* p = dynamic_cast<MenuPopup*>(picker)) p->SetScaleValue(S());
 }
 
 // ---- seats

@@ -9,25 +9,34 @@
 #include <vector>
 
 #include "engine/Label.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "lobby/LobbyShell.h"
 #include "lobby/RoomScreens.h"
 #include "ui/BaseLayer.h"
+#include "ui/PopupHost.h"
 #include "ui/ScreenHooks.h"
 
 class ButtonSprite;
+class ChatBoardLayer;
 class EffectSprite;
 class TankNBodySprite;
 namespace ui {
 class DialogHost;
 }
 
-class CreateRoomLayer : public BaseLayer, public RoomScreen, public MessageDialogHost {
+class CreateRoomLayer : public BaseLayer,
+                        public RoomScreen,
+                        public ChatBoardHost,
+                        public PopupHost,
+                        public MessageDialogHost {
 public:
     // Popup kinds of ShowPopDialogLayer, and the slots of the card and the pickers.
     enum Popup { kBackpack = 3, kChat = 9, kShop = 10, kPlayerCard = 100, kMapPicker = 101, kCopyPicker = 102 };
     // Builds a popup of a kind the screen hosts; later screens register theirs. Null: not opened.
-    using PopupFactory = std::function<eng::Node*(int kind)>;
+    // The map choice opens kMapPicker in PVP rooms and kCopyPicker in co-op and union PVE rooms.
+    using PopupFactory = lobby::PopupFactory;
     static void RegisterPopup(int kind, PopupFactory factory);
     static void ClearPopups();
 
@@ -56,6 +65,8 @@ public:
     void ChangeHero(int seat, int heroType) override;
     BackpackPopup* GetBackpackLayer() override;
     void RemovePlayerInfoDialogLayer() override;
+    void ReloadChatDialog() override;
+    void RemoveDialogLayer() override;
 
     // ---- seats
     void ShowPlayerSeat(int type, bool now);
@@ -81,10 +92,16 @@ public:
     void ShowPopDialogLayer(int kind);
     void ShowPlayerInfoDialogLayer(uint64_t id, const std::string& name, int level, int vipLevel, int sex, int heroId,
                                    int seat, int wins, int losses);
-    void RemoveDialogLayer();
     void RemoveMapDialogLayer();
     void ShowMapPicker();
     void ShowWaitingDialog();
+    void ShowChatMessage();
+    eng::Node* GetSelectMapLayer() const;
+    eng::Node* GetCopyPicker() const;
+    eng::Node* GetChatDialogLayer() const;
+    eng::Node* GetShopLayer() const;
+    eng::Node* GetMineLayer() const { return nullptr; }  // the room never opens the skill shop
+    void initPhysics() {}
 
     // ---- for tests and the pickers
     ui::DialogHost& Dialogs() { return *dialogs_; }
@@ -101,6 +118,8 @@ public:
     bool IsPopupOpen() const { return bPopupOpen; }
     eng::Label* GetNoticeLabel() const { return pNoticeLabel; }
     ButtonSprite* GetModeIndicator() const { return pModeIndicator; }
+    eng::Label* GetUnionMapLabel() const { return pUnionMapLabel; }
+    ChatBoardLayer* GetChatBoard() const { return pChatBoard; }
     eng::Vec2 SeatSpot(int seat, bool teamLayout) const;  // the figure spot
 
     static constexpr int kTableLockTag = 1000;
@@ -131,5 +150,6 @@ private:
     ButtonSprite* pModeIndicator = nullptr;
     ButtonSprite* pModeSwitch = nullptr;
     EffectSprite* pReadyHint = nullptr;
+    ChatBoardLayer* pChatBoard = nullptr;
     std::unique_ptr<ui::DialogHost> dialogs_;
 };

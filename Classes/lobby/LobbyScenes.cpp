@@ -2,21 +2,29 @@
 
 #include "engine/Director.h"
 #include "foundation/GlobalData.h"
+#include "lobby/ArenaLayer.h"
 #include "lobby/CreateMapLayer.h"
 #include "lobby/CreateRoomLayer.h"
 #include "lobby/FightChoiceLayer.h"
 #include "lobby/PlayerInfoLayer.h"
 #include "lobby/PveSelectLayer.h"
 #include "lobby/RoomWarLayer.h"
+#include "lobby/SelectMapLayer.h"
 #include "startflow/MainMenuExtLayer.h"
 #include "startflow/ScreenId.h"
 #include "startflow/TransitionLoadingLayer.h"
 
 void RegisterLobbyScenes() {
     TransitionLoadingLayer::RegisterScene(kScreenRoom, [] { return CreateRoomLayer::scene(); });
+    TransitionLoadingLayer::RegisterScene(kScreenArena, [] { return ArenaLayer::scene(); });
     TransitionLoadingLayer::RegisterScene(kScreenPveWorld, [] { return FightChoiceLayer::scene(); });
     TransitionLoadingLayer::RegisterScene(kScreenMapEditor, [] { return CreateMapLayer::scene(); });
     CreateRoomLayer::RegisterPopup(CreateRoomLayer::kPlayerCard, [](int) { return PlayerInfoLayer::create(); });
+    CreateRoomLayer::RegisterPopup(CreateRoomLayer::kMapPicker, [](int) -> eng::Node* {
+        SelectMapLayer* picker = SelectMapLayer::create();
+        if (picker) picker->CreateLayer(0);
+        return picker;
+    });
     // Co-op and union rooms pick their copy in the copy list, at 1.15 times the UI scale.
     CreateRoomLayer::RegisterPopup(CreateRoomLayer::kCopyPicker, [](int) -> eng::Node* {
         PveSelectLayer* list = PveSelectLayer::create();

@@ -21,63 +21,30 @@
 #include "net/NetGlobals.h"
 #include "net/WireReader.h"
 #include "startflow/TransitionLoadingLayer.h"
-#include "support/engine_caches.h"
-#include "support/packaged_tables.h"
+#include "room_fixture.h"
+#include "engine/widgets/EditBox.h"
+#include "net/ScreenHosts.h"
+#include "foundation/TablesManager.h"
+#include "foundation/tables/MapTables.h"
 #include "ui/ButtonSprite.h"
+#include "ui/ChatBoardLayer.h"
+#include "ui/BaseLayer.h"
 #include "ui/DialogHost.h"
+#include "ui/PopupHost.h"
 #include "ui/EffectSprite.h"
 
 namespace game = com::vurmelox::protocol::game;
 
 namespace {
 
-constexpr uint64_t kMe = 4242;
+using namespace roomtest;
 
-struct Sent {
-    uint32_t id;
-    std::string body;
-    template <class M>
-    M as() const {
-        M m;
-        m.ParsePartialFromString(body);
-        return m;
-    }
-};
-
-class StandInPopup : public eng::Layer {
-public:
-    static StandInPopup* create() { return eng::makeRef<StandInPopup>(); }
-};
-
-class RoomScreenTest : public ::testing::Test {
+class RoomScreenTest : public LobbyTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(testsupport::StartHeadlessEngine());
-        testsupport::UsePackagedRoot();
-        testsupport::LoadTablesOnce();
-        d()->reset();
-        d()->setWinSize({1136, 640});
-        ResetGlobalData();
-        ResetBattleGlobals();
-        ResetLobbyGlobals();
-        ResetMessageQueues();
-        CBattleRoom.clear();
-        CPlayerData.clear();
-        CPlayerData.nPlayerID = kMe;
-        nConnSockfd = 1000;
-        now = 1000;
-        EventLayer::clock = [this] { return now; };
-        TransitionLoadingLayer::ClearScenes();
-    }
     void TearDown() override {
-        d()->reset();
+        LobbyTest::TearDown();
         CreateRoomLayer::ClearPopups();
-        EventLayer::clock = nullptr;
-        nConnSockfd = -1;
-        ResetMessageQueues();
     }
-    static eng::Director* d() { return eng::Director::getInstance(); }
-    static void frames(int n) { d()->stepFrames(n); }
 
     // A room from a seat string ('.' empty, 'M' own master, 'm' other master, 'r' other ready,
     // 'w' other not ready, 'W' own not ready, 'R' own ready), room id 40000.
@@ -107,32 +74,6 @@ protected:
         Drain();
         room->RemoveWaitingDialog();  // as the seat answer would
     }
-    std::vector<Sent> Drain() {
-        std::vector<Sent> out;
-        while (_MessageBuffer* m = game_send_queue_data.get()) {
-            const nettest::SplitFrame f = nettest::Split(m->body);
-            if (f.id != 100) out.push_back({f.id, f.body});  // the pump's own heartbeat
-            delete m;
-        }
-        return out;
-    }
-    static eng::Vec2 Centre(const eng::Node* n) {
-        const eng::Size s = n->getContentSize();
-        return n->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
-    void Tap(const eng::Node* n) {
-        const eng::Vec2 p = Centre(n);
-        d()->getEventDispatcher()->touchBegan(1, p);
-        d()->getEventDispatcher()->touchEnded(1, p);
-        frames(1);
-    }
-    std::vector<uint32_t> Ids(const std::vector<Sent>& s) {
-        std::vector<uint32_t> ids;
-        for (const Sent& x : s) ids.push_back(x.id);
-        return ids;
-    }
-
-    time_t now = 0;
     CreateRoomLayer* room = nullptr;
 };
 
@@ -379,6 +320,178 @@ TEST_F(RoomScreenTest, ThePlayerCardOfASeatKicksForTheMasterOnly) {
     other->ShowPlayerInfoData(104, "Rival", 0, 1, 2, 1, 4, 0, 0);
     EXPECT_NE(other->GetButton(PlayerInfoLayer::kAddFriend), nullptr);
     EXPECT_EQ(other->GetButton(PlayerInfoLayer::kKick), nullptr);
+}
+
+// A chat popup as the room hosts it: it counts its refreshes and keeps the scale it was given.
+class StandInChat : public eng::Layer, public MenuPopup, public AnswerRefreshedPopup {
+public:
+    static StandInChat* create() { return eng::makeRef<StandInChat>(); }
+    void ShowMessageBoard() override { ++refreshed; }
+    void SetScaleValue(float s) override { scale = s; }
+    int refreshed = 0;
+    float scale = 0;
+};
+
+TEST_F(RoomScreenTest, TheChatCornerShowsTheHistoryAndHostsTheChatPopup) {
+    message_list.clear();
+    for (const char* line : {"one", "two", "three", "four"}) message_list.push_front({1, "Ann", line});
+    StandInChat* chat = nullptr;
+    CreateRoomLayer::RegisterPopup(CreateRoomLayer::kChat, [&chat](int) { return chat = StandInChat::create(); });
+    Open("M...r...", 1, 2);
+    ASSERT_NE(room->GetChatBoard(), nullptr);
+    EXPECT_EQ(room->GetChatBoard()->numberOfCellsInTableView(nullptr), 4);
+    EXPECT_NE(d()->getRunningScene()->getChildByTag(65), nullptr) << "the scene's tutorial layer";
+
+    Tap(room->GetButton(CreateRoomLayer::kChat));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->getTag(), 55);
+    EXPECT_FLOAT_EQ(chat->scale, 1.1f * nScaleUIPercent) << "its list scale";
+    EXPECT_TRUE(room->IsPopupOpen());
+
+    // A new line (answer 1071) reaches the screen as a chat board host.
+    message_list.push_front({1, "Bob", "hi"});
+    ChatBoardHost* host = FindScreenHost<ChatBoardHost>(9);
+    ASSERT_NE(host, nullptr);
+    host->ReloadChatDialog();
+    EXPECT_EQ(chat->refreshed, 1);
+    EXPECT_EQ(room->GetChatBoard()->numberOfCellsInTableView(nullptr), 5);
+
+    // The popups close through the host a popup asks; the text box goes with them.
+    EXPECT_TRUE(ClosePopupThroughHost());
+    frames(30);
+    EXPECT_FALSE(room->IsPopupOpen());
+    EXPECT_EQ(room->GetChatDialogLayer(), nullptr);
+    message_list.clear();
+}
+
+TEST_F(RoomScreenTest, ShopAndBackpackOpenOnceEachAndOneWaitingBoxAtATime) {
+    int made = 0;
+    for (int kind : {CreateRoomLayer::kShop, CreateRoomLayer::kBackpack})
+        CreateRoomLayer::RegisterPopup(kind, [&made](int) {
+            ++made;
+            return StandInPopup::create();
+        });
+    Open("M...r...", 1, 2);
+    for (auto [kind, tag] : {std::pair{CreateRoomLayer::kShop, 30}, {CreateRoomLayer::kBackpack, 16}}) {
+        SCOPED_TRACE(kind);
+        made = 0;
+        room->ShowPopDialogLayer(kind);
+        room->ShowPopDialogLayer(kind);
+        EXPECT_EQ(made, 1);
+        ASSERT_NE(room->Dialogs().GetPopup(kind), nullptr);
+        EXPECT_EQ(room->Dialogs().GetPopup(kind)->getTag(), tag);
+        if (kind == CreateRoomLayer::kShop) EXPECT_EQ(room->GetShopLayer(), room->Dialogs().GetPopup(kind));
+        room->RemoveDialogLayer();
+        frames(30);
+    }
+    room->ShowPopDialogLayer(7);  // no such popup
+    EXPECT_FALSE(room->IsPopupOpen());
+    EXPECT_EQ(room->GetShopLayer(), nullptr);
+    EXPECT_EQ(room->GetMineLayer(), nullptr);
+
+    room->ShowWaitingDialog();
+    DialogLayer* box = room->Dialogs().GetWaiting();
+    room->ShowWaitingDialog();
+    EXPECT_EQ(room->Dialogs().GetWaiting(), box);
+    int boxes = 0;
+    for (eng::Node* n : room->getChildren())
+        if (dynamic_cast<DialogLayer*>(n)) ++boxes;
+    EXPECT_EQ(boxes, 1);
+}
+
+TEST_F(RoomScreenTest, TheSystemNoticeScrollsFromSixBytes) {
+    for (auto [notice, shown] : {std::pair{"12345", false}, {"123456", true}}) {
+        SCOPED_TRACE(notice);
+        strSystemNotice = notice;
+        Open("M.......", 1, 2);
+        EXPECT_EQ(room->GetNoticeLabel() != nullptr, shown);
+        EXPECT_EQ(room->getChildByTag(9999) != nullptr, shown);
+        if (shown) {
+            const float x = room->GetNoticeLabel()->getPosition().x;
+            frames(60);
+            EXPECT_LT(room->GetNoticeLabel()->getPosition().x, x) << "it scrolls";
+        }
+        d()->reset();
+    }
+    strSystemNotice.clear();
+}
+
+TEST_F(RoomScreenTest, AnUnknownMapPreviewShowsMapZeroOnOneSprite) {
+    Open("M.......", 1, 2);
+    eng::Sprite* preview = room->GetMapPreview();
+    ASSERT_NE(preview, nullptr);
+    nPlayPvpID = 2;
+    room->setselectMapSprite(3002);
+    EXPECT_EQ(nPlayPvpID, 2) << "a known map keeps the choice";
+    room->setselectMapSprite(123456);
+    EXPECT_EQ(nPlayPvpID, 0);
+    EXPECT_EQ(room->GetMapPreview(), preview);
+    int previews = 0;
+    for (eng::Node* n : room->getChildren())
+        if (n == preview) ++previews;
+    EXPECT_EQ(previews, 1);
+}
+
+TEST_F(RoomScreenTest, PvpControlsOnlyInPvpRooms) {
+    struct Case {
+        int mode, type;
+        bool pvp;
+        int layout;
+    };
+    for (const Case& c : {Case{2, 1, true, 1}, Case{2, 0, true, 0}, Case{3, 0, false, 1}, Case{5, 0, false, 1},
+                          Case{4, 1, false, 1}}) {
+        SCOPED_TRACE(c.mode * 10 + c.type);
+        Open("M.......", c.type, c.mode);
+        for (int id : {4, 10}) EXPECT_EQ(room->GetButton(id) != nullptr, c.pvp) << id;
+        EXPECT_EQ(room->GetButton(11) != nullptr, c.pvp) << "game mode and its switch";
+        EXPECT_EQ(room->GetModeIndicator() != nullptr, c.pvp);
+        EXPECT_EQ(room->GetLayoutFlag(), c.layout);
+        room->ShowRoomGameMode();  // without an indicator: nothing
+        d()->reset();
+    }
+}
+
+TEST_F(RoomScreenTest, AUnionMapChoiceNamesTheMapAndSendsNothing) {
+    Open("M.......", 1, 4);
+    const _pvp_data_Info* u = Singleton<TablesManager>::instance()->GetVecUnionPVPDataInfo(0);
+    ASSERT_NE(u, nullptr);
+    room->SetSelectClick(u->nID);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_EQ(nCreateMapID, u->MapID());
+    EXPECT_EQ(room->GetUnionMapLabel()->getString(), u->Name());
+}
+
+TEST_F(RoomScreenTest, TheCardFromASeatKeepsLevelAndVipApartAndAddsTheFriend) {
+    RegisterLobbyScenes();
+    Open("m...W...", 1, 2);  // not the master: the card only adds friends
+    _RoomPlayerInfo& rival = CBattleRoom.seats[0];
+    SetFixedText(rival.strPlayerName, "Rival");
+    rival.nPlayerLevel = 12;
+    rival.nVipLevel = 3;
+    rival.nSex = 0;
+    rival.nLosses = 9;
+    rival.nHeroID = 100001;
+    Tap(room->GetSeatFigure(0));
+    auto* card = dynamic_cast<PlayerInfoLayer*>(room->Dialogs().GetPopup(CreateRoomLayer::kPlayerCard));
+    ASSERT_NE(card, nullptr);
+    frames(20);
+    const auto& l = card->GetLabels();
+    ASSERT_EQ(l.size(), 6u);
+    EXPECT_EQ(l[2]->getString(), "12") << "level";
+    EXPECT_EQ(l[3]->getString(), "3") << "VIP level";
+    EXPECT_EQ(l[5]->getString(), "9") << "losses";
+    EXPECT_EQ(card->GetButton(PlayerInfoLayer::kKick), nullptr);
+    ASSERT_NE(card->GetButton(PlayerInfoLayer::kAddFriend), nullptr);
+    Tap(card->GetButton(PlayerInfoLayer::kAddFriend));
+    std::vector<Sent> sent = Drain();
+    ASSERT_EQ(Ids(sent), std::vector<uint32_t>{1112});
+    const auto add = sent[0].as<game::ProtocolAddNewFriendRequest_1112>();
+    EXPECT_EQ(add.nplayerid(), 100);
+    EXPECT_EQ(add.strname(), "Rival");
+    EXPECT_EQ(add.level(), 12);
+    EXPECT_EQ(add.viplevel(), 3);
+    EXPECT_EQ(add.heroid(), 100001);
+    EXPECT_FALSE(room->Dialogs().IsWaiting()) << "no waiting box for 1112";
 }
 
 }  // namespace

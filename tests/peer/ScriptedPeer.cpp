@@ -167,7 +167,7 @@ void AddRoomAnswers(std::map<uint32_t, Builder>& t) {
             auto* p = m.add_playerdata();
             p->set_playerid(seat == own ? Num(f, "PlayerID", 1001) : 2000 + seat);
             p->set_nseatid(seat);
-            p->set_nheroid(1);
+            p->set_nheroid(static_cast<int32_t>(Num(f, "HeroID", 1)));
             p->set_rolename(seat == own ? Text(f, "RoleName", "PeerTank") : "Peer" + std::to_string(seat));
             p->set_nreadstatus(std::count(ready.begin(), ready.end(), seat) ? 1 : 0);
             p->set_nlevel(10 + seat);
@@ -192,11 +192,13 @@ void AddRoomAnswers(std::map<uint32_t, Builder>& t) {
         return m.SerializePartialAsString();
     };
     t[1013] = [](const Fields& f, const Frame& request) {
+        // The seat and room asked, unless the rule names them (a follow-up of another request).
         auto ask = Parsed<game::ProtocolUserExitRoom_1012>(request);
         game::ProtocolUserExitRoomAck_1013 m;
         SetAck(m, f);
-        m.set_roomid(ask.roomid());
-        m.set_seatid(ask.seatid());
+        m.set_roomid(static_cast<int32_t>(Num(f, "RoomID", ask.roomid())));
+        m.set_seatid(static_cast<int32_t>(Num(f, "SeatID", ask.seatid())));
+        if (Has(f, "MasterSeatID")) m.set_masterseatid(static_cast<int32_t>(Num(f, "MasterSeatID")));
         return m.SerializePartialAsString();
     };
     t[2523] = [](const Fields&, const Frame& request) {
@@ -240,8 +242,8 @@ void AddRoomAnswers(std::map<uint32_t, Builder>& t) {
         auto ask = Parsed<game::ProtocolRoomKickPlayerOutPacket_5008>(request);
         game::ProtocolRoomKickPlayerOutPacketAck_5009 m;
         SetAck(m, f);
-        m.set_nroomid(ask.nroomid());
-        m.set_nseatid(ask.nseatid());
+        m.set_nroomid(static_cast<int32_t>(Num(f, "RoomID", ask.nroomid())));
+        m.set_nseatid(static_cast<int32_t>(Num(f, "SeatID", ask.nseatid())));
         return m.SerializePartialAsString();
     };
 }

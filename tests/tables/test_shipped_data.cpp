@@ -381,7 +381,7 @@ TEST_F(ShippedData, MapsAndTheirGridsParse) {
         std::string where = "map " + std::to_string(m->nID);
         _SceneInfo* scene = tm_->GetMapScenceInfo(m->nSceneID);
         ASSERT_NE(scene, nullptr) << where;
-        EXPECT_TRUE(art(m->strPreview + ".png")) << where;
+        EXPECT_TRUE(art("data/res/map_screen/" + m->strPreview + ".png")) << where;
         EXPECT_TRUE(art("comm/pvp/" + std::to_string(m->PictureNo()) + ".png")) << where;
         fs::path file = fs::path(TB_PACKAGED_DIR) / "data/map" / m->strMapFile;
         ASSERT_TRUE(fs::exists(file)) << where << " " << file;
