@@ -71,7 +71,8 @@ struct Options {
     bool monstersStand = false;    // monsters on the monster side with hp enough for the whole run
 };
 
-inline GamePalyLayer* build(const Options& o) {
+// The headless engine over the packaged root with its tables loaded (once per program), quietly.
+inline void StartPackagedEngine() {
     QuietStdout quiet;
     eng::initEngineHeadless();
     eng::Audio::install(std::make_unique<eng::RecordingAudio>());
@@ -82,6 +83,11 @@ inline GamePalyLayer* build(const Options& o) {
     static bool loaded = false;
     if (!loaded) Singleton<TablesManager>::instance()->LoadTables();
     loaded = true;
+}
+
+inline GamePalyLayer* build(const Options& o) {
+    StartPackagedEngine();
+    QuietStdout quiet;
     ResetBattleGlobals();
     GamePlayMode = 2;
     CBattleRoom.clear();

@@ -316,7 +316,9 @@ void CreateRoomLayer::RemoveMapDialogLayer() {
     dialogs_->RemovePopup(kCopyPicker);
 }
 
-BackpackPopup* CreateRoomLayer::GetBackpackLayer() { return dynamic_cast<BackpackPopup*>(dialogs_->GetPopup(kBackpack)); }
+BackpackView* CreateRoomLayer::GetBackpackView() { return dynamic_cast<BackpackView*>(dialogs_->GetPopup(kBackpack)); }
+
+BuyToastView* CreateRoomLayer::GetShopView() { return dynamic_cast<BuyToastView*>(dialogs_->GetPopup(kShop)); }
 
 void CreateRoomLayer::ShowMapPicker() {
     const int kind = GamePlayMode == 3 || GamePlayMode == 6 ? kCopyPicker : kMapPicker;

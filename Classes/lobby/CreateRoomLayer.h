@@ -13,6 +13,7 @@
 #include "engine/Sprite.h"
 #include "lobby/RoomScreens.h"
 #include "ui/BaseLayer.h"
+#include "ui/PopupHost.h"
 #include "ui/ScreenHooks.h"
 
 class ButtonSprite;
@@ -22,7 +23,7 @@ namespace ui {
 class DialogHost;
 }
 
-class CreateRoomLayer : public BaseLayer, public RoomScreen, public MessageDialogHost {
+class CreateRoomLayer : public BaseLayer, public RoomScreen, public MessageDialogHost, public PopupHost {
 public:
     // Popup kinds of ShowPopDialogLayer, and the slots of the card and the pickers.
     enum Popup { kBackpack = 3, kChat = 9, kShop = 10, kPlayerCard = 100, kMapPicker = 101, kCopyPicker = 102 };
@@ -54,13 +55,14 @@ public:
     void SetSeatStatus(int seat, int locked) override;
     void SetHeroStatus(int seat, int ready) override;
     void ChangeHero(int seat, int heroType) override;
-    BackpackPopup* GetBackpackLayer() override;
+    BackpackView* GetBackpackView() override;
+    BuyToastView* GetShopView() override;
     void RemovePlayerInfoDialogLayer() override;
 
     // ---- seats
     void ShowPlayerSeat(int type, bool now);
     void ClearSeatHero(int seat);
-    void RefreshHeroClosthes(int seat, int itemId);
+    void RefreshHeroClosthes(int seat, int itemId) override;
     void ShowReadyClickEffect();
     void RemoveReadyClickEffect();
     void HeroMoveend(void*) { bSeatsMoving = false; }
@@ -81,7 +83,7 @@ public:
     void ShowPopDialogLayer(int kind);
     void ShowPlayerInfoDialogLayer(uint64_t id, const std::string& name, int level, int vipLevel, int sex, int heroId,
                                    int seat, int wins, int losses);
-    void RemoveDialogLayer();
+    void RemoveDialogLayer() override;
     void RemoveMapDialogLayer();
     void ShowMapPicker();
     void ShowWaitingDialog();

@@ -28,8 +28,13 @@ public:
     static eng::Scene* MakeScene(int tag);
 
 protected:
-    // A button of one picture for all three states at the window centre plus offset; kept in the list.
-    ButtonSprite* AddButton(const char* picture, int id, eng::Vec2 offset, int z);
+    // A button at the window centre plus offset, kept in the list; one picture for all three states
+    // unless pressed (and disabled, else the pressed one) are named.
+    ButtonSprite* AddButton(const char* picture, int id, eng::Vec2 offset, int z, const char* pressed = nullptr,
+                            const char* disabled = nullptr);
+    // The list of rows down the popup's left side, 200 x 428 at (-322, -228) from the centre, one
+    // column as wide as the row picture and rows 5 apart; a touched row calls InterfaceFunc.
+    void AddSideList(const char* rowPicture, int ownerTag);
     // The first listed button under the point whose id is one of ids.
     ButtonSprite* ButtonAt(const eng::Vec2& point, std::initializer_list<int> ids) const;
     void PressButton(ButtonSprite* b);

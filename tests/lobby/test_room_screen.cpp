@@ -23,6 +23,7 @@
 #include "startflow/TransitionLoadingLayer.h"
 #include "support/engine_caches.h"
 #include "support/packaged_tables.h"
+#include "support/sent_requests.h"
 #include "ui/ButtonSprite.h"
 #include "ui/DialogHost.h"
 #include "ui/EffectSprite.h"
@@ -33,16 +34,7 @@ namespace {
 
 constexpr uint64_t kMe = 4242;
 
-struct Sent {
-    uint32_t id;
-    std::string body;
-    template <class M>
-    M as() const {
-        M m;
-        m.ParsePartialFromString(body);
-        return m;
-    }
-};
+using testsupport::Sent;
 
 class StandInPopup : public eng::Layer {
 public:
@@ -107,15 +99,7 @@ protected:
         Drain();
         room->RemoveWaitingDialog();  // as the seat answer would
     }
-    std::vector<Sent> Drain() {
-        std::vector<Sent> out;
-        while (_MessageBuffer* m = game_send_queue_data.get()) {
-            const nettest::SplitFrame f = nettest::Split(m->body);
-            if (f.id != 100) out.push_back({f.id, f.body});  // the pump's own heartbeat
-            delete m;
-        }
-        return out;
-    }
+    std::vector<Sent> Drain() { return testsupport::DrainSent(); }
     static eng::Vec2 Centre(const eng::Node* n) {
         const eng::Size s = n->getContentSize();
         return n->convertToWorldSpace({s.width / 2, s.height / 2});
@@ -126,11 +110,7 @@ protected:
         d()->getEventDispatcher()->touchEnded(1, p);
         frames(1);
     }
-    std::vector<uint32_t> Ids(const std::vector<Sent>& s) {
-        std::vector<uint32_t> ids;
-        for (const Sent& x : s) ids.push_back(x.id);
-        return ids;
-    }
+    std::vector<uint32_t> Ids(const std::vector<Sent>& s) { return testsupport::SentIds(s); }
 
     time_t now = 0;
     CreateRoomLayer* room = nullptr;
