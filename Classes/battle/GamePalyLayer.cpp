@@ -67,6 +67,7 @@ GamePalyLayer::~GamePalyLayer() {
     giveBack(vecBulletThrow);
     giveBack(vecDropItems);
     giveBack(vecItemThrow);
+    giveBack(vecMirrorHeroes);
 }
 
 eng::Scene* GamePalyLayer::scene() { return scene(GamePalyLayer::create()); }
@@ -556,14 +557,6 @@ void GamePalyLayer::AddItemThrowArray(SkillBulletSprite* shot) {
 int GamePalyLayer::EffectMapFind(int key) {
     auto it = mapEffects.find(key);
     return it == mapEffects.end() ? 0 : it->second;
-}
-
-// Monster groups and the drop table arrive with the monster work.
-void GamePalyLayer::InitComputerMonster() {}
-
-eng::Vec2 GamePalyLayer::GetMonsterDoorPostion(int index) const {
-    if (index < 0 || index >= int(vecMonsterDoors.size())) return {};
-    return GetMapXYPosition(vecMonsterDoors[index].first, vecMonsterDoors[index].second);
 }
 
 int GamePalyLayer::seatOfPlayer(uint64_t playerId) const {

@@ -128,27 +128,20 @@ enum SocialPopupId {
     kPopupChat = 55,
 };
 
-// The reward popups of the main menu's host and what the claim answers call on them while they
-// are open. Each popup implements the view of its row; the answers cast GetPopupLayer(id) to it.
-//   48 sign-in        SignInView::DoActionSingIn(day, itemId, count)   after 2101
-//   49 login-day gifts GiftRowsView::DoActionSingIn(id)                after 2103
-//   51 online gifts    GiftRowsView::DoActionSingIn(0)                 after 2105
-//   50 special offers  BuyToastView::ShowBuySucessfull()                after 2111
-enum RewardPopupId {
+// The reward popups as their claim answers reach them: the online (51, after 2105) and login-day
+// (49, after 2103) gifts rebuild their rows, the sign-in grid (48, after 2101) checks the day's
+// cell, the special offers (50, after 2111) show their toast.
+class GiftPopupView {
+public:
+    virtual ~GiftPopupView() = default;
+    virtual void DoActionSingIn(int /*day*/) {}
+    virtual void ShowBuySucessfull() {}
+};
+enum GiftPopupId {
     kPopupSignIn = 48,
-    kPopupLoginGift = 49,
-    kPopupSpecialOffer = 50,
+    kPopupDailyGift = 49,
+    kPopupPrivilege = 50,
     kPopupOnlineGift = 51,
-};
-class SignInView {
-public:
-    virtual ~SignInView() = default;
-    virtual void DoActionSingIn(int day, int itemId, int count) = 0;  // marks that day's cell signed
-};
-class GiftRowsView {
-public:
-    virtual ~GiftRowsView() = default;
-    virtual void DoActionSingIn(int id) = 0;  // rebuilds the rows
 };
 
 // The economy popups of the host (and, for 16, 30 and 31, of the rooms): backpack, shop, skill

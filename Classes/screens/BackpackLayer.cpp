@@ -62,12 +62,6 @@ BackpackLayer* BackpackLayer::create() {
     return ui::keepIfMade(b, b->init());
 }
 
-ButtonSprite* BackpackLayer::GetButton(int id) const {
-    for (ButtonSprite* b : m_buttons)
-        if (b->nButtonID == id) return b;
-    return nullptr;
-}
-
 bool BackpackLayer::init() {
     if (!MenuPopupLayer::init()) return false;
     const eng::Vec2 offsets[kEquipSlots] = {{-295, 142}, {-295, 73}, {-295, 4}, {-150, 142}, {-150, 73}, {-150, 4}};
@@ -100,11 +94,12 @@ bool BackpackLayer::init() {
         addChild(m_pList, 5);
     }
     AddButton("closeBtn.png", kClose, {342, 220}, 10);
-    AddButton("comm/backpack/backpack_weapon1.png", kWeaponsTab, {-52, 160}, 2, "comm/backpack/backpack_weapon2.png");
-    AddButton("comm/backpack/backpack_dress1.png", kClothesTab, {27, 160}, 2, "comm/backpack/backpack_dress2.png");
-    AddButton("comm/backpack/backpack_item1.png", kItemsTab, {106, 160}, 2, "comm/backpack/backpack_item2.png", "comm/backpack/backpack_prop2.png");
-    AddButton("comm/backpack/backpack_skill1.png", kSkillsTab, {185, 160}, 2, "comm/backpack/backpack_skill2.png");
-    AddButton("comm/backpack/backpack_hero1.png", kHeroesTab, {264, 160}, 2, "comm/backpack/backpack_hero2.png");
+    AddButton("comm/backpack/backpack_weapon1.png", "comm/backpack/backpack_weapon2.png", kWeaponsTab, {-52, 160}, 2);
+    AddButton("comm/backpack/backpack_dress1.png", "comm/backpack/backpack_dress2.png", kClothesTab, {27, 160}, 2);
+    AddButton("comm/backpack/backpack_item1.png", "comm/backpack/backpack_item2.png", "comm/backpack/backpack_prop2.png",
+              kItemsTab, {106, 160}, 2);
+    AddButton("comm/backpack/backpack_skill1.png", "comm/backpack/backpack_skill2.png", kSkillsTab, {185, 160}, 2);
+    AddButton("comm/backpack/backpack_hero1.png", "comm/backpack/backpack_hero2.png", kHeroesTab, {264, 160}, 2);
     m_nTab = kWeaponsTab;
     RefreshAllData();
     scheduleUpdate();

@@ -52,7 +52,6 @@ public:
     DialogLayer* GetDetail() const { return m_pDetail; }
     eng::ProgressTimer* GetBar(int i) const { return m_bars[i]; }
     IconSprite* GetSlot(int i) const { return m_slots[i]; }
-    ButtonSprite* GetButton(int id) const;
     TankNBodySprite* GetHero() const { return m_pHero; }
     eng::Label* GetHeroLabel() const { return m_pHeroLabel; }
 

@@ -38,10 +38,17 @@ eng::Vec2 MenuPopupLayer::Centre(eng::Vec2 offset) const {
     return {m_winSize.width / 2 + offset.x, m_winSize.height / 2 + offset.y};
 }
 
-ButtonSprite* MenuPopupLayer::AddButton(const char* picture, int id, eng::Vec2 offset, int z, const char* pressed,
-                                        const char* disabled) {
-    if (!pressed) pressed = picture;
-    ButtonSprite* b = ButtonSprite::InitButtonFile(picture, pressed, disabled ? disabled : pressed);
+ButtonSprite* MenuPopupLayer::AddButton(const char* picture, int id, eng::Vec2 offset, int z) {
+    return AddButton(picture, picture, id, offset, z);
+}
+
+ButtonSprite* MenuPopupLayer::AddButton(const char* normal, const char* pressed, int id, eng::Vec2 offset, int z) {
+    return AddButton(normal, pressed, pressed, id, offset, z);
+}
+
+ButtonSprite* MenuPopupLayer::AddButton(const char* normal, const char* pressed, const char* disabled, int id,
+                                        eng::Vec2 offset, int z) {
+    ButtonSprite* b = ButtonSprite::InitButtonFile(normal, pressed, disabled);
     if (!b) return nullptr;
     b->nButtonID = id;
     b->setPosition(Centre(offset));
@@ -49,6 +56,12 @@ ButtonSprite* MenuPopupLayer::AddButton(const char* picture, int id, eng::Vec2 o
     b->retain();
     m_buttons.push_back(b);
     return b;
+}
+
+ButtonSprite* MenuPopupLayer::GetButton(int id) const {
+    for (ButtonSprite* b : m_buttons)
+        if (b->nButtonID == id) return b;
+    return nullptr;
 }
 
 ButtonSprite* MenuPopupLayer::ButtonAt(const eng::Vec2& p, std::initializer_list<int> ids) const {

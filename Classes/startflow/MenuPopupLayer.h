@@ -22,16 +22,21 @@ public:
 
     const std::vector<ButtonSprite*>& GetButtons() const { return m_buttons; }
     CellListCtronller* GetList() const { return m_pList; }
+    // The first listed button with that id, or null.
+    ButtonSprite* GetButton(int id) const;
 
     // A scene holding a pump (z 1, tag 0) and the popup (z 2, tag).
     template <class T>
     static eng::Scene* MakeScene(int tag);
 
 protected:
-    // A button at the window centre plus offset, kept in the list; one picture for all three states
-    // unless pressed (and disabled, else the pressed one) are named.
-    ButtonSprite* AddButton(const char* picture, int id, eng::Vec2 offset, int z, const char* pressed = nullptr,
-                            const char* disabled = nullptr);
+    // A button of one picture for all three states at the window centre plus offset; kept in the list.
+    ButtonSprite* AddButton(const char* picture, int id, eng::Vec2 offset, int z);
+    // The same with a pressed picture of its own (tabs and options), also shown when disabled.
+    ButtonSprite* AddButton(const char* normal, const char* pressed, int id, eng::Vec2 offset, int z);
+    // The same with a disabled picture of its own.
+    ButtonSprite* AddButton(const char* normal, const char* pressed, const char* disabled, int id, eng::Vec2 offset,
+                            int z);
     // The list of rows down the popup's left side, 200 x 428 at (-322, -228) from the centre, one
     // column as wide as the row picture and rows 5 apart; a touched row calls InterfaceFunc.
     void AddSideList(const char* rowPicture, int ownerTag);

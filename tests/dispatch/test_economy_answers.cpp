@@ -31,8 +31,7 @@ using Log = std::vector<std::string>;
 class FakePopup : public eng::Layer,
                   public BackpackView,
                   public BuyToastView,
-                  public SignInView,
-                  public GiftRowsView,
+                  public GiftPopupView,
                   public CastleView,
                   public TavernView,
                   public MailView {
@@ -47,9 +46,6 @@ public:
     void RefreshHero() override { note("RefreshHero"); }
     void ShowSaleGem(int g) override { note("ShowSaleGem " + std::to_string(g)); }
     void ShowBuySucessfull() override { note("ShowBuySucessfull"); }
-    void DoActionSingIn(int d, int i, int c) override {
-        note("DoActionSingIn " + std::to_string(d) + " " + std::to_string(i) + " " + std::to_string(c));
-    }
     void DoActionSingIn(int id) override { note("DoActionSingIn " + std::to_string(id)); }
     void ExchangeBuySucessfull() override { note("ExchangeBuySucessfull"); }
     void RefreashData() override { note("RefreashData"); }
@@ -289,7 +285,7 @@ TEST_F(EconomyAnswers, TextsAndPopupCallsByAnswerCodeAndHosts) {
                          m.set_ngem(50);
                      }),
          {42}, {48},
-         {"host42: SetShowDialogValue", "popup42/48: DoActionSingIn 7 3001 2", "host42: RemovePromptEffect 1",
+         {"host42: SetShowDialogValue", "popup42/48: DoActionSingIn 7", "host42: RemovePromptEffect 1",
           "host42: GetGemAction 50"}},
         {"sign-in with the popup closed", 2101, Ack<SignIn>(0, [](SignIn& m) { m.set_ngem(5); }), {42}, {},
          {"host42: SetShowDialogValue", "host42: RemovePromptEffect 1", "host42: GetGemAction 5"}},

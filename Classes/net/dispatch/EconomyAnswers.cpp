@@ -188,8 +188,8 @@ void OnSignInAck(::EventLayer&, const _MessageBuffer& record) {  // 2101
         return;
     }
     if (!host) return;
-    if (SignInView* signIn = OpenPopupAs<SignInView>(host, kPopupSignIn))
-        signIn->DoActionSingIn(ack.nsign(), ack.nitemid(), ack.ncount());
+    // The grid checks the day's cell; the reward itself comes with the syncs.
+    if (GiftPopupView* signIn = OpenPopupAs<GiftPopupView>(host, kPopupSignIn)) signIn->DoActionSingIn(ack.nsign());
     host->RemovePromptEffect(1);
     host->GetGemAction(ack.ngem());
 }
@@ -205,7 +205,7 @@ void OnWeekGiftAck(::EventLayer&, const _MessageBuffer& record) {  // 2103
         return;
     }
     if (PopupHostView* host = MenuHost()) {
-        if (GiftRowsView* gifts = OpenPopupAs<GiftRowsView>(host, kPopupLoginGift)) gifts->DoActionSingIn(ack.nid());
+        if (GiftPopupView* gifts = OpenPopupAs<GiftPopupView>(host, kPopupDailyGift)) gifts->DoActionSingIn(ack.nid());
         host->RemovePromptEffect(2);
     }
     ShowKey("ReceiveSuccess");
@@ -226,7 +226,7 @@ void OnActiveGiftAck(::EventLayer&, const _MessageBuffer& record) {  // 2105
         default: ShowFailureCode("Wrong", code); return;
     }
     if (PopupHostView* host = MenuHost()) {
-        if (GiftRowsView* gifts = OpenPopupAs<GiftRowsView>(host, kPopupOnlineGift)) gifts->DoActionSingIn(0);
+        if (GiftPopupView* gifts = OpenPopupAs<GiftPopupView>(host, kPopupOnlineGift)) gifts->DoActionSingIn(0);
         host->RemovePromptEffect(4);
     }
     ShowKey("SuccessfulOperation");
@@ -263,7 +263,7 @@ void OnSpecialOfferAck(::EventLayer&, const _MessageBuffer& record) {  // 2111
     PopupHostView* host = MenuHost();
     if (!host) return;
     host->RemovePromptEffect(3);
-    if (BuyToastView* offers = OpenPopupAs<BuyToastView>(host, kPopupSpecialOffer)) offers->ShowBuySucessfull();
+    if (GiftPopupView* offers = OpenPopupAs<GiftPopupView>(host, kPopupPrivilege)) offers->ShowBuySucessfull();
 }
 
 void OnBillBoardGiftAck(::EventLayer&, const _MessageBuffer& record) {  // 5007; the waiting box stays
