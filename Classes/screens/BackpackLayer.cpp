@@ -4,6 +4,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/GameLog.h"
 #include "engine/Menu.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
@@ -233,6 +234,8 @@ void BackpackLayer::ShowItemInfo(int tab) {
             AddGoodsRow(tag);
     }
     for (int i = 0; i < rows.freeRows; ++i) AddFreeRow();
+    eng::gamelog::write("screen", "BackpackLayer tab " + std::to_string(tab) + " rows " +
+                                      std::to_string(rows.tags.size()) + " free " + std::to_string(rows.freeRows));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "screens/MailLayer.h"
 
+#include "engine/GameLog.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
 #include "foundation/TablesManager.h"
@@ -91,6 +92,7 @@ void MailLayer::ShowPlayerMailData() {
         m_pList->InsertStringMessage(cell);
         ++listed;
     }
+    eng::gamelog::write("screen", "MailLayer rows " + std::to_string(listed));
     if (listed == 0)
         if (eng::Scene* s = eng::Director::getInstance()->getRunningScene())
             if (auto* town = dynamic_cast<MainMenuLayer*>(s->getChildByTag(kTagTown))) town->ClearPromptFlag(0);
