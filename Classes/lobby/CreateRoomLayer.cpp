@@ -303,7 +303,9 @@ void CreateRoomLayer::RemoveMapDialogLayer() {
     dialogs_->RemovePopup(kCopyPicker);
 }
 
-BackpackPopup* CreateRoomLayer::GetBackpackLayer() { return dynamic_cast<BackpackPopup*>(dialogs_->GetPopup(kBackpack)); }
+BackpackView* CreateRoomLayer::GetBackpackView() { return dynamic_cast<BackpackView*>(dialogs_->GetPopup(kBackpack)); }
+
+BuyToastView* CreateRoomLayer::GetShopView() { return dynamic_cast<BuyToastView*>(dialogs_->GetPopup(kShop)); }
 
 // The map button: the PVP map picker, or in co-op and union PVE rooms the copy picker, each from
 // its registered factory. Both stand at once at their scale, without the popup's growth: the map

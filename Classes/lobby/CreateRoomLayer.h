@@ -63,15 +63,15 @@ public:
     void SetSeatStatus(int seat, int locked) override;
     void SetHeroStatus(int seat, int ready) override;
     void ChangeHero(int seat, int heroType) override;
-    BackpackPopup* GetBackpackLayer() override;
+    BackpackView* GetBackpackView() override;
+    BuyToastView* GetShopView() override;
     void RemovePlayerInfoDialogLayer() override;
     void ReloadChatDialog() override;
-    void RemoveDialogLayer() override;
 
     // ---- seats
     void ShowPlayerSeat(int type, bool now);
     void ClearSeatHero(int seat);
-    void RefreshHeroClosthes(int seat, int itemId);
+    void RefreshHeroClosthes(int seat, int itemId) override;
     void ShowReadyClickEffect();
     void RemoveReadyClickEffect();
     void HeroMoveend(void*) { bSeatsMoving = false; }
@@ -92,6 +92,7 @@ public:
     void ShowPopDialogLayer(int kind);
     void ShowPlayerInfoDialogLayer(uint64_t id, const std::string& name, int level, int vipLevel, int sex, int heroId,
                                    int seat, int wins, int losses);
+    void RemoveDialogLayer() override;
     void RemoveMapDialogLayer();
     void ShowMapPicker();
     void ShowWaitingDialog();

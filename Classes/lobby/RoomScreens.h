@@ -21,13 +21,6 @@ struct _pvp_room_info {
     int32_t nRoomGameMode;  // 0 shooting, 1 bomb
 };
 
-// The backpack popup as the hero-change answer reaches it.
-class BackpackPopup {
-public:
-    virtual ~BackpackPopup() = default;
-    virtual void RefreshHero() = 0;
-};
-
 // The player card as the room screen fills it.
 class PlayerCard {
 public:
@@ -36,7 +29,7 @@ public:
                                     int seat, int wins, int losses) = 0;
 };
 
-class RoomScreen : public ScreenMessageHost {
+class RoomScreen : public RoomHostView {
 public:
     virtual void RevmoveSeatHero(int seat) = 0;
     virtual void ClearSeatHeroData() = 0;
@@ -49,11 +42,10 @@ public:
     virtual void SetSeatStatus(int seat, int locked) = 0;
     virtual void SetHeroStatus(int seat, int ready) = 0;
     virtual void ChangeHero(int seat, int heroType) = 0;
-    virtual BackpackPopup* GetBackpackLayer() = 0;
     virtual void RemovePlayerInfoDialogLayer() = 0;
 };
 
-class ArenaScreen : public ScreenMessageHost {
+class ArenaScreen : public RoomHostView {
 public:
     virtual void ClearRoomArray() = 0;
     virtual void SetRoomInfo(const _pvp_room_info& info, int index) = 0;

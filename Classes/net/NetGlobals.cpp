@@ -71,3 +71,4 @@ std::deque<_message_data_info> message_list;
 std::string strPayGatewayUrl = "http://127.0.0.1:8090";
 
 int nClientProductID = 0;
+std::string strServerOrderID;

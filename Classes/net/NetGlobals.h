@@ -80,5 +80,7 @@ extern std::deque<_message_data_info> message_list;
 // The payment gateway's address (a setting; no path).
 extern std::string strPayGatewayUrl;
 
-// The product or backpack slot of the purchase or gift in progress.
+// The payment the last recharge order started: its pay id and the server's order id, kept whole
+// so that the pay check can name the very order it confirms.
 extern int nClientProductID;
+extern std::string strServerOrderID;

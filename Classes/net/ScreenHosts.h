@@ -44,7 +44,9 @@ public:
 class BackpackView {
 public:
     virtual ~BackpackView() = default;
-    virtual void RefreshAllData() = 0;
+    virtual void RefreshAllData() = 0;       // after the inventory sync, an equip, a take-off, a sale
+    virtual void RefreshHero() {}            // the figure and the bars, after a hero change
+    virtual void ShowSaleGem(int /*gems*/) {}  // the sale's reward toast
 };
 class FriendView {
 public:
@@ -57,6 +59,10 @@ class PopupHostView : public ScreenMessageHost {
 public:
     virtual void ShowWaitingDialog() {}
     virtual void RefreshPlayerInfo() {}
+    virtual void ChangeHero() {}              // the panel's portrait, after a hero change
+    virtual void RemovePromptEffect(int) {}   // a red dot: 1 sign-in, 2 weekly gift, 3 offer, 4 online gift
+    virtual void GetGemAction(int /*gems*/) {}  // the floating gem reward
+    virtual void SetShowDialogValue() {}      // the sign-in answer lets the host take touches again
     virtual MailView* GetMailView() { return nullptr; }
     virtual BackpackView* GetBackpackView() { return nullptr; }
     virtual FriendView* GetFriendView() { return nullptr; }
@@ -74,10 +80,23 @@ public:
     virtual void SetClientUpdateOpenFlag() = 0;
 };
 
-// The room screen (tag 9) and its backpack popup.
+// The popups that open over a screen and that the economy answers tell: the backpack, the shop
+// and the skill shop after a purchase.
+class BuyToastView {
+public:
+    virtual ~BuyToastView() = default;
+    virtual void ShowBuySucessfull() = 0;
+};
+
+// The room screen (tag 9) and the room list (tag 19): the popups they open over themselves.
 class RoomHostView : public ScreenMessageHost {
 public:
+    virtual void ShowWaitingDialog() {}
     virtual BackpackView* GetBackpackView() { return nullptr; }
+    virtual BuyToastView* GetShopView() { return nullptr; }
+    virtual BuyToastView* GetMineView() { return nullptr; }
+    // The seat's figure puts on the clothes an equip answer names (the room screen only).
+    virtual void RefreshHeroClosthes(int /*seat*/, int /*clothesItemId*/) {}
 };
 
 // The battle HUD (tag 2): redraws its item buttons after the attributes change.
@@ -91,13 +110,13 @@ namespace eng {
 class Node;
 }
 
-// The popups the social and mail answers refresh while they are open; each overrides its own.
+// The popups the social answers refresh while they are open; each overrides its own (the mail
+// popup is a MailView).
 class AnswerRefreshedPopup {
 public:
     virtual ~AnswerRefreshedPopup() = default;
     virtual void ShowMessageBoard() {}    // the chat popup, after a chat line
     virtual void ReFreashData() {}        // the friends popup, after a gift
-    virtual void ShowPlayerMailData() {}  // the mail popup, after a mail answer
     virtual void ShowBoardList() {}       // the leaderboard popup, after the boards
 };
 
@@ -109,9 +128,9 @@ enum SocialPopupId {
     kPopupChat = 55,
 };
 
-// The reward popups as their claim answers reach them: the online (51) and login-day (49) gifts
-// rebuild their rows, the sign-in grid (48) checks the day's cell, the special offers (50) show
-// their toast.
+// The reward popups as their claim answers reach them: the online (51, after 2105) and login-day
+// (49, after 2103) gifts rebuild their rows, the sign-in grid (48, after 2101) checks the day's
+// cell, the special offers (50, after 2111) show their toast.
 class GiftPopupView {
 public:
     virtual ~GiftPopupView() = default;
@@ -124,6 +143,33 @@ enum GiftPopupId {
     kPopupPrivilege = 50,
     kPopupOnlineGift = 51,
 };
+
+// The economy popups of the host (and, for 16, 30 and 31, of the rooms): backpack, shop, skill
+// shop, castle exchange, tavern.
+enum EconomyPopupId {
+    kPopupBackpack = 16,
+    kPopupShop = 30,
+    kPopupSkillShop = 31,
+    kPopupCastle = 32,
+    kPopupTavern = 38,
+};
+class CastleView {
+public:
+    virtual ~CastleView() = default;
+    virtual void ExchangeBuySucessfull() = 0;
+    virtual void RefreashData() = 0;
+};
+class TavernView {
+public:
+    virtual ~TavernView() = default;
+    virtual void ShowAllHero() = 0;
+};
+
+// The host's open popup of that id as the view V, or null (no host, closed, or not that view).
+template <class V>
+V* OpenPopupAs(PopupHostView* host, int id) {
+    return host ? dynamic_cast<V*>(host->GetPopupLayer(id)) : nullptr;
+}
 
 // A screen with a chat board of its own (room 9, PVE world map 35, room list 19).
 class ChatBoardHost {

@@ -4,6 +4,7 @@
 #include "foundation/GlobalData.h"
 #include "lobby/CreateRoomLayer.h"
 #include "lobby/FightChoiceLayer.h"
+#include "screens/BackpackLayer.h"
 #include "screens/ChatDialogLayer.h"
 #include "screens/DailyGiftLayer.h"
 #include "screens/DailyPrivilegeLayer.h"
@@ -12,6 +13,7 @@
 #include "screens/GameSettingLayer.h"
 #include "screens/GameShareLayer.h"
 #include "screens/HeroLeaderLayer.h"
+#include "screens/MailLayer.h"
 #include "screens/OnlineGiftLayer.h"
 #include "screens/ShareLayer.h"
 #include "screens/TaskLayer.h"
@@ -34,6 +36,13 @@ eng::Node* RoomChatPopup() {
         chat->SetInpubBox(box);
     }
     return chat;
+}
+
+// The room screen opens the backpack as it is made: its list takes the scale the town's host gives.
+eng::Node* RoomBackpackPopup() {
+    BackpackLayer* bag = BackpackLayer::create();
+    if (bag) bag->SetScaleValue(nScaleUIPercent * 1.1f);
+    return bag;
 }
 
 }  // namespace
@@ -59,4 +68,9 @@ void RegisterScreenPopups() {
     TransitionLoadingLayer::RegisterScene(NoticeLayer::kTag, [] { return NoticeLayer::scene(); });
     MainMenuExtLayer::RegisterPopup(GameShareLayer::kTag, [] { return GameShareLayer::create(); });
     MainMenuExtLayer::ShareLayerFactory() = [] { return ShareLayer::create(); };
+    MainMenuExtLayer::RegisterPopup(BackpackLayer::kTag, [] { return BackpackLayer::create(); });
+    CreateRoomLayer::RegisterPopup(CreateRoomLayer::kBackpack, [](int) { return RoomBackpackPopup(); });
+    TransitionLoadingLayer::RegisterScene(BackpackLayer::kTag, [] { return BackpackLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(MailLayer::kTag, [] { return MailLayer::create(); });
+    TransitionLoadingLayer::RegisterScene(MailLayer::kTag, [] { return MailLayer::scene(); });
 }

@@ -18,16 +18,7 @@ bool HelperLayer::init() {
         this, [this](eng::Touch* t) { return TouchBegan(t); }, {}, [this](eng::Touch* t) { TouchEnded(t); });
     ui::addPicture(this, "comm/helper/helper.png", false, Centre({0, 0}), 0);
     AddButton("closeBtn.png", kCloseId, {342, 220}, 10);
-    eng::Size row;
-    if (eng::Sprite* probe = eng::Sprite::create(kRowPicture)) row = probe->getContentSize();
-    if ((m_pList = CellListCtronller::create(eng::Size(200, 428)))) {
-        m_pList->ShowTableViewList(22, 1, row.width, row.height + 5, 1);
-        m_pList->SetPrentLayerTag(kTag);
-        m_pList->setAnchorPoint({0, 0});
-        m_pList->setPosition(Centre({-322, -228}));
-        m_pList->pParentLayer = this;
-        addChild(m_pList, 5);
-    }
+    AddSideList(kRowPicture, kTag);
     if ((m_pBody = eng::Label::createWithSystemFont("", "", 21, eng::Size(380, 380)))) {
         m_pBody->setAnchorPoint({0, 1});
         m_pBody->setTextColor(kInk);

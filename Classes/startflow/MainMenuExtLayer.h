@@ -83,11 +83,11 @@ public:
     void ShowWaitingDialog(int waitingType);
     void ShowWaitingDialogEnd(int waitingType);
     void RemoveWaitingDialog() override;
-    void SetShowDialogValue();
+    void SetShowDialogValue() override;
     void ShowPlayerChallengeDialog();
     void toExtensionsMainLayer1(eng::Node* item);
     void ShowOpenLevelAction(int level);
-    void GetGemAction(int amount);
+    void GetGemAction(int amount) override;
     void ShowBuySucessfull();
     void ExchangeBuySucessfull();
     void GiveGiftSucessfull();
@@ -108,14 +108,14 @@ public:
     void ShowButtonAction(void* = nullptr);
     void GamePrompt();
     int CheckPromptEffect(int tag) const;
-    void RemovePromptEffect(int tag);
+    void RemovePromptEffect(int tag) override;
     void ShowHeroInfo();
     void RefreshPlayerInfo() override;
     // The open popups the record syncs refresh (mail 37, backpack 16, friends 33), or null.
     MailView* GetMailView() override;
     BackpackView* GetBackpackView() override;
     FriendView* GetFriendView() override;
-    void ChangeHero();
+    void ChangeHero() override;
     void ShowSystemNotice();
     void SetLabelStartPostion();
     void ShowChatMessage();

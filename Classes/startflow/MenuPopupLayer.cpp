@@ -43,7 +43,12 @@ ButtonSprite* MenuPopupLayer::AddButton(const char* picture, int id, eng::Vec2 o
 }
 
 ButtonSprite* MenuPopupLayer::AddButton(const char* normal, const char* pressed, int id, eng::Vec2 offset, int z) {
-    ButtonSprite* b = ButtonSprite::InitButtonFile(normal, pressed, pressed);
+    return AddButton(normal, pressed, pressed, id, offset, z);
+}
+
+ButtonSprite* MenuPopupLayer::AddButton(const char* normal, const char* pressed, const char* disabled, int id,
+                                        eng::Vec2 offset, int z) {
+    ButtonSprite* b = ButtonSprite::InitButtonFile(normal, pressed, disabled);
     if (!b) return nullptr;
     b->nButtonID = id;
     b->setPosition(Centre(offset));
@@ -72,4 +77,16 @@ void MenuPopupLayer::PressButton(ButtonSprite* b) {
 
 void MenuPopupLayer::ReleaseButton(ButtonSprite* b) {
     if (b) b->runAction(eng::ScaleTo::create(0.1f, b->getScaleValue()));
+}
+
+void MenuPopupLayer::AddSideList(const char* rowPicture, int ownerTag) {
+    eng::Size row;
+    if (eng::Sprite* probe = eng::Sprite::create(rowPicture)) row = probe->getContentSize();
+    if (!(m_pList = CellListCtronller::create(eng::Size(200, 428)))) return;
+    m_pList->ShowTableViewList(22, 1, row.width, row.height + 5, 1);
+    m_pList->SetPrentLayerTag(ownerTag);
+    m_pList->setAnchorPoint({0, 0});
+    m_pList->setPosition(Centre({-322, -228}));
+    m_pList->pParentLayer = this;
+    addChild(m_pList, 5);
 }

@@ -32,8 +32,14 @@ public:
 protected:
     // A button of one picture for all three states at the window centre plus offset; kept in the list.
     ButtonSprite* AddButton(const char* picture, int id, eng::Vec2 offset, int z);
-    // The same with a pressed picture of its own (tabs and options).
+    // The same with a pressed picture of its own (tabs and options), also shown when disabled.
     ButtonSprite* AddButton(const char* normal, const char* pressed, int id, eng::Vec2 offset, int z);
+    // The same with a disabled picture of its own.
+    ButtonSprite* AddButton(const char* normal, const char* pressed, const char* disabled, int id, eng::Vec2 offset,
+                            int z);
+    // The list of rows down the popup's left side, 200 x 428 at (-322, -228) from the centre, one
+    // column as wide as the row picture and rows 5 apart; a touched row calls InterfaceFunc.
+    void AddSideList(const char* rowPicture, int ownerTag);
     // The first listed button under the point whose id is one of ids.
     ButtonSprite* ButtonAt(const eng::Vec2& point, std::initializer_list<int> ids) const;
     void PressButton(ButtonSprite* b);

@@ -36,9 +36,10 @@ public:
     std::vector<std::string>* log = nullptr;
 };
 
-class StandInBackpack : public BackpackPopup {
+class StandInBackpack : public BackpackView {
 public:
     explicit StandInBackpack(std::vector<std::string>* l) : log(l) {}
+    void RefreshAllData() override { log->push_back("backpack RefreshAllData"); }
     void RefreshHero() override { log->push_back("backpack RefreshHero"); }
     std::vector<std::string>* log;
 };
@@ -65,9 +66,9 @@ public:
     void SetSeatStatus(int s, int l) override { note("SetSeatStatus " + std::to_string(s) + " " + std::to_string(l)); }
     void SetHeroStatus(int s, int r) override { note("SetHeroStatus " + std::to_string(s) + " " + std::to_string(r)); }
     void ChangeHero(int s, int h) override { note("ChangeHero " + std::to_string(s) + " " + std::to_string(h)); }
-    BackpackPopup* GetBackpackLayer() override { return backpack; }
+    BackpackView* GetBackpackView() override { return backpack; }
     void RemovePlayerInfoDialogLayer() override { note("RemovePlayerInfoDialogLayer"); }
-    BackpackPopup* backpack = nullptr;
+    BackpackView* backpack = nullptr;
 };
 
 class StandInArena : public eng::Layer, public ArenaScreen, public Recorder {

@@ -22,7 +22,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // A popup the answers refresh; it notes which refresh reached it.
-class FakePopup : public eng::Layer, public AnswerRefreshedPopup {
+class FakePopup : public eng::Layer, public AnswerRefreshedPopup, public MailView {
 public:
     static FakePopup* create(Log* log, int id) {
         auto* p = new FakePopup;

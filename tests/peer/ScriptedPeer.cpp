@@ -87,6 +87,85 @@ Req Parsed(const Frame& request) {
     return r;
 }
 
+// ---- the economy family: equip, take off, sale, hero change, purchases, claims, recharge, codes ----
+
+// The result code and one field copied from the request (the same field number in the answer);
+// a rule's own value for the field wins.
+template <class Req, class Ack, class Copy>
+Builder EchoAnswer(Copy copy) {
+    return [copy](const Fields& f, const Frame& request) {
+        Ack m;
+        SetAck(m, f);
+        copy(m, Parsed<Req>(request), f);
+        return m.SerializePartialAsString();
+    };
+}
+
+// The equip and take-off answers: the room, seat and clothes only when the rule names them.
+template <class Ack>
+std::string EquipAnswer(const Fields& f, const Frame&) {
+    Ack m;
+    SetAck(m, f);
+    if (Has(f, "NRoomID")) m.set_nroomid(static_cast<int32_t>(Num(f, "NRoomID")));
+    if (Has(f, "NSeatID")) m.set_nseatid(static_cast<int32_t>(Num(f, "NSeatID")));
+    if (Has(f, "NClosthID")) m.set_nclosthid(static_cast<int32_t>(Num(f, "NClosthID")));
+    return m.SerializePartialAsString();
+}
+
+// Answers with a result code and a gem amount.
+template <class Ack>
+std::string GemAnswer(const Fields& f, const Frame&) {
+    Ack m;
+    SetAck(m, f);
+    m.set_ngem(static_cast<int32_t>(Num(f, "NGem", 10)));
+    return m.SerializePartialAsString();
+}
+
+int32_t Int(const Fields& f, const char* key, long long def) { return static_cast<int32_t>(Num(f, key, def)); }
+
+void AddEconomyAnswers(std::map<uint32_t, Builder>& t) {
+    t[1047] = EquipAnswer<game::ProtocolPlayerEquipItemAckPacket_1047>;
+    t[1049] = EquipAnswer<game::ProtocolPlayerTakeOffEquipItemAckPacket_1049>;
+    t[1051] = GemAnswer<game::ProtocolPlayerSaleItemAckPacket_1051>;
+    t[5007] = GemAnswer<game::ProtocolGetBillBoardGiftPacketAck_5007>;
+    t[7003] = GemAnswer<game::ProtocolPlayerGameCodeAck_7003>;
+    t[1067] = EchoAnswer<game::ProtocolPlayerEquipHeroPacket_1066, game::ProtocolPlayerEquipHeroPacketAck_1067>(
+        [](auto& m, const auto& r, const Fields& f) { m.set_nheroid(Int(f, "NHeroID", r.nheroid())); });
+    t[2001] = EchoAnswer<game::ProtocolBuyProduct_2000, game::ProtocolBuyProductAck_2001>(
+        [](auto& m, const auto& r, const Fields& f) { m.set_nproductid(Int(f, "NProductID", r.nproductid())); });
+    t[2003] = EchoAnswer<game::ProtocolChongzhi_2002, game::ProtocolChongzhiAck_2003>(
+        [](auto& m, const auto& r, const Fields& f) { m.set_nplatformid(Int(f, "NPlatformID", r.nproductid())); });
+    t[2005] = EchoAnswer<game::ProtocolHeroRecruit_2004, game::ProtocolHeroRecruitAck_2005>(
+        [](auto& m, const auto& r, const Fields& f) { m.set_nheroid(Int(f, "NHeroID", r.nheroid())); });
+    t[2101] = [](const Fields& f, const Frame&) {
+        game::ProtocolSignInAck_2101 m;
+        SetAck(m, f);
+        m.set_nsign(Int(f, "NSign", 0));
+        m.set_nitemid(Int(f, "NItemID", 0));
+        m.set_ncount(Int(f, "NCount", 0));
+        m.set_ngem(Int(f, "NGem", 0));
+        return m.SerializePartialAsString();
+    };
+    t[2103] = EchoAnswer<game::ProtocolGetWeekGift_2102, game::ProtocolGetWeekGiftAck_2103>(
+        [](auto& m, const auto& r, const Fields& f) { m.set_nid(Int(f, "NID", r.nid())); });
+    t[2105] = ResultOnlyAnswer<game::ProtocolGetActiveGiftAck_2105>;
+    t[2107] = EchoAnswer<game::ProtocolExchangeProduct_2106, game::ProtocolExchangeProductAck_2107>(
+        [](auto& m, const auto& r, const Fields& f) { m.set_nproductid(Int(f, "NProductID", r.nproductid())); });
+    t[2111] = EchoAnswer<game::ProtocolBuyEveryDaySpacilProduct_2110, game::ProtocolBuyEveryDaySpacilProductAck_2111>(
+        [](auto& m, const auto& r, const Fields& f) { m.set_nproductid(Int(f, "NProductID", r.nproductid())); });
+    t[7001] = EchoAnswer<game::ProtocolPlayerPayProduct_7000, game::ProtocolPlayerPayProductAck_7001>(
+        [](auto& m, const auto& r, const Fields& f) {
+            m.set_npayid(Int(f, "NPayID", r.npayid()));
+            m.set_nnplayerid(Num(f, "NnPlayerID", 1001));
+            m.set_strorderid(Text(f, "StrOrderID", "O-1"));
+        });
+    t[3101] = EchoAnswer<game::ProtocolOpenMailPacket_3100, game::ProtocolOpenMailPacketAck_3101>(
+        [](auto& m, const auto& r, const Fields& f) { m.set_nid(Int(f, "NID", r.nid())); });
+    t[3103] = EchoAnswer<game::ProtocolDeleteMailPacket_3102, game::ProtocolDeleteMailPacketAck_3103>(
+        [](auto& m, const auto& r, const Fields& f) { m.set_nid(Int(f, "NID", r.nid())); });
+}
+
+
 // "Ready=4,5": seats whose players are ready; "Seats=0,4,5": the occupied seats of the room.
 std::vector<int> Ints(const Fields& f, const char* key, const std::string& def) {
     std::vector<int> out;
@@ -496,6 +575,7 @@ const std::map<uint32_t, Builder>& Builders() {
         };
         AddRoomAnswers(t);
         AddSocialAnswers(t);
+        AddEconomyAnswers(t);
         return t;
     }();
     return table;
@@ -560,7 +640,24 @@ std::string ScriptedPeer::DefaultScript() {
            "2529 2530 AckFlag=0\n"
            "1114 1115 AckFlag=0\n"
            "5008 5009 AckFlag=0\n"
-           "1041 1042 AckFlag=0\n";
+           "1041 1042 AckFlag=0\n"
+           "1046 1047 AckFlag=0\n"
+           "1048 1049 AckFlag=0\n"
+           "1050 1051 AckFlag=0 NGem=10\n"
+           "1066 1067 AckFlag=0\n"
+           "2000 2001 AckFlag=0\n"
+           "2002 2003 AckFlag=0\n"
+           "2004 2005 AckFlag=0\n"
+           "2100 2101 AckFlag=0 NSign=0\n"
+           "2102 2103 AckFlag=0\n"
+           "2104 2105 AckFlag=0\n"
+           "2106 2107 AckFlag=0\n"
+           "2110 2111 AckFlag=0\n"
+           "5006 5007 AckFlag=0 NGem=10\n"
+           "7000 7001 AckFlag=0 StrOrderID=O-1\n"
+           "7002 7003 AckFlag=0 NGem=10\n"
+           "3100 3101 AckFlag=0\n"
+           "3102 3103 AckFlag=0\n";
 }
 
 bool ScriptedPeer::LoadScript(const std::string& text, std::string* error) {

@@ -111,6 +111,23 @@ void OnDeleteMailAck(::EventLayer& layer, const _MessageBuffer& record);       /
 void OnBillBoardAck(::EventLayer& layer, const _MessageBuffer& record);        // 5005
 void OnSystemNotice(::EventLayer& layer, const _MessageBuffer& record);        // 7004
 
+// The handlers of the economy family.
+void OnEquipItemAck(::EventLayer& layer, const _MessageBuffer& record);        // 1047
+void OnTakeOffEquipAck(::EventLayer& layer, const _MessageBuffer& record);     // 1049
+void OnSaleItemAck(::EventLayer& layer, const _MessageBuffer& record);         // 1051
+void OnEquipHeroAck(::EventLayer& layer, const _MessageBuffer& record);        // 1067
+void OnBuyProductAck(::EventLayer& layer, const _MessageBuffer& record);       // 2001
+void OnRechargeAck(::EventLayer& layer, const _MessageBuffer& record);         // 2003
+void OnHeroRecruitAck(::EventLayer& layer, const _MessageBuffer& record);      // 2005
+void OnSignInAck(::EventLayer& layer, const _MessageBuffer& record);           // 2101
+void OnWeekGiftAck(::EventLayer& layer, const _MessageBuffer& record);         // 2103
+void OnActiveGiftAck(::EventLayer& layer, const _MessageBuffer& record);       // 2105
+void OnExchangeProductAck(::EventLayer& layer, const _MessageBuffer& record);  // 2107
+void OnSpecialOfferAck(::EventLayer& layer, const _MessageBuffer& record);     // 2111
+void OnBillBoardGiftAck(::EventLayer& layer, const _MessageBuffer& record);    // 5007
+void OnPayProductAck(::EventLayer& layer, const _MessageBuffer& record);       // 7001
+void OnGameCodeAck(::EventLayer& layer, const _MessageBuffer& record);         // 7003
+
 // Puts a chat line at the front of the history, the oldest going beyond its limit.
 void AddChatLine(int channel, const std::string& name, const std::string& text);
 

@@ -260,7 +260,7 @@ void OnChangeHeroAck(EventLayer&, const _MessageBuffer& record) {  // 2521
     if (!InRoomScene() || !lobby::IsSeat(seat)) return;
     if (CBattleRoom.seats[seat].nPlayerID == CPlayerData.nPlayerID) CPlayerData.nHeroID = ack.nheroid();
     if (RoomScreen* room = Room()) {
-        if (BackpackPopup* backpack = room->GetBackpackLayer()) backpack->RefreshHero();
+        if (BackpackView* backpack = room->GetBackpackView()) backpack->RefreshHero();
         room->ChangeHero(seat, ack.nheroid());
     }
 }

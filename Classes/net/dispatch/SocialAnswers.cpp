@@ -129,7 +129,7 @@ void MailResult(const _MessageBuffer& record) {
         ShowFailureCode("OperationFailed", code);
         return;
     }
-    if (AnswerRefreshedPopup* mail = OpenPopup(kPopupMail)) mail->ShowPlayerMailData();
+    if (MailView* mail = OpenPopupAs<MailView>(MenuHost(), kPopupMail)) mail->ShowPlayerMailData();
 }
 
 // 3101, and 3102, which answers in the open answer's layout.
