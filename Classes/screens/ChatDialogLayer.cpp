@@ -4,6 +4,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 #include "engine/Platform.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
@@ -142,7 +143,11 @@ void ChatDialogLayer::SetScaleValue(float s) {
     MenuPopupLayer::SetScaleValue(s);
 }
 
-void ChatDialogLayer::SetInpubBox(eng::EditBox* box) { m_pInput = box; }
+void ChatDialogLayer::SetInpubBox(eng::EditBox* box) {
+    // One box a popup: one handed over later replaces the first, which leaves its screen.
+    if (m_pInput && m_pInput.get() != box) m_pInput->removeFromParentAndCleanup(true);
+    m_pInput = box;
+}
 
 void ChatDialogLayer::showInputBoxEdit() {
     if (m_pInput) m_pInput->setVisible(true);
@@ -153,6 +158,7 @@ void ChatDialogLayer::showInputBoxEdit() {
 void ChatDialogLayer::ShowMessageBoard() {
     ReloadMessage();
     if (m_pBoard) m_pBoard->ReloadMessageBoard();
+    eng::gamelog::write("screen", "ChatDialogLayer tab=" + std::to_string(m_nTab) + " lines=" + std::to_string(m_nLines));
 }
 
 void ChatDialogLayer::ShowChatInfo(int tab) {
@@ -161,12 +167,15 @@ void ChatDialogLayer::ShowChatInfo(int tab) {
     eng::TableView* table = m_pBoard->GetTableView();
     const eng::Vec2 offset = table ? table->getContentOffset() : eng::Vec2();
     m_pBoard->ClearData();
+    m_nLines = 0;
     if (const TabInfo* t = FindTab(tab)) {
         if (m_pTitle) m_pTitle->setString(t->title);
         m_nChannel = t->channel;
         for (const _message_data_info& line : message_list)
-            if (line.nType == t->channel)
+            if (line.nType == t->channel) {
                 m_pBoard->InsertStringMessage(line.strText.c_str(), line.strName.c_str(), line.nType);
+                ++m_nLines;
+            }
     } else if (m_pTitle) {
         m_pTitle->setString("");
     }
@@ -312,6 +321,7 @@ void ChatDialogLayer::Send() {
                 m_nTarget = CPlayerData.friends[picked->nItemID].nPlayerID;
     const time_t now = eng::platform::now();
     if (now - ttLastSendChatMessageTime < kSendSeconds) {
+        eng::gamelog::write("screen", "ChatDialogLayer refused SentTooFrequently");
         if (eng::Scene* s = eng::Director::getInstance()->getRunningScene())
             if (s->getChildByTag(EventLayer::kTag)) EventLayer::ShowMessageDialog(GetLanguageValue("SentTooFrequently"));
         return;

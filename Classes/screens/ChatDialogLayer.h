@@ -60,6 +60,7 @@ public:
 
     int GetCurrentTab() const { return m_nTab; }
     int GetChannel() const { return m_nChannel; }
+    int GetLineCount() const { return m_nLines; }
     int GetDialogType() const { return m_nKind; }
     uint64_t GetChatTarget() const { return m_nTarget; }
     float GetScaleValue() const { return m_fScale; }
@@ -84,5 +85,6 @@ private:
     // The host's box: held here too, so it lives as long as either of them needs it.
     eng::RefPtr<eng::EditBox> m_pInput;
     ChatBoardLayer* m_pBoard = nullptr;
+    int m_nLines = 0;  // the lines the board shows
     uint64_t m_nTarget = 0;  // the last friend selected when sending; never reset
 };

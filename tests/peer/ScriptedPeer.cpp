@@ -76,7 +76,15 @@ void AddSocialAnswers(std::map<uint32_t, Builder>& t) {
     };
     t[1056] = ResultOnlyAnswer<game::ProtocolPlayerFriendGiftPacketAck_1056>;
     t[1119] = ResultOnlyAnswer<game::ProtocolDeleteFriendRequestAck_1119>;
+    t[7004] = [](const Fields& f, const Frame&) {  // the scrolling system notice, pushed unasked
+        game::ProtocolPlayerSystemNotice_7004 m;
+        m.set_strnotice(Text(f, "Notice", "PeerNotice: the server restarts at noon"));
+        return m.SerializePartialAsString();
+    };
 }
+
+// The social pushes the game connections hear without asking: the system notice.
+bool IsSocialPush(uint32_t id) { return id == 7004; }
 
 // ---- the room family: the room list, entering, creating, the seat data and the seat changes ----
 
@@ -856,8 +864,8 @@ void ScriptedPeer::Loop() {
 }
 
 bool ScriptedPeer::Push(uint32_t id, const std::map<std::string, std::string>& fields) {
-    std::string body = RoomPush(id, fields);
-    if (body.empty()) return false;
+    std::string body = IsSocialPush(id) ? Builders().at(id)(fields, Frame{}) : RoomPush(id, fields);
+    if (body.empty() && !IsSocialPush(id)) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     pushes_.push_back(EncodeFrame(id, 0, body));
     return true;

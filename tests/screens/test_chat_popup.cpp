@@ -7,6 +7,7 @@
 #include "ui/CellListCtronller.h"
 #include "ui/ChatBoardLayer.h"
 #include "ui/DialogHost.h"
+#include "ui/PopupHost.h"
 
 namespace game = com::vurmelox::protocol::game;
 
@@ -356,6 +357,16 @@ TEST_F(ChatPopupTest, UnreachedMembersWaitingBoxRevealAndScene) {
     chat->showInputBoxEdit();
     EXPECT_TRUE(chat->GetInputBox()->isVisible());
     ChatDialogLayer::create()->showInputBoxEdit();  // no box yet: nothing to show
+
+    // A second box handed over replaces the first, which leaves the host.
+    eng::RefPtr<eng::EditBox> first(chat->GetInputBox());
+    eng::EditBox* second = MakeChatInputBox(director()->getWinSize());
+    host()->addChild(second, ChatDialogLayer::kInputBoxZ);
+    chat->SetInpubBox(second);
+    EXPECT_EQ(chat->GetInputBox(), second);
+    EXPECT_EQ(first->getParent(), nullptr);
+    chat->SetInpubBox(second);
+    EXPECT_EQ(second->getParent(), host()) << "the same box again stays";
 
     eng::Scene* s = ChatDialogLayer::scene();
     ASSERT_NE(s, nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -932,6 +933,16 @@ void drawPanel(Canvas& c) {
     set(cr, lighter(c.colour, 0.5), 0.5);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
+    // "well,X,Y,W,H": a dark slot sunk into the panel (a list's or a text box's place), top-left origin.
+    const std::vector<std::string>& a = c.kind.args;
+    for (size_t i = 0; i + 4 < a.size(); ++i) {
+        if (a[i] != "well") continue;
+        const double x = std::atof(a[i + 1].c_str()), y = std::atof(a[i + 2].c_str());
+        const double w = std::atof(a[i + 3].c_str()), h = std::atof(a[i + 4].c_str());
+        roundRect(cr, x, y, w, h, std::min(8.0, std::min(w, h) * 0.25));
+        fillStroke(cr, darker(c.colour, 0.45), lighter(c.colour, 0.35), 1.5, 0.85);
+        i += 4;
+    }
     if (!c.label.empty()) text(cr, c.label, c.w / 2, c.h / 2, std::min(c.h * 0.3, 28.0), ink(c.colour), darker(c.colour, 0.7));
 }
 
