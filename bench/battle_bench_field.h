@@ -71,8 +71,9 @@ struct Options {
     bool monstersStand = false;    // monsters on the monster side with hp enough for the whole run
 };
 
-inline GamePalyLayer* build(const Options& o) {
-    QuietStdout quiet;
+// The headless engine over the packaged root, the tables loaded once per program, the battle's
+// globals reset.
+inline void startEngine() {
     eng::initEngineHeadless();
     eng::Audio::install(std::make_unique<eng::RecordingAudio>());
     auto* fu = eng::FileUtils::getInstance();
@@ -83,6 +84,11 @@ inline GamePalyLayer* build(const Options& o) {
     if (!loaded) Singleton<TablesManager>::instance()->LoadTables();
     loaded = true;
     ResetBattleGlobals();
+}
+
+inline GamePalyLayer* build(const Options& o) {
+    QuietStdout quiet;
+    startEngine();
     GamePlayMode = 2;
     CBattleRoom.clear();
     CPlayerData.clear();
