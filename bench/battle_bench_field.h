@@ -89,10 +89,15 @@ inline void startPackagedEngine() {
     loaded = true;
 }
 
-inline GamePalyLayer* build(const Options& o) {
-    QuietStdout quiet;
+// The same, with the battle's globals reset.
+inline void startEngine() {
     startPackagedEngine();
     ResetBattleGlobals();
+}
+
+inline GamePalyLayer* build(const Options& o) {
+    QuietStdout quiet;
+    startEngine();
     GamePlayMode = 2;
     CBattleRoom.clear();
     CPlayerData.clear();

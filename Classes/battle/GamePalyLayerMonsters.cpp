@@ -562,7 +562,7 @@ void GamePalyLayer::UpdateMonsterData() {
 void GamePalyLayer::InitComputerMonster() {
     const SpawnSource src = modeSource();
     if (!src.groups) return;
-    bLocalGame = GamePlayMode <= 1;
+    if (GamePlayMode <= 1) bLocalGame = true;
     nAwardID = src.award;
     nMonsterArrayIndex = 0;
     nMonsterGroupCount = src.most;
