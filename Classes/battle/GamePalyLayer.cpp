@@ -67,6 +67,7 @@ GamePalyLayer::~GamePalyLayer() {
     giveBack(vecBulletThrow);
     giveBack(vecDropItems);
     giveBack(vecItemThrow);
+    giveBack(vecMirrorHeroes);
 }
 
 eng::Scene* GamePalyLayer::scene() { return scene(GamePalyLayer::create()); }

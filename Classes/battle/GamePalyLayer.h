@@ -374,8 +374,10 @@ public:
     void blink(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at);
     void placedBlast(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at);
     void timeBomb(_item_data_Info& item, TankSprite* user, int f, bool flying);
-    virtual void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
-    virtual void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
+    // Casts a skill for a unit at the place it was cast from; kind is not read.
+    virtual void UseSkillWeapon(TankSprite* caster, int kind, int skillId, _Event_Data_Info* event,
+                                const eng::Vec2& at);
+    virtual void MonsterUseSkill(TankSprite* unit, int kind, int skillId, const eng::Vec2& position);
     void SetSkillExtValue(int, int, std::vector<int>*) {}
     void HeroItemRangeDrop(int, TankSprite*, int, int) {}
     void HeroSkillRangeDrop(int, TankSprite*, int, int, int, const eng::Vec2&) override {}
@@ -391,7 +393,8 @@ public:
     eng::Vec2 GetShowMonsterPostion(int) const { return {}; }
     virtual void ShowMonsterEnd(eng::Node*) {}
     virtual void ComputerMoveingEnd(eng::Node*) {}
-    void ComputerDelayMoveingEnd(eng::Node*) {}
+    // A firing or casting pause is over: the unit may walk again.
+    void ComputerDelayMoveingEnd(eng::Node* unit);
     virtual void MonsterSendBullet(TankSprite*, int, int) {}
     void MonsterSendBulletBomb(TankSprite*, int, int) {}
 
