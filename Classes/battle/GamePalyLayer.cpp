@@ -68,6 +68,11 @@ GamePalyLayer::~GamePalyLayer() {
     giveBack(vecDropItems);
     giveBack(vecItemThrow);
     giveBack(vecMirrorHeroes);
+    // Skill and item shots in flight or standing are held by no list: the field's own give theirs.
+    for (eng::Node* child : getChildren())
+        if (auto* shot = dynamic_cast<SkillBulletSprite*>(child);
+            shot && shot->bCreatorRef && !shot->bReleased && given.insert(shot).second)
+            shot->release();
 }
 
 eng::Scene* GamePalyLayer::scene() { return scene(GamePalyLayer::create()); }
@@ -557,14 +562,6 @@ void GamePalyLayer::AddItemThrowArray(SkillBulletSprite* shot) {
 int GamePalyLayer::EffectMapFind(int key) {
     auto it = mapEffects.find(key);
     return it == mapEffects.end() ? 0 : it->second;
-}
-
-// Monster groups and the drop table arrive with the monster work.
-void GamePalyLayer::InitComputerMonster() {}
-
-eng::Vec2 GamePalyLayer::GetMonsterDoorPostion(int index) const {
-    if (index < 0 || index >= int(vecMonsterDoors.size())) return {};
-    return GetMapXYPosition(vecMonsterDoors[index].first, vecMonsterDoors[index].second);
 }
 
 int GamePalyLayer::seatOfPlayer(uint64_t playerId) const {

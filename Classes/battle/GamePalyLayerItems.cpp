@@ -1,11 +1,14 @@
 // Using a battle item: throws, barrages, traps and pads, blinks, placed blasts and time bombs,
-// and the effects an item puts on units.
+// decoys, disguises, mirror copies, cloaks and the flying-bomb form, and the effects an item puts
+// on units.
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
 #include "battle/InputLayer.h"
 #include "battle/units/SkillBulletSprite.h"
+#include "battle/units/TankNBodySprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Actions.h"
+#include "engine/Sprite.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
 #include "foundation/TablesManager.h"
@@ -66,8 +69,9 @@ void GamePalyLayer::MonsterSendBulletItem(TankSprite* unit, int, int itemId, _Ev
     UseItemWeapon(unit, 0, itemId, event, unit->getPosition());
 }
 
-void GamePalyLayer::UseItemWeapon(TankSprite* user, int, int itemId, _Event_Data_Info*, const eng::Vec2& at) {
-    if (!user || !GetRunningInputLayer()) return;
+void GamePalyLayer::UseItemWeapon(TankSprite* user, int, int itemId, _Event_Data_Info* event, const eng::Vec2& at) {
+    InputLayer* hud = GetRunningInputLayer();
+    if (!user || !hud) return;
     _item_data_Info* item = tables()->GetMapItemDataInfo(itemId);
     if (!item) return;
     const int h = PlaySoundsEffect(item->nSoundID, item->nSoundLoop != 0);
@@ -85,6 +89,19 @@ void GamePalyLayer::UseItemWeapon(TankSprite* user, int, int itemId, _Event_Data
                 addChild(e, 20);
             }
             break;
+        case 2: {
+            EffectSprite* e = EffectSprite::initEffectType(1, item->nItemEffectID, 0, true);
+            if (e) {
+                e->setPosition({user->getContentSize().width / 2, user->getContentSize().height / 2});
+                user->addChild(e, 10);
+            }
+            user->AddDef(item->nAddDefense);
+            user->AddBlood(item->nAddBlood);
+            if (user == pMyHero && item->nBuffKind == 1) hud->SetHeroAttckValue(1, user->GetHeroAttackValue());
+            if (user == pMyHero && item->nBuffKind == 3) hud->SetHeroSpeedValue(1, user->nSpeedValue);
+            user->AddItemAttkList(item, e);
+            break;
+        }
         case 3:
             for (const auto& hero : vecHeroList)
                 if (hero && hero->GetHeroColor() != nColor) {
@@ -118,6 +135,17 @@ void GamePalyLayer::UseItemWeapon(TankSprite* user, int, int itemId, _Event_Data
             }
             break;
         }
+        case 8: decoy(*item, user); break;
+        case 10: disguise(*item, user, event ? event->nExtAttr[0] : DisguiseObstacleId(), at); break;
+        case 12: mirrorCopy(*item, user, at); break;
+        case 14: {
+            const int effect = user->GetHeroColor() != nColor ? item->nUseEffectID : item->nItemEffectID;
+            if (EffectSprite* e = EffectSprite::initEffectType(1, effect, f, true)) {
+                e->setPosition(ptVisibleOrigin + eng::Vec2(sizeVisible.width / 2, sizeVisible.height / 2));
+                hud->addChild(e, 2);
+            }
+            break;
+        }
         case 16:
             for (const auto& m : vecMonsterList)
                 if (m) {
@@ -127,6 +155,14 @@ void GamePalyLayer::UseItemWeapon(TankSprite* user, int, int itemId, _Event_Data
                 }
             break;
         case 17: blink(*item, user, f, at); break;
+        case 19:
+            for (const auto& hero : vecHeroList)
+                if (hero && hero->GetHeroColor() == user->GetHeroColor()) {
+                    hero->ShowItemEffectToMe(item);
+                    DoHeroHideAction(hero.get());
+                    hero->AddItemAttkList(item, nullptr);
+                }
+            break;
         case 20: {
             user->ShowItemEffectToMe(item);
             user->bEffectFlags.bInvisible = 1;
@@ -136,14 +172,33 @@ void GamePalyLayer::UseItemWeapon(TankSprite* user, int, int itemId, _Event_Data
                 eng::CallFuncN::create([this](eng::Node* n) { DoHeroHideAction(dynamic_cast<TankSprite*>(n)); })));
             break;
         }
+        case 21: {
+            user->bEffectFlags.bFlagHidden = 1;
+            user->ShowItemEffectToMe(item);
+            const int side = user->GetHeroColor();
+            if (side == 0 || side == 1) user->AddHeroColorFlag(1 - side);
+            user->AddItemAttkList(item, nullptr);
+            break;
+        }
         case 22:
             if (user->GetHeroColor() != nColor)
                 for (const auto& hero : vecHeroList)
                     if (hero && hero->GetHeroColor() == user->GetHeroColor()) hero->setVisible(true);
             break;
+        case 23: flyBombForm(*item, user, hud); break;
+        case 25:
+            user->ShowItemEffectToMe(item);
+            user->setScale(0.3f);
+            user->setPosition(at);
+            if (nColor == 0) user->setRotation(180);
+            user->AddItemAttkList(item, nullptr);
+            break;
         case 45: RecoverHeroCD(user->nPlayerID); break;
         case 51: placedBlast(*item, user, f, at); break;
         case 54: case 55: timeBomb(*item, user, f, kind == 54); break;
+        case 56:
+            if (user == pMyHero) hud->ShowRadar(true);
+            break;
         default: break;
     }
 }
@@ -263,4 +318,94 @@ void GamePalyLayer::timeBomb(_item_data_Info& item, TankSprite* user, int f, boo
     void (GamePalyLayer::*next)(eng::Node*) = flying ? &GamePalyLayer::DoItemShootBegin : &GamePalyLayer::DoItemCrossShootEnd;
     shot->runAction(eng::Sequence::create(eng::DelayTime::create(float(item.nBurstDelay) / 100.0f),
                                           eng::CallFuncN::create([this, next](eng::Node* n) { (this->*next)(n); })));
+}
+
+// A figure of the user at its feet that draws the enemies' fire while the item lasts.
+void GamePalyLayer::decoy(_item_data_Info& item, TankSprite* user) {
+    TankNBodySprite* figure = TankNBodySprite::initHeroType(user->nHeroID);
+    if (figure) {
+        figure->SetBulletType(0);
+        figure->ShowTankRotation(5);
+        figure->doFootAction(5);
+        figure->setAnchorPoint({0.5f, 0});
+        figure->setPosition({user->getContentSize().width / 2, 0});
+        user->addChild(figure, 0);
+    }
+    user->bEffectFlags.bDecoy = 1;
+    user->AddItemAttkList(&item, figure);
+}
+
+// The obstacle a disguise takes: the (n + 1)-th object cell of the grid for a draw n of 0..19,
+// row by row from the bottom; 0 when the grid holds fewer.
+int GamePalyLayer::DisguiseObstacleId() {
+    const int n = Random() % 20;
+    int seen = 0;
+    for (int r = 0; r < nMapRows; ++r)
+        for (int c = 0; c < nMapCols; ++c)
+            if (const uint8_t* cell = GridCellBytes(c, r); cell && cell[2] != 0 && seen++ == n) return cell[2];
+    return 0;
+}
+
+// The user takes the look of a map object and stands at its cell's centre.
+void GamePalyLayer::disguise(_item_data_Info& item, TankSprite* user, int obstacleId, const eng::Vec2& at) {
+    if (obstacleId == 0 || user->bEffectFlags.bStealth) return;
+    const _pyItemInfo* obstacle = tables()->GetPyItemInfo(obstacleId);
+    if (!obstacle || obstacle->strFrameName.empty()) return;
+    const std::string path = GetGamePyItemSpritePath((obstacle->strFrameName + ".png").c_str());
+    eng::Sprite* look = path.empty() ? nullptr : eng::Sprite::create(path);
+    if (!look) return;
+    user->ShowItemEffectToMe(&item);
+    look->setAnchorPoint({0, 0});
+    look->setPosition({0, 0});
+    user->addChild(look, 30);
+    user->AddItemAttkList(&item, look);
+    user->HideHeroBody();
+    const float t = TileSize();
+    const int c = int(at.x / t), r = int(at.y / t);
+    user->setPosition({float(c) * t + t / 2, float(r) * t + t / 2});
+}
+
+// A copy of the user with 5 hp that draws fire and does not fire itself.
+void GamePalyLayer::mirrorCopy(_item_data_Info& item, TankSprite* user, const eng::Vec2& at) {
+    TankSprite* copy = TankSprite::initHeroType(user->nHeroID);
+    if (!copy) return;
+    copy->SetBulletType(0);
+    copy->ShowTankRotation(5);
+    copy->doFootAction(5);
+    addChild(copy, 4);
+    copy->SetHeroColor(user->GetHeroColor());
+    copy->nPlayerID = user->nPlayerID;
+    copy->bSpecialShot = 1;
+    copy->bSpecialShotIsSkill = 0;
+    copy->nWeaponID = user->nWeaponID;
+    copy->nHeroMaxBlood = user->nHeroMaxBlood;
+    copy->nHeroBlood = 5;
+    copy->setTag(BattleNodeTag::Hero);
+    copy->setPosition(at);
+    copy->createcpSpaceObject();
+    vecMirrorHeroes.emplace_back(copy);
+    user->AddItemAttkList(&item, copy);
+}
+
+// The user rises over the field and its weapon drops flying bombs while the item lasts.
+void GamePalyLayer::flyBombForm(_item_data_Info& item, TankSprite* user, InputLayer* hud) {
+    user->bEffectFlags.bFlyBombMode = 1;
+    user->nFlagHeight = 70;
+    int lift = 0;
+    if (const _heroInfo* rec = tables()->GetHeroInfo(user->nHeroID)) lift = rec->nClothesHeight;
+    user->stopBodyAction();
+    const eng::Size size = user->getContentSize();
+    EffectSprite* form = EffectSprite::initEffectType(2, item.nItemEffectID, 0, true);
+    if (form) {
+        form->setAnchorPoint({0.5f, 0});
+        form->setPosition({size.width / 2, size.height + 30 + float(lift)});
+        user->addChild(form, 100);
+        if (EffectSprite* shadow = EffectSprite::initEffectType(2, item.nSubEffectID, 0, false)) {
+            const eng::Size box = form->getContentSize();
+            shadow->setPosition({box.width / 2, box.height / 2 - size.height - float(user->nFlagHeight) - 30});
+            form->addChild(shadow, 100);
+        }
+    }
+    user->AddItemAttkList(&item, form);
+    if (user == pMyHero) hud->SetWeaponButtonFlyBomb();
 }

@@ -382,13 +382,20 @@ void GamePalyLayer::DoHeroHideAction(TankSprite* unit) {
     else unit->setVisible(false);
 }
 
+// The copy's time is up. It gives back its factory's reference as every removed unit does; a
+// copy already removed (shot down) is only taken off the list.
 void GamePalyLayer::removeRandHeroObject(TankSprite* copy) {
     if (!copy) return;
     eng::RefPtr<TankSprite> keep(copy);
     vecMirrorHeroes.erase(std::remove_if(vecMirrorHeroes.begin(), vecMirrorHeroes.end(),
                                          [copy](const eng::RefPtr<TankSprite>& p) { return p.get() == copy; }),
                           vecMirrorHeroes.end());
+    if (copy->bReleased) return;
+    copy->bReleased = 1;
+    copy->ClearEffectData();
+    copy->DropHandles();
     copy->stopAllActions();
     copy->removeAllChildrenWithCleanup(true);
     copy->removeFromParentAndCleanup(true);
+    copy->release();
 }

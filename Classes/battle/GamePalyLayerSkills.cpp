@@ -450,7 +450,3 @@ void GamePalyLayer::UseSkillWeapon(TankSprite* caster, int, int skillId, _Event_
 void GamePalyLayer::MonsterUseSkill(TankSprite* unit, int, int skillId, const eng::Vec2& position) {
     UseSkillWeapon(unit, 0, skillId, nullptr, position);
 }
-
-void GamePalyLayer::ComputerDelayMoveingEnd(eng::Node* node) {
-    if (auto* unit = dynamic_cast<TankSprite*>(node)) unit->SetTankMove(0);
-}

@@ -67,6 +67,7 @@ public:
     void HeroSkillRangeDrop(int kind, TankSprite*, int, int, int offset, const eng::Vec2&) override {
         drops.push_back({kind, offset});
     }
+    void removeRandHeroObject(TankSprite* copy) override { copiesRemoved.push_back(copy); }
     bool isRoomMaster() override { return master; }
     int RoomMasterSeat() const override { return masterSeat; }
     int Random() override {
@@ -102,7 +103,7 @@ public:
 
     const BattleField* layer = nullptr;
     bool finished = false, gameOver = false;
-    std::vector<TankSprite*> queued;
+    std::vector<TankSprite*> queued, copiesRemoved;
     std::vector<std::pair<int, int>> drops;
     bool master = false;
     int masterSeat = 3;

@@ -1,10 +1,18 @@
 // Using battle items: throws by kind, barrages, blink, traps, the cool-down reset, placed blasts,
-// time bombs, and the units that may not use items.
+// time bombs, decoys, disguises, mirror copies, cloaks, the flying-bomb form, and the units that
+// may not use items.
 #include <algorithm>
+#include <cstring>
 
 #include "battle/battle_fixture.h"
+#include "battle/InputLayer.h"
+#include "battle/RadarSprite.h"
 #include "battle/units/SkillBulletSprite.h"
+#include "battle/units/TankNBodySprite.h"
 #include "battle/units/TankSprite.h"
+#include "combat/shot_record.h"
+#include "engine/Sprite.h"
+#include "ui/EffectSprite.h"
 
 using namespace battletest;
 
@@ -220,5 +228,329 @@ TEST_F(ItemUseTest, CoolDownResetAndUnitsThatMayNotUseItems) {
     layer->MonsterSendBulletItem(nullptr, 0, bomb->nID, nullptr);
     layer->UseItemWeapon(hero, 8, 987654, nullptr, hero->getPosition());
     EXPECT_EQ(shots().size(), 1u);
+}
+
+// Every shot-making kind by facing, side and mode: where the shot starts and ends, how long it
+// flies, its depth, flip, turn, tag and damage.
+TEST_F(ItemUseTest, ShotsByKindFacingSideAndMode) {
+    const eng::Vec2 at = hero->getPosition();
+    const float t = T(), R = 5 * t;
+    constexpr int Z = -1, Z1 = -2, D50 = -3;  // the position's depth, one above it, the shot's default damage
+    constexpr float Stands = -1;
+    struct Case {
+        int kind, facing, color, side, mode;
+        eng::Vec2 start, end;
+        float seconds;
+        int depth;
+        bool flip;
+        float rotation;
+        int tag, damage, count;
+    };
+    const eng::Vec2 down{0, -R}, up{0, R}, left{-R, 0}, right{R, 0};
+    const int B = BattleNodeTag::BombShot, S = BattleNodeTag::SkillShot;
+    const Case cases[] = {
+        // throws: 0.5 s over five tiles
+        {0, 5, 1, 1, 1, {0, -t}, down, 0.5f, 30, false, 0, B, 0, 1},
+        {9, 5, 1, 1, 1, {0, -50}, down, 0.5f, 30, false, 0, B, 0, 1},
+        {9, 2, 1, 0, 1, {-50, 0}, left, 0.5f, Z1, false, 0, B, 0, 1},
+        {9, 2, 1, 0, 2, {-50, 0}, left, 0.5f, Z1, false, 180, B, 0, 1},  // room modes turn the other side's
+        {9, 2, 1, 1, 4, {-50, 0}, left, 0.5f, Z1, false, 0, B, 0, 1},
+        {18, 3, 0, 0, 1, {-50, 0}, left, 0.5f, Z1, false, 180, B, 0, 1},  // mirrored on the turned field
+        {38, 4, 1, 1, 1, {0, 50}, up, 0.5f, 30, false, 0, B, 0, 1},
+        {40, 3, 1, 1, 1, {50, 0}, right, 0.5f, Z1, true, 0, B, 0, 1},
+        {41, 4, 0, 0, 1, {0, -t}, down, 0.5f, Z, false, 0, B, 0, 1},
+        {43, 5, 1, 1, 1, {0, -t}, down, 0.5f, 30, false, 0, B, 0, 1},
+        {43, 3, 1, 1, 1, {50, 0}, right, 0.5f, 30, true, 0, B, 0, 1},
+        {44, 2, 1, 1, 1, {-50, 0}, left, 0.5f, 30, false, 0, B, 0, 1},
+        // barrages: the first of two shots, along row (or column) 0 from the field's edge
+        {4, 2, 1, 1, 1, {-50, 0}, left, 0.5f, 1, false, 0, B, D50, 2},
+        {4, 2, 1, 0, 1, {-50, 0}, left, 0.5f, 1, false, 180, B, D50, 2},
+        {6, 4, 1, 1, 1, {0, 50}, up, 0.5f, 30, false, 0, S, 0, 2},
+        {7, 3, 1, 1, 1, {50, 0}, right, 0.5f, 30, true, 0, B, 0, 2},
+        // trap and pad stand until a contact removes them
+        {11, 2, 1, 1, 1, {0, 0}, {0, 0}, Stands, 1, false, 0, S, 0, 1},
+        {39, 2, 1, 0, 2, {0, 0}, {0, 0}, Stands, 0, false, 180, B, 0, 1},
+        {39, 2, 1, 0, 1, {0, 0}, {0, 0}, Stands, 0, false, 0, B, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " facing " << c.facing << " color " << c.color
+                                          << " side " << c.side << " mode " << c.mode);
+        _item_data_Info* item = itemOfKind(c.kind);
+        ASSERT_NE(item, nullptr);
+        item->nRange = 5;
+        item->nFlyTime = 50;
+        item->nShotCount = 2;
+        GamePlayMode = c.mode;
+        layer->nColor = c.color;
+        hero->nHeroColor = c.side;
+        hero->nTankRotaion = c.facing;
+        const int z = layer->GetZOrderValue(at);
+        ShotRecorder record(layer);
+        layer->UseItemWeapon(hero, 8, item->nID, nullptr, at);
+        std::vector<ShotMade> made = record.flown(2.0f);
+        ASSERT_EQ(int(made.size()), c.count);
+        const ShotMade& m = made[0];
+        const bool barrage = c.kind == 4 || c.kind == 6 || c.kind == 7;
+        const auto place = [&](eng::Vec2 d) {
+            if (!barrage) return at + d;
+            // a barrage's first shot keeps to row or column 0
+            return c.facing == 2 || c.facing == 3 ? eng::Vec2(at.x + d.x, 0) : eng::Vec2(0, at.y + d.y);
+        };
+        const eng::Vec2 start = place(c.start), end = c.seconds == Stands ? start : place(c.end);
+        EXPECT_NEAR(m.start.x, start.x, 0.01f);
+        EXPECT_NEAR(m.start.y, start.y, 0.01f);
+        EXPECT_NEAR(m.end.x, end.x, 0.01f);
+        EXPECT_NEAR(m.end.y, end.y, 0.01f);
+        if (c.seconds == Stands) EXPECT_LT(m.seconds, 0) << "still standing";
+        else EXPECT_NEAR(m.seconds, c.seconds, 1.01f / 60);
+        EXPECT_EQ(m.depth, c.depth == Z ? z : c.depth == Z1 ? z + 1 : c.depth);
+        EXPECT_EQ(m.flipX, c.flip);
+        EXPECT_FLOAT_EQ(m.rotation, c.rotation);
+        EXPECT_EQ(m.tag, c.tag);
+        EXPECT_EQ(m.damage, c.damage == D50 ? 50 : item->nAttack);
+        EXPECT_EQ(m.shot->pShooter.get(), hero);
+        EXPECT_EQ(m.shot->nShotID, item->nID);
+        EXPECT_EQ(m.shot->GetBulletColor(), c.side);
+        clearShots();
+    }
+    GamePlayMode = 1;
+}
+
+// The obstacle a disguise takes is the (n + 1)-th object cell of the grid for a draw n.
+TEST_F(ItemUseTest, DisguiseTakesAnObjectOfTheGridOrNothing) {
+    _item_data_Info* item = itemOfKind(10);
+    ASSERT_NE(item, nullptr);
+    const eng::Vec2 at{3.4f * T(), 2.7f * T()};
+    hero->setPosition(at);
+    const auto disguised = [&] {
+        for (eng::Node* n : hero->getChildren())
+            if (n->getLocalZOrder() == 30 && !dynamic_cast<EffectSprite*>(n)) return true;
+        return false;
+    };
+    // a field without objects: the draw finds none, the use does nothing
+    std::memset(layer->mapGrid, 0, sizeof layer->mapGrid);
+    std::vector<int> extra;
+    scriptRandom({3});
+    layer->SetSkillExtValue(10, item->nID, &extra);
+    EXPECT_EQ(extra, std::vector<int>{0});
+    scriptRandom({3});
+    layer->UseItemWeapon(hero, 10, item->nID, nullptr, at);
+    EXPECT_FALSE(disguised());
+    EXPECT_FALSE(hero->bBodyHidden);
+    EXPECT_TRUE(hero->listItemAttk.empty());
+    EXPECT_EQ(hero->getPosition(), at);
+
+    // objects 1 (brick) at cell (4, 0), 2 at (1, 1) and 1 at (5, 1), walked row by row
+    layer->SetMapItemInfo(4, 0, 1);
+    layer->SetMapItemInfo(5, 1, 1);
+    layer->SetMapItemInfo(1, 1, 2);
+    struct Draw { long n; int id; } draws[] = {{0, 1}, {1, 2}, {2, 1}, {3, 0}, {20 + 1, 2}};
+    for (const Draw& d : draws) {
+        extra.clear();
+        scriptRandom({d.n});
+        layer->SetSkillExtValue(9, item->nID, &extra);
+        EXPECT_EQ(extra, std::vector<int>{d.id}) << d.n;
+    }
+    // other items carry nothing, nor do other kinds of event
+    extra.clear();
+    layer->SetSkillExtValue(8, itemOfKind(9)->nID, &extra);
+    layer->SetSkillExtValue(6, item->nID, &extra);
+    EXPECT_TRUE(extra.empty());
+
+    // the event's obstacle is taken as sent, without a draw of its own
+    _Event_Data_Info event;
+    event.nExtAttr[0] = 2;
+    int drawn = 0;
+    eng::platform::setRandom([&drawn] { return ++drawn, 0L; });
+    layer->UseItemWeapon(hero, 10, item->nID, &event, at);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_TRUE(disguised());
+    EXPECT_TRUE(hero->bBodyHidden);
+    ASSERT_EQ(hero->listItemAttk.size(), 1u);
+    EXPECT_EQ(hero->listItemAttk.front().nKind, 10);
+    EXPECT_NE(hero->listItemAttk.front().pSource.get(), nullptr) << "the timer holds the picture";
+    EXPECT_FLOAT_EQ(hero->getPosition().x, 3.5f * T());
+    EXPECT_FLOAT_EQ(hero->getPosition().y, 2.5f * T());
+
+    // a cloaked user cannot disguise
+    hero->listItemAttk.clear();
+    hero->bEffectFlags.bStealth = 1;
+    layer->UseItemWeapon(hero, 10, item->nID, &event, at);
+    EXPECT_TRUE(hero->listItemAttk.empty());
+}
+
+TEST_F(ItemUseTest, MirrorCopyHasFiveHpAndLeavesWithItsTimer) {
+    _item_data_Info* item = itemOfKind(12);
+    ASSERT_NE(item, nullptr);
+    item->nStandTime = 100;
+    hero->nHeroMaxBlood = 777;
+    hero->nHeroColor = 0;
+    const eng::Vec2 at = hero->getPosition() + eng::Vec2(T(), 0);
+    layer->UseItemWeapon(hero, 9, item->nID, nullptr, at);
+    ASSERT_EQ(layer->vecMirrorHeroes.size(), 1u);
+    TankSprite* copy = layer->vecMirrorHeroes[0].get();
+    EXPECT_EQ(copy->nHeroBlood, 5);
+    EXPECT_EQ(copy->nHeroMaxBlood, 777);
+    EXPECT_EQ(copy->nPlayerID, kMe);
+    EXPECT_EQ(copy->GetHeroColor(), 0);
+    EXPECT_EQ(copy->getTag(), BattleNodeTag::Hero);
+    EXPECT_EQ(copy->bSpecialShot, 1);
+    EXPECT_EQ(copy->bSpecialShotIsSkill, 0) << "an item copy does not fire";
+    EXPECT_EQ(copy->nWeaponID, hero->nWeaponID);
+    EXPECT_EQ(copy->getParent(), layer);
+    EXPECT_EQ(copy->getLocalZOrder(), 4);
+    EXPECT_EQ(copy->getPosition(), at);
+    ASSERT_EQ(hero->listItemAttk.size(), 1u);
+    EXPECT_EQ(hero->listItemAttk.front().pSource.get(), copy);
+    eng::RefPtr<TankSprite> watch(copy);
+    frames(61);
+    EXPECT_TRUE(layer->vecMirrorHeroes.empty()) << "the timer's end takes the copy away";
+    EXPECT_EQ(copy->getParent(), nullptr);
+    EXPECT_EQ(watch->getReferenceCount(), 1u) << "its factory's reference was given back";
+}
+
+TEST_F(ItemUseTest, TeamCloakFromEitherSide) {
+    _item_data_Info* item = itemOfKind(19);
+    ASSERT_NE(item, nullptr);
+    TankSprite* mate = TankSprite::initHeroType(kZuzu);
+    ASSERT_NE(mate, nullptr);
+    layer->addChild(mate, 4);
+    layer->vecHeroList.emplace_back(mate);
+    TankSprite* enemy = TankSprite::initHeroType(kZuzu);
+    ASSERT_NE(enemy, nullptr);
+    layer->addChild(enemy, 4);
+    layer->vecHeroList.emplace_back(enemy);
+    layer->nColor = 1;
+    for (int side : {1, 0}) {
+        hero->nHeroColor = mate->nHeroColor = side;
+        enemy->nHeroColor = 1 - side;
+        for (TankSprite* u : {hero, mate, enemy}) {
+            u->setVisible(true);
+            u->SetHeroOpacity(255);
+            u->listItemAttk.clear();
+        }
+        layer->UseItemWeapon(hero, 8, item->nID, nullptr, hero->getPosition());
+        for (TankSprite* u : {hero, mate}) {
+            if (side == 1) {  // this device's side: seen half-transparent
+                EXPECT_TRUE(u->isVisible());
+                EXPECT_EQ(u->GetOpacityValue(), 100);
+            } else {  // the other side: hidden here
+                EXPECT_FALSE(u->isVisible());
+            }
+            EXPECT_EQ(u->listItemAttk.size(), 1u);
+        }
+        EXPECT_TRUE(enemy->isVisible());
+        EXPECT_EQ(enemy->GetOpacityValue(), 255);
+        EXPECT_TRUE(enemy->listItemAttk.empty());
+    }
+}
+
+// The kinds that change the user itself: buff, decoy, flag, flying-bomb form, shrink, radar and
+// the screen effect.
+TEST_F(ItemUseTest, KindsThatChangeTheUser) {
+    layer->nColor = 1;
+    hero->nHeroColor = 1;
+    const eng::Vec2 at = hero->getPosition();
+    const auto childAt = [](eng::Node* parent, int z) -> eng::Node* {
+        for (eng::Node* n : parent->getChildren())
+            if (n->getLocalZOrder() == z) return n;
+        return nullptr;
+    };
+
+    _item_data_Info* buff = itemOfKind(2);
+    ASSERT_NE(buff, nullptr);
+    buff->nAddDefense = 40;
+    buff->nAddBlood = 30;
+    hero->nHeroMaxBlood = 1000;
+    hero->SetHeroBlood(500);
+    const int defence = hero->nHeroDefense;
+    layer->UseItemWeapon(hero, 8, buff->nID, nullptr, at);
+    EXPECT_EQ(hero->nHeroBlood, 530);
+    EXPECT_EQ(hero->nHeroDefense, defence + 40);
+    ASSERT_EQ(hero->listItemAttk.size(), 1u);
+    EXPECT_EQ(hero->listItemAttk.front().nKind, 2);
+    hero->listItemAttk.clear();
+
+    _item_data_Info* decoy = itemOfKind(8);
+    ASSERT_NE(decoy, nullptr);
+    layer->UseItemWeapon(hero, 8, decoy->nID, nullptr, at);
+    EXPECT_EQ(hero->bEffectFlags.bDecoy, 1);
+    TankNBodySprite* figure = nullptr;
+    for (eng::Node* n : hero->getChildren())
+        if (auto* f = dynamic_cast<TankNBodySprite*>(n)) figure = f;
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(figure->getPosition().x, hero->getContentSize().width / 2);
+    EXPECT_FLOAT_EQ(figure->getPosition().y, 0);
+    EXPECT_EQ(hero->listItemAttk.back().pSource.get(), figure);
+    hero->listItemAttk.clear();
+
+    _item_data_Info* flag = itemOfKind(21);
+    ASSERT_NE(flag, nullptr);
+    layer->UseItemWeapon(hero, 8, flag->nID, nullptr, at);
+    EXPECT_EQ(hero->bEffectFlags.bFlagHidden, 1);
+    auto* shown = dynamic_cast<EffectSprite*>(hero->getChildByTag(BattleNodeTag::ColorFlag));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->nEffectID, 688) << "side 1 shows side 0's flag";
+    hero->listItemAttk.clear();
+
+    _item_data_Info* form = itemOfKind(23);
+    ASSERT_NE(form, nullptr);
+    layer->UseItemWeapon(hero, 8, form->nID, nullptr, at);
+    EXPECT_EQ(hero->bEffectFlags.bFlyBombMode, 1);
+    EXPECT_EQ(hero->nFlagHeight, 70);
+    auto* formEffect = dynamic_cast<EffectSprite*>(childAt(hero, 100));
+    ASSERT_NE(formEffect, nullptr);
+    EXPECT_EQ(formEffect->nEffectID, form->nItemEffectID);
+    EXPECT_NE(childAt(formEffect, 100), nullptr) << "the shadow on the ground";
+    EXPECT_EQ(hero->listItemAttk.back().pSource.get(), formEffect);
+    hero->listItemAttk.clear();
+
+    _item_data_Info* shrink = itemOfKind(25);
+    ASSERT_NE(shrink, nullptr);
+    for (int color : {1, 0}) {
+        layer->nColor = color;
+        hero->setRotation(0);
+        const eng::Vec2 to = at + eng::Vec2(10, 20);
+        layer->UseItemWeapon(hero, 8, shrink->nID, nullptr, to);
+        EXPECT_FLOAT_EQ(hero->getScale(), 0.3f);
+        EXPECT_EQ(hero->getPosition(), to);
+        EXPECT_FLOAT_EQ(hero->getRotation(), color == 0 ? 180 : 0);
+    }
+    layer->nColor = 1;
+
+    InputLayer* hud = GetRunningInputLayer();
+    ASSERT_NE(hud, nullptr);
+    // the radar, with the HUD's pictures loaded, in a mode that hides it until the item
+    ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+        "data/res/resources/IronquilResourcesData.plist"));
+    hud->AddRadar();
+    ASSERT_NE(hud->GetRadar(), nullptr);
+    GamePlayMode = 2;
+    TankSprite* other = TankSprite::initHeroType(kZuzu);
+    ASSERT_NE(other, nullptr);
+    layer->addChild(other, 4);
+    layer->vecHeroList.emplace_back(other);
+    hud->GetRadar()->setVisible(false);
+    layer->UseItemWeapon(other, 8, itemOfKind(56)->nID, nullptr, at);
+    EXPECT_FALSE(hud->GetRadar()->isVisible()) << "only for the local player";
+    layer->UseItemWeapon(hero, 8, itemOfKind(56)->nID, nullptr, at);
+    EXPECT_TRUE(hud->GetRadar()->isVisible());
+    GamePlayMode = 1;
+
+    // the screen effect on the HUD: the enemy's view or the ally's
+    _item_data_Info* screen = itemOfKind(14);
+    ASSERT_NE(screen, nullptr);
+    for (int side : {1, 0}) {
+        hero->nHeroColor = side;
+        std::set<eng::Node*> before(hud->getChildren().begin(), hud->getChildren().end());
+        layer->UseItemWeapon(hero, 8, screen->nID, nullptr, at);
+        EffectSprite* e = nullptr;
+        for (eng::Node* n : hud->getChildren())
+            if (!before.count(n)) e = dynamic_cast<EffectSprite*>(n);
+        ASSERT_NE(e, nullptr) << side;
+        EXPECT_EQ(e->nEffectID, side == 1 ? screen->nItemEffectID : screen->nUseEffectID);
+        EXPECT_EQ(e->getLocalZOrder(), 2);
+    }
 }
 }  // namespace

@@ -66,6 +66,7 @@ public:
     bool GetGameOverStatus() const override { return L()->GetGameOverStatus(); }
     bool BattleFinished() const override { return L()->BattleFinished(); }
     void QueueRemoval(TankSprite* unit) override { L()->QueueRemoval(unit); }
+    void removeRandHeroObject(TankSprite* copy) override { L()->removeRandHeroObject(copy); }
     bool isRoomMaster() override { return L()->isRoomMaster(); }
     int RoomMasterSeat() const override { return L()->RoomMasterSeat(); }
     int Random() override { return L()->Random(); }
@@ -267,6 +268,7 @@ TEST_F(SkillCastTest, StepLineShowsOneShotATenthOfASecondApartAndStandingLineAll
         Made m = cast(kind);
         ASSERT_EQ(m.shots.size(), 3u) << kind;
         EXPECT_EQ(m.shots[0]->getLocalZOrder(), int(at.y / t + 2.0));
+        const std::vector<eng::RefPtr<SkillBulletSprite>> keep(m.shots.begin(), m.shots.end());
         std::vector<int> shownAt(3, -1), goneAt(3, -1);
         for (int frame = 0; frame <= 60; ++frame) {
             for (int i = 0; i < 3; ++i) {

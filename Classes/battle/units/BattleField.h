@@ -44,6 +44,8 @@ public:
     virtual void QueueRemoval(TankSprite* unit) = 0;
     virtual void HeroSkillRangeDrop(int kind, TankSprite* caster, int skillId, int facing, int offset,
                                     const eng::Vec2& centre) = 0;
+    // A mirror copy's time is up: it leaves the field.
+    virtual void removeRandHeroObject(TankSprite* copy) = 0;
 
     // Room mastery and the draws the contact rules make.
     virtual bool isRoomMaster() = 0;

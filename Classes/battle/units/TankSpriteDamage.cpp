@@ -246,7 +246,11 @@ void itemEnd(TankSprite& u, _item_attack_data_info& e) {
         case 8: f.bDecoy = 0; removeSource(e.pSource); break;
         case 9: f.bSheep = 0; u.ShowHeroBody(); removeSource(e.pSource); break;
         case 10: f.bStealth = f.bStealthCancel = 0; removeSource(e.pSource); u.ShowHeroBody(); break;
-        case 12: f.bRandObject = 0; break;
+        case 12:
+            f.bRandObject = 0;
+            if (BattleField* field = GetRunningBattleField())
+                if (auto* copy = dynamic_cast<TankSprite*>(e.pSource.get())) field->removeRandHeroObject(copy);
+            break;
         case 16: u.SetTankMove(0); u.bHeroLocked = 0; break;
         case 18: f.bReversed = 0; removeSource(e.pSource); break;
         case 20: f.bInvisible = 0; u.SetHeroOpacity(255); break;
