@@ -3,6 +3,7 @@
 #include "engine/Director.h"
 #include "foundation/GlobalData.h"
 #include "lobby/CreateRoomLayer.h"
+#include "lobby/FightChoiceLayer.h"
 #include "screens/ChatDialogLayer.h"
 #include "screens/DailyGiftLayer.h"
 #include "screens/DailyPrivilegeLayer.h"
@@ -35,6 +36,8 @@ void RegisterScreenPopups() {
     // rooms open too, CreateRoomLayer::RegisterPopup(kind, factory).
     MainMenuExtLayer::RegisterPopup(ChatDialogLayer::kTag, [] { return ChatDialogLayer::create(); });
     CreateRoomLayer::RegisterPopup(CreateRoomLayer::kChat, [](int) { return RoomChatPopup(); });
+    // The world map scales the chat popup and makes its text box itself.
+    FightChoiceLayer::RegisterChatPopup([] { return ChatDialogLayer::create(); });
     MainMenuExtLayer::RegisterPopup(GameSettingLayer::kTag, [] { return GameSettingLayer::create(); });
     MainMenuExtLayer::RegisterPopup(OnlineGiftLayer::kTag, [] { return OnlineGiftLayer::create(); });
     MainMenuExtLayer::RegisterPopup(DailyGiftLayer::kTag, [] { return DailyGiftLayer::create(); });
