@@ -74,8 +74,18 @@ void InstallDirectBattle(const BattleStart& start) {
 bool ApplyBattleAction(const std::string& action) {
     GamePalyLayer* layer = GetRunningGamePalyLayer();
     TankSprite* hero = layer ? layer->GetMyHero() : nullptr;
-    if (action != "hero-die" || !hero) return false;
-    layer->release_sprite(hero);
+    if (!hero) return false;
+    if (action == "hero-die") {
+        layer->release_sprite(hero);
+        return true;
+    }
+    // A skill cast as the HUD's skill button casts it, turned first when a facing is given.
+    int id = 0, facing = 0;
+    std::istringstream words(action);
+    std::string verb;
+    if (!(words >> verb >> id >> facing) || verb != "hero-skill") return false;
+    if (facing != 0) hero->SetTankRotation(facing);
+    layer->SendBulletBomb(hero->nPlayerID, 7, id, hero->getPosition());
     return true;
 }
 

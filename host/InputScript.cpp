@@ -182,6 +182,20 @@ struct LineParser {
     }
 };
 
+// "hero die" or "hero skill ID [FACING]" as the action the battle carries out ("hero-die",
+// "hero-skill ID FACING", facing 0 for the hero's own).
+bool heroAction(const std::vector<std::string>& w, std::string& action) {
+    if (w.size() == 2 && w[1] == "die") {
+        action = "hero-die";
+        return true;
+    }
+    int id = 0, facing = 0;
+    if (w.size() < 3 || w.size() > 4 || w[1] != "skill" || !toInt(w[2], 1, 999999, id)) return false;
+    if (w.size() == 4 && !toInt(w[3], 2, 5, facing)) return false;
+    action = "hero-skill " + std::to_string(id) + " " + std::to_string(facing);
+    return true;
+}
+
 std::vector<std::string> words(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> out;
@@ -238,9 +252,8 @@ bool parseInputScript(const std::string& text, const InputScriptLimits& limits, 
             if (!ok) p.error = typed.empty() ? "no text after 'text'" : "the text is not UTF-8";
             s.event = eng::InputEvent(Kind::Text, 0, {}, eng::KeyCode::None, 0, 0, typed);
         } else if (w[0] == "hero") {
-            ok = w.size() == 2 && w[1] == "die";
-            if (!ok) p.error = "a battle action is 'hero die'";
-            s.action = "hero-die";
+            ok = heroAction(w, s.action);
+            if (!ok) p.error = "a battle action is 'hero die' or 'hero skill ID [FACING 2-5]'";
         } else {
             ok = p.fail("unknown event '" + w[0] + "' (touch, key, pad, text or hero)");
         }
@@ -250,8 +263,14 @@ bool parseInputScript(const std::string& text, const InputScriptLimits& limits, 
     return true;
 }
 
+std::string describeAction(const std::string& action) {
+    std::string out = action;
+    if (out.rfind("hero-", 0) == 0) out[4] = ' ';
+    return out;
+}
+
 std::string describeInput(const ScriptedInput& in, float windowHeight) {
-    if (in.action == "hero-die") return "hero die";
+    if (!in.action.empty()) return describeAction(in.action);
     const eng::InputEvent& e = in.event;
     std::ostringstream os;
     switch (e.kind) {

@@ -34,7 +34,7 @@ struct ScriptedInput {
     int frame = 0;
     int line = 0;
     eng::InputEvent event;
-    std::string action;  // a battle action ("hero-die") instead of an engine event
+    std::string action;  // a battle action ("hero-die", "hero-skill ID FACING") instead of an engine event
 };
 
 struct InputScriptLimits {
@@ -45,6 +45,9 @@ struct InputScriptLimits {
 // The events in file order; on a bad line, false and "line N: why" in error.
 bool parseInputScript(const std::string& text, const InputScriptLimits& limits, std::vector<ScriptedInput>& out,
                       std::string& error);
+
+// A battle action as the script wrote it, e.g. "hero skill 1129 3".
+std::string describeAction(const std::string& action);
 
 // One line for the run log, e.g. "touch down 0 568 300" (screen points), "key down back".
 std::string describeInput(const ScriptedInput& in, float windowHeight);

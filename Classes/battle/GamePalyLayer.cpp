@@ -441,6 +441,13 @@ void GamePalyLayer::onExit() {
     nScaleBombModeUIPercent = 1.0f;
     eng::Audio::get().stopAllEffects();
     eng::Audio::get().stopBackgroundMusic(false);
+    // Skill and item shots in flight or standing are held by no list: before the field's objects
+    // go, those shots give back their creators' references (marked, so no list gives them twice).
+    for (eng::Node* child : getChildren())
+        if (auto* shot = dynamic_cast<SkillBulletSprite*>(child); shot && shot->bCreatorRef && !shot->bReleased) {
+            shot->bReleased = true;
+            shot->release();
+        }
     removeAllChildrenWithCleanup(true);
     eng::Layer::onExit();
     eng::Director::getInstance()->purgeCachedData();

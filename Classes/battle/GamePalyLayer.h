@@ -382,8 +382,10 @@ public:
     int DisguiseObstacleId();
     void mirrorCopy(_item_data_Info& item, TankSprite* user, const eng::Vec2& at);
     void flyBombForm(_item_data_Info& item, TankSprite* user, InputLayer* hud);
-    virtual void UseSkillWeapon(TankSprite*, int, int, _Event_Data_Info*, const eng::Vec2&) {}
-    virtual void MonsterUseSkill(TankSprite*, int, int, const eng::Vec2&) {}
+    // Casts a skill for a unit at the place it was cast from; kind is not read.
+    virtual void UseSkillWeapon(TankSprite* caster, int kind, int skillId, _Event_Data_Info* event,
+                                const eng::Vec2& at);
+    virtual void MonsterUseSkill(TankSprite* unit, int kind, int skillId, const eng::Vec2& position);
     // Extra values a control event carries: a disguise's obstacle, an area skill's drop offsets.
     void SetSkillExtValue(int kind, int id, std::vector<int>* extra);
     void HeroItemRangeDrop(int, TankSprite*, int, int) {}

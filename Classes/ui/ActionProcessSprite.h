@@ -1,8 +1,11 @@
 #pragma once
 // The game's progress bar: a background picture with stacked bar layers that all show one value
 // from 0 to 100, optional end marks and end effects, and a flash that cycles the layers.
+#include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "ui/HandleTarget.h"
 #include "engine/Sprite.h"
 #include "engine/widgets/ProgressTimer.h"
 
@@ -17,6 +20,36 @@ public:
 
 private:
     bool m_bShow = false;
+};
+
+// The node a rope bar carries at its end. Not owned (the node may hold the bar): it reads as none
+// once the node is destroyed or has left its parent, so a bar never moves a shot that is gone.
+class CarriedNode {
+public:
+    CarriedNode() = default;
+    template <class T>
+    CarriedNode(T* node) {
+        *this = node;
+    }
+    // T is a node that is also a HandleTarget.
+    template <class T>
+    CarriedNode& operator=(T* node) {
+        node_ = node;
+        cell_ = node ? static_cast<HandleTarget*>(node)->HandleCell() : nullptr;
+        return *this;
+    }
+    CarriedNode& operator=(std::nullptr_t) {
+        node_ = nullptr;
+        cell_.reset();
+        return *this;
+    }
+    eng::Node* get() const { return cell_ && *cell_ && node_->getParent() ? node_ : nullptr; }
+    operator eng::Node*() const { return get(); }
+    void reset() { *this = nullptr; }
+
+private:
+    eng::Node* node_ = nullptr;
+    std::shared_ptr<HandleTarget*> cell_;
 };
 
 class ActionProcessSprite : public eng::Sprite {
@@ -64,7 +97,7 @@ public:
     bool IsTimeUp() const { return m_bTimeUp; }
 
     float m_fWidth = 0, m_fHeight = 0;
-    eng::Node* m_pEndObject = nullptr;  // the node a rope bar carries at its end
+    CarriedNode m_pEndObject;  // the node a rope bar carries at its end
     bool m_bBackRequest = false, m_bStopRequest = false, m_bFinished = false;
 
 private:

@@ -14,7 +14,7 @@ class TankSprite;
 struct _item_data_Info;
 struct _skill_data_Info;
 
-class SkillBulletSprite : public eng::Sprite {
+class SkillBulletSprite : public eng::Sprite, public HandleTarget {
 public:
     // The new shot with one extra reference for its creator, or null without the picture.
     // Shape 1 gives a box body, 2 a circle, anything else no body.
@@ -73,6 +73,7 @@ public:
     int nBulletColor = 0;
     int nFlyDirection = 0;
     bool bReleased = false;
+    bool bCreatorRef = false;  // made by initBulletType: its creator's reference is given back on release
     EffectSprite* pBombEffect[4] = {};
     int nCrossBombValue1 = 1, nCrossBombValue2 = 1;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "battle/units/BattleField.h"
@@ -220,7 +221,10 @@ public:
     std::map<EffectSprite*, int> mapBombModeEffect;
     int nTrapEffectID = 0;
     int nLastAttackerSeat = -1;
-    _Event_Data_Info* pPendingSkillEvent = nullptr;
+    _Event_Data_Info* pPendingSkillEvent = nullptr;  // the last cast's event: pKeptSkillEvent or null
+    // A copy of the last cast's control event, which is freed once applied; stages that start
+    // later (the rising effects) read its extras from here.
+    std::shared_ptr<_Event_Data_Info> pKeptSkillEvent;
     _element_data pathStack[100] = {};
     int nPathTop = -1;
     eng::Vec2 ptPendingSkill;

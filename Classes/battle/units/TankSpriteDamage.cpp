@@ -4,21 +4,30 @@
 
 #include "battle/units/BattleField.h"
 #include "battle/units/RoomReports.h"
+#include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
+#include "ui/ActionProcessSprite.h"
 
 namespace {
 bool roomMode() { return GamePlayMode >= 2 && GamePlayMode <= 6; }
 int percentOf(int v, int max) { return max > 0 ? v * 100 / max : 0; }
 
-// Removes an effect's object: its children first, then itself.
-void removeSource(FieldHandle<eng::Node>& source) {
-    if (eng::Node* n = source.get()) {
-        n->stopAllActions();
-        n->removeAllChildrenWithCleanup(true);
-        n->removeFromParentAndCleanup(true);
+// Removes a node of an effect: its children first, then itself. A shot that never met its own
+// end stage gives back its creator's reference here, as the battle's removal would.
+void removeNode(eng::Node* n) {
+    n->stopAllActions();
+    n->removeAllChildrenWithCleanup(true);
+    n->removeFromParentAndCleanup(true);
+    if (auto* shot = dynamic_cast<SkillBulletSprite*>(n); shot && !shot->bReleased) {
+        shot->bReleased = true;
+        shot->autorelease();
     }
+}
+
+void removeSource(FieldHandle<eng::Node>& source) {
+    if (eng::Node* n = source.get()) removeNode(n);
     source.reset();
 }
 
@@ -258,6 +267,88 @@ void itemEnd(TankSprite& u, _item_attack_data_info& e) {
     }
 }
 
+// The rope bars of kinds 24, 29 and 30 and the object a bar carries at its end.
+ActionProcessSprite* ropeOf(_skill_attack_data_info& e) { return dynamic_cast<ActionProcessSprite*>(e.pSource.get()); }
+
+void dropEndObject(ActionProcessSprite& bar) {
+    if (eng::Node* end = bar.m_pEndObject.get()) removeNode(end);
+    bar.m_pEndObject.reset();
+}
+
+// One step out; at full length the chain lets go of what it carries and says so in `full`.
+void growToFull(ActionProcessSprite& bar, uint8_t& full) {
+    bar.updateAddProcessValue();
+    if (bar.GetProcessValue() < 100) return;
+    full = 1;
+    dropEndObject(bar);
+}
+
+bool level(const ActionProcessSprite& bar) { return bar.getRotation() == 0 || bar.getRotation() == 180; }
+
+// Kind 24 on the unit a rope caught: the bar shrinks and pulls the unit along with its end.
+void ropePull(TankSprite& u, _skill_attack_data_info& e) {
+    if (ActionProcessSprite* bar = ropeOf(e)) {
+        u.bEffectFlags.bCaught = 1;
+        bar->updateReduceProcessValue();
+        bar->update(1.0f);
+        eng::Vec2 p = bar->getPosition() + bar->GetRightPostion();
+        if (level(*bar)) p.y -= u.fHeroHeight + 25;
+        u.setPosition(p);
+    }
+    u.bEffectFlags.bPulled = 1;
+}
+
+// Kind 29 on the caster: the chain runs out to its full length (or until a hit asks it back),
+// then comes back to nothing; the shot at its end rides along while it is there.
+void chainHook(TankSprite& u, _skill_attack_data_info& e) {
+    _hero_effect_flags& f = u.bEffectFlags;
+    f.bSkill29 = 1;
+    ActionProcessSprite* bar = ropeOf(e);
+    if (!bar || bar->m_bFinished) return;
+    if (bar->m_bBackRequest) f.bSkill29Back = 1;
+    if (!f.bSkill29Back) {
+        growToFull(*bar, f.bSkill29Back);
+    } else {
+        bar->updateReduceProcessValue();
+        if (bar->GetProcessValue() <= 0) {
+            e.bEndNext = true;
+            bar->m_bFinished = true;
+        }
+    }
+    bar->update(1.0f);
+    eng::Vec2 p = bar->getPosition() + bar->GetRightPostion();
+    const float turn = bar->getRotation();
+    if (turn == 0) p += {u.fHeroWidth / 2, -10};
+    else if (turn == 180) p += {-u.fHeroWidth / 2, -10};
+    else if (turn == 90) p.y -= u.fHeroHeight / 2;
+    else if (turn == -90) p.y += u.fHeroHeight / 2;
+    if (eng::Node* end = bar->m_pEndObject.get()) end->setPosition(p);
+}
+
+// Kind 30 on the caster: the bar runs out until it is full or a hit stops it, then ends.
+void chainSwap(TankSprite& u, _skill_attack_data_info& e) {
+    _hero_effect_flags& f = u.bEffectFlags;
+    f.bSkill30 = f.bSkill32 = 1;
+    ActionProcessSprite* bar = ropeOf(e);
+    if (!bar) return;
+    if (bar->m_bStopRequest) f.bSkill30Full = 1;
+    if (!f.bSkill30Full) growToFull(*bar, f.bSkill30Full);
+    bar->update(1.0f);
+    if (f.bSkill30Full) {
+        e.bEndNext = true;
+        return;
+    }
+    eng::Vec2 p = bar->getPosition() + bar->GetRightPostion();
+    if (level(*bar)) p.y -= u.fHeroHeight / 2;
+    if (eng::Node* end = bar->m_pEndObject.get()) end->setPosition(p);
+}
+
+// A chain is over: the shot at its end and the bar go.
+void chainEnd(_skill_attack_data_info& e) {
+    if (ActionProcessSprite* bar = ropeOf(e)) dropEndObject(*bar);
+    removeSource(e.pSource);
+}
+
 void skillActive(TankSprite& u, _skill_attack_data_info& e) {
     _hero_effect_flags& f = u.bEffectFlags;
     if (isAreaDrop(e.nKind)) {
@@ -276,6 +367,9 @@ void skillActive(TankSprite& u, _skill_attack_data_info& e) {
         case 1: if (e.nLockFlag != 0) u.bHeroLocked = 1; break;
         case 16: if (e.nLockFlag != 0) u.bHeroLocked = 1; break;
         case 19: f.bInvisible = 1; break;
+        case 24: ropePull(u, e); break;
+        case 29: chainHook(u, e); break;
+        case 30: chainSwap(u, e); break;
         case 32: f.bSkill32 = 1; break;
         case 33:
             f.bHasCompanion = 1;
@@ -302,6 +396,9 @@ void skillEnd(TankSprite& u, _skill_attack_data_info& e) {
             if (e.nFollowFlag != 0) removeSource(e.pSource);
             break;
         case 6: removeSource(e.pSource); break;
+        case 24: f.bCaught = 0; removeSource(e.pSource); break;
+        case 29: f.bSkill29Back = 0; chainEnd(e); break;
+        case 30: f.bSkill30Full = 0; chainEnd(e); break;
         case 32: f.bSkill32 = 0; removeSource(e.pSource); break;
         case 33:
             f.bHasCompanion = 0;
