@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "foundation/GlobalData.h"
+#include "lobby/ArenaLayer.h"
 #include "lobby/CreateRoomLayer.h"
 #include "lobby/FightChoiceLayer.h"
 #include "screens/BackpackLayer.h"
@@ -24,21 +25,22 @@
 
 namespace {
 
-// The room screen asks only for the popup: its scale and its text box are made here, as the
-// town's host makes them.
-eng::Node* RoomChatPopup() {
+// The room screen and the room list ask only for the popup: its scale and its text box are made
+// here, as the town's host makes them.
+template <class Host>
+eng::Node* HostedChatPopup(int hostTag) {
     ChatDialogLayer* chat = ChatDialogLayer::create();
-    CreateRoomLayer* room = FindScreenHost<CreateRoomLayer>(kTagRoom);
-    if (!chat || !room) return chat;
+    Host* host = FindScreenHost<Host>(hostTag);
+    if (!chat || !host) return chat;
     chat->SetScaleValue(nScaleUIPercent * 1.1f);
     if (eng::EditBox* box = MakeChatInputBox(eng::Director::getInstance()->getWinSize())) {
-        room->addChild(box, ChatDialogLayer::kInputBoxZ);
+        host->addChild(box, ChatDialogLayer::kInputBoxZ);
         chat->SetInpubBox(box);
     }
     return chat;
 }
 
-// The room screen opens the backpack as it is made: its list takes the scale the town's host gives.
+// The room screen and the room list open the backpack as it is made: its list takes the scale the town's host gives.
 eng::Node* RoomBackpackPopup() {
     BackpackLayer* bag = BackpackLayer::create();
     if (bag) bag->SetScaleValue(nScaleUIPercent * 1.1f);
@@ -51,7 +53,8 @@ void RegisterScreenPopups() {
     // One line per screen: MainMenuExtLayer::RegisterPopup(id, factory) and, for the popups the
     // rooms open too, CreateRoomLayer::RegisterPopup(kind, factory).
     MainMenuExtLayer::RegisterPopup(ChatDialogLayer::kTag, [] { return ChatDialogLayer::create(); });
-    CreateRoomLayer::RegisterPopup(CreateRoomLayer::kChat, [](int) { return RoomChatPopup(); });
+    CreateRoomLayer::RegisterPopup(CreateRoomLayer::kChat, [](int) { return HostedChatPopup<CreateRoomLayer>(kTagRoom); });
+    ArenaLayer::RegisterPopup(ArenaLayer::kChat, [](int) { return HostedChatPopup<ArenaLayer>(kTagArena); });
     // The world map scales the chat popup and makes its text box itself.
     FightChoiceLayer::RegisterChatPopup([] { return ChatDialogLayer::create(); });
     MainMenuExtLayer::RegisterPopup(GameSettingLayer::kTag, [] { return GameSettingLayer::create(); });
@@ -70,6 +73,7 @@ void RegisterScreenPopups() {
     MainMenuExtLayer::ShareLayerFactory() = [] { return ShareLayer::create(); };
     MainMenuExtLayer::RegisterPopup(BackpackLayer::kTag, [] { return BackpackLayer::create(); });
     CreateRoomLayer::RegisterPopup(CreateRoomLayer::kBackpack, [](int) { return RoomBackpackPopup(); });
+    ArenaLayer::RegisterPopup(ArenaLayer::kBackpack, [](int) { return RoomBackpackPopup(); });
     TransitionLoadingLayer::RegisterScene(BackpackLayer::kTag, [] { return BackpackLayer::scene(); });
     MainMenuExtLayer::RegisterPopup(MailLayer::kTag, [] { return MailLayer::create(); });
     TransitionLoadingLayer::RegisterScene(MailLayer::kTag, [] { return MailLayer::scene(); });
