@@ -238,9 +238,17 @@ bool parseInputScript(const std::string& text, const InputScriptLimits& limits, 
             if (!ok) p.error = typed.empty() ? "no text after 'text'" : "the text is not UTF-8";
             s.event = eng::InputEvent(Kind::Text, 0, {}, eng::KeyCode::None, 0, 0, typed);
         } else if (w[0] == "hero") {
-            ok = w.size() == 2 && w[1] == "die";
-            if (!ok) p.error = "a battle action is 'hero die'";
-            s.action = "hero-die";
+            int item = 0;
+            if (w.size() == 2 && w[1] == "die") {
+                ok = true;
+                s.action = "hero-die";
+            } else if (w.size() == 3 && w[1] == "item" && toInt(w[2], 1, 99999, item)) {
+                ok = true;
+                s.action = "hero-item " + std::to_string(item);
+            } else {
+                ok = false;
+                p.error = "a battle action is 'hero die' or 'hero item <item id>'";
+            }
         } else {
             ok = p.fail("unknown event '" + w[0] + "' (touch, key, pad, text or hero)");
         }
@@ -252,6 +260,7 @@ bool parseInputScript(const std::string& text, const InputScriptLimits& limits, 
 
 std::string describeInput(const ScriptedInput& in, float windowHeight) {
     if (in.action == "hero-die") return "hero die";
+    if (in.action.rfind("hero-item ", 0) == 0) return "hero item " + in.action.substr(10);
     const eng::InputEvent& e = in.event;
     std::ostringstream os;
     switch (e.kind) {

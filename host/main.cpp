@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
         if (o.tvController) host::JoinTvController();
         player.post(frame, *eng::Director::getInstance()->getEventDispatcher());
         while (!waitingActions.empty() && host::ApplyBattleAction(waitingActions.front())) {
-            eng::gamelog::write("input", "hero die applied");
+            eng::gamelog::write("input", waitingActions.front() == "hero-die" ? "hero die applied"
+                                                                             : waitingActions.front() + " applied");
             waitingActions.erase(waitingActions.begin());
         }
     };

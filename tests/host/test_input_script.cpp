@@ -99,6 +99,10 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
         {"5 hero", "line 1: a battle action is 'hero die'"},
         {"5 hero die now", "line 1: a battle action is 'hero die'"},
         {"5 hero jump", "line 1: a battle action is 'hero die'"},
+        {"5 hero item", "line 1: a battle action is 'hero die' or 'hero item <item id>'"},
+        {"5 hero item 0", "line 1: a battle action is 'hero die' or 'hero item <item id>'"},
+        {"5 hero item 12x", "line 1: a battle action is 'hero die' or 'hero item <item id>'"},
+        {"5 hero item 104 2", "line 1: a battle action is 'hero die' or 'hero item <item id>'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -111,11 +115,13 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
 // A battle action is no engine event: the player logs it and hands it on, in file order.
 TEST(InputScript, BattleActionGoesToTheActionHookNotTheDispatcher) {
     std::string error;
-    std::vector<host::ScriptedInput> got = parse("3 hero die\n3 key down back", &error);
-    ASSERT_EQ(got.size(), 2u) << error;
+    std::vector<host::ScriptedInput> got = parse("3 hero die\n3 key down back\n4 hero item 104", &error);
+    ASSERT_EQ(got.size(), 3u) << error;
     EXPECT_EQ(got[0].action, "hero-die");
     EXPECT_EQ(host::describeInput(got[0], 640), "hero die");
     EXPECT_TRUE(got[1].action.empty());
+    EXPECT_EQ(got[2].action, "hero-item 104");
+    EXPECT_EQ(host::describeInput(got[2], 640), "hero item 104");
 
     host::InputPlayer player(got, 640);
     std::vector<std::string> actions;
@@ -125,6 +131,8 @@ TEST(InputScript, BattleActionGoesToTheActionHookNotTheDispatcher) {
     EXPECT_TRUE(actions.empty());
     player.post(3, dispatcher);
     EXPECT_EQ(actions, std::vector<std::string>{"hero-die"});
+    player.post(4, dispatcher);
+    EXPECT_EQ(actions, (std::vector<std::string>{"hero-die", "hero-item 104"}));
     EXPECT_TRUE(player.done());
 }
 
