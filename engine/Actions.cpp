@@ -726,19 +726,23 @@ void ActionManager::markDirty(Element& e) {
 
 void ActionManager::compact() {
     if (depth_ > 0 || dirty_.empty()) return;
-    bool emptied = false;
     for (Element* e : dirty_) {
         e->dirty = false;
         if (e->live == 0) {
             if (e->target) byTarget_.erase(e->target);
             e->target = nullptr;
-            emptied = true;
+            ++emptiedSinceSweep_;
         } else {
             std::erase_if(e->slots, [](const Slot& s) { return s.a == nullptr; });
         }
     }
     dirty_.clear();
-    if (emptied) std::erase_if(order_, [](const std::unique_ptr<Element>& e) { return e->target == nullptr; });
+    // Emptied targets are swept out of the order in batches: sweeping on every emptying would
+    // cost a walk over every running target per finished action.
+    if (emptiedSinceSweep_ > order_.size() / 4 + 8) {
+        std::erase_if(order_, [](const std::unique_ptr<Element>& e) { return e->target == nullptr; });
+        emptiedSinceSweep_ = 0;
+    }
 }
 
 void ActionManager::reset() {
@@ -749,6 +753,7 @@ void ActionManager::reset() {
     byTarget_.clear();
     dirty_.clear();
     order_.clear();
+    emptiedSinceSweep_ = 0;
 }
 
 }  // namespace eng

@@ -435,6 +435,7 @@ private:
     // Targets with a slot emptied since the last compaction: only they are compacted, so a
     // removal costs the same however many targets run actions.
     std::vector<Element*> dirty_;
+    size_t emptiedSinceSweep_ = 0;
 };
 
 }  // namespace eng

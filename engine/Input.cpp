@@ -129,9 +129,8 @@ void EventDispatcher::touchBegan(int id, Vec2 p) {
     touch->location = touch->previous = touch->start = p;
     for (auto& t : hold.targets) {
         if (!reachable(t)) continue;
-        // One touch at a time per listener.
-        if (std::any_of(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.listener == t.l; }))
-            continue;
+        // Each touch is offered on its own, also to a listener that holds another one still down:
+        // the battle's pad and fire buttons are one listener under two fingers.
         auto* l = static_cast<TouchListener*>(t.l);
         if (!l->onTouchBegan) continue;
         if (!l->onTouchBegan(touch.get())) continue;

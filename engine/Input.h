@@ -1,5 +1,5 @@
 #pragma once
-// Input: touch listeners (one touch at a time, claim / swallow), keys and game controllers.
+// Input: touch listeners (each touch offered on its own, claim / swallow), keys and game controllers.
 // Node listeners are asked in scene-graph order, the node drawn last first; no hit or visibility
 // test is made for them (a hidden or off-screen node's listener is still asked); only nodes outside
 // the running scene are skipped. Backends and tests post events; they are dispatched at the start

@@ -560,14 +560,6 @@ int GamePalyLayer::EffectMapFind(int key) {
     return it == mapEffects.end() ? 0 : it->second;
 }
 
-// Monster groups and the drop table arrive with the monster work.
-void GamePalyLayer::InitComputerMonster() {}
-
-eng::Vec2 GamePalyLayer::GetMonsterDoorPostion(int index) const {
-    if (index < 0 || index >= int(vecMonsterDoors.size())) return {};
-    return GetMapXYPosition(vecMonsterDoors[index].first, vecMonsterDoors[index].second);
-}
-
 int GamePalyLayer::seatOfPlayer(uint64_t playerId) const {
     if (playerId == 0) return -1;
     for (int i = 0; i < 8; ++i)

@@ -247,13 +247,16 @@ public:
     void PVPMonsterActionSetEvent(int, int) {}
     // The monsters' own decisions, filled by the monster work: whether a monster may act, how it
     // attacks (0 not, 1 weapon, 2 weapon, item or skill), its nearest hero, its path and wandering.
-    virtual bool MonsterCanMove(TankSprite*) { return true; }
-    virtual int CheckMonsterSendBomb(TankSprite*, bool) { return 0; }
-    virtual TankSprite* GetNearestHero(TankSprite*) { return nullptr; }
-    virtual void ComputerMonsterFindPath(TankSprite*, bool, TankSprite*,
-                                         com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500*, int&) {}
-    virtual void ComputerMonsterRandMove(TankSprite*, bool, com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500*,
-                                         int&) {}
+    virtual bool MonsterCanMove(TankSprite* unit);
+    virtual int CheckMonsterSendBomb(TankSprite* unit, bool flag);
+    virtual TankSprite* GetNearestHero(TankSprite* unit);
+    // With the room flag the walk goes out as a move event of the message instead of being run.
+    virtual void ComputerMonsterFindPath(TankSprite* unit, bool room, TankSprite* target,
+                                         com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message,
+                                         int& count);
+    virtual void ComputerMonsterRandMove(TankSprite* unit, bool room,
+                                         com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message,
+                                         int& count);
     // The cross bomb's status events (sub-types 12 to 14), filled by the bomb work.
     virtual void doCrossBombHitEvent(TankSprite*, const _Event_Data_Info&) {}
     virtual void doCrossBombRescueEvent(TankSprite*, const _Event_Data_Info&) {}
@@ -272,11 +275,11 @@ public:
     void DeletePyItemFromArray() {}
     void removeRandHeroObject(TankSprite* copy) override;
     // Active blocks and bomb mode.
-    void CheckBlockAction() {}
-    BlockSprite* GetPowerTower(int) { return nullptr; }
-    void doMonsterClecTowerEnd(eng::Node*) {}
-    void doMonsterPutWeaponShootPut(eng::Node*) {}
-    void doMonsterPutWeaponShootLockPut(eng::Node*) {}
+    void CheckBlockAction();
+    const GridCell* GetPowerTower(int index) const;
+    void doMonsterClecTowerEnd(eng::Node* node);
+    void doMonsterPutWeaponShootPut(eng::Node* charge);
+    void doMonsterPutWeaponShootLockPut(eng::Node* charge);
     void SendCorssBombEnd(eng::Node*) override {}
     void SendCorssBombEndEnd(eng::Node*) {}
     void blockCrossBombDelay(BlockSprite*) {}
@@ -392,18 +395,41 @@ public:
     void ClearHeroPickItem() {}
     // Monsters and bosses.
     void InitComputerMonster();
-    void ComputerActions() {}
-    void UpdateMonsterData() {}
-    void MirrorHeroUpdate() {}
+    void ComputerActions();
+    void UpdateMonsterData();
+    void MirrorHeroUpdate();
+    void ComputerMoveing(TankSprite* unit);
+    void ComputerHeroMoveing(TankSprite* unit);
+    void ComputerMonsterMoveing(TankSprite* unit);
+    TankSprite* ComputerHeroFindEnemy(TankSprite* unit);
+    void ComputerHeroFindPath(TankSprite* unit, TankSprite* target);
+    void ComputerHeroRandMove(TankSprite* unit);
+    void ComputerPVEMonsterFindPowerTower(TankSprite* unit);
+    // A depth-first search from the cell of one point to the cell of another over the grid's free
+    // cells; the path is left on the unit's path stack. True when one was found.
+    bool FindPath(TankSprite* unit, const eng::Vec2& from, const eng::Vec2& to);
+    _monster_data_Info* GetMonsterDataInfo(int index);
     void SetMonsterArrayIndex(int index) { nMonsterArrayIndex = index; }
     void ClearMonsterCopyCount() { nMonsterCopyCount = 0; }
-    eng::Vec2 GetMonsterDoorPostion(int index) const;
-    eng::Vec2 GetShowMonsterPostion(int) const { return {}; }
-    virtual void ShowMonsterEnd(eng::Node*) {}
-    virtual void ComputerMoveingEnd(eng::Node*) {}
-    void ComputerDelayMoveingEnd(eng::Node*) {}
-    virtual void MonsterSendBullet(TankSprite*, int, int) {}
-    void MonsterSendBulletBomb(TankSprite*, int, int) {}
+    int GetMonsterDoor();
+    int ShowMonsterDoorID();
+    eng::Vec2 ShowMonsterDoor();
+    eng::Vec2 GetMonsterDoorPostion(int index);
+    const GridCell* GetShowMonsterPostion(int index) const;
+    void ShowLiLianNextDoor();
+    virtual void ShowMonsterEnd(eng::Node* unit);
+    virtual void ComputerMoveingEnd(eng::Node* unit);
+    void ComputerDelayMoveingEnd(eng::Node* unit);
+    virtual void MonsterSendBullet(TankSprite* unit, int direction, int weaponId);
+    void MonsterSendBulletBomb(TankSprite* unit, int direction, int weaponId);
+    void RobotBossSendBomb(TankSprite* unit, int direction, int weaponId);
+    void WormBossSendBomb(TankSprite* unit, int direction, int weaponId);
+    void FishBossSendBomb(TankSprite* unit, int direction, int weaponId);
+    void WaterBossSendBomb(TankSprite* unit, int direction, int weaponId);
+    void SantaclausBossSendBomb(TankSprite* unit, int direction, int weaponId);
+    void SnowBallBossSendBomb(TankSprite* unit, int direction, int weaponId);
+    // A monster of the list's record at a point, hidden for its entrance; null without its hero.
+    TankSprite* addMonsterFromRecord(int index, const eng::Vec2& at);
 
     // --- members, in declaration order ---
     std::map<SkillBulletSprite*, int> mapCrossBombs;

@@ -212,11 +212,17 @@ void GamePalyLayer::GameMonsterStepSyncAction(const game::ProtocolMonsterCtrlEve
 
 void GamePalyLayer::ShowStepMonsterData(int monsterIndex, int doorIndex) {
     if (monsterIndex < 0 || monsterIndex >= int(vecMonsterData.size())) return;
+    if (!tables()->GetHeroInfo(vecMonsterData[monsterIndex].nHeroID)) return;
+    addMonsterFromRecord(monsterIndex, GetMonsterDoorPostion(doorIndex));
+}
+
+TankSprite* GamePalyLayer::addMonsterFromRecord(int monsterIndex, const eng::Vec2& door) {
+    if (monsterIndex < 0 || monsterIndex >= int(vecMonsterData.size())) return nullptr;
     const _monster_data_Info& group = vecMonsterData[monsterIndex];
     _heroInfo* rec = tables()->GetHeroInfo(group.nHeroID);
-    if (!rec) return;
+    if (!rec) return nullptr;
     TankSprite* monster = TankSprite::initHeroType(rec->nID);
-    if (!monster) return;
+    if (!monster) return nullptr;
     monster->SetTankSpriteCached(false);
     monster->SetHeroType(1);
     monster->SetBulletType(0);
@@ -237,14 +243,16 @@ void GamePalyLayer::ShowStepMonsterData(int monsterIndex, int doorIndex) {
     monster->setVisible(false);
     monster->setBlackColor();
     monster->setOrgColor();
-    const eng::Vec2 door = GetMonsterDoorPostion(doorIndex);
     monster->setPosition(door);
     addChild(monster, GetZOrderValue(door) + 1);
     monster->bMonsterActive = 1;
+    // Walking while it enters: its step starts nothing until ShowMonsterEnd.
     monster->SetActionValue(true);
+    monster->SetTankMove(1);
     monster->runAction(eng::Sequence::create(eng::DelayTime::create(kShowDelaySeconds),
                                              eng::CallFuncN::create([this](eng::Node* n) { ShowMonsterEnd(n); })));
     vecMonsterList.emplace_back(monster);
+    return monster;
 }
 
 void GamePalyLayer::fillMonsterFromGroup(TankSprite* monster, const _monster_data_Info& group) {

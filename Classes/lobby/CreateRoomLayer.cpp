@@ -325,6 +325,13 @@ void CreateRoomLayer::ShowMapPicker() {
     Node* picker = factory == popupFactories().end() ? nullptr : factory->second(kind);
     if (!picker) return;
     picker->setPosition(0, 0);
+    if (kind == kCopyPicker) {
+        // The copy list stands at once at 1.15 times the UI scale, without the popup's growth.
+        ui::PopupMotion still{1.15f, 0, 1.15f, 0, 1.15f, 0, 0};
+        dialogs_->OpenPopup(kind, picker, 100, -1, still);
+        picker->setScale(1.15f * S());
+        return;
+    }
     dialogs_->OpenPopup(kind, picker, 100, -1);
 }
 

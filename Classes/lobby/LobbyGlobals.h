@@ -7,5 +7,6 @@
 
 extern int nSelectMapType;   // 0 official map, 1 own map
 extern int nRoomPageNumber;  // the room list's page
+extern int nGamePlayPVESceneID;  // the world-map region whose copy list is open, 1 to 7
 
 void ResetLobbyGlobals();

@@ -109,6 +109,22 @@ enum SocialPopupId {
     kPopupChat = 55,
 };
 
+// The reward popups as their claim answers reach them: the online (51) and login-day (49) gifts
+// rebuild their rows, the sign-in grid (48) checks the day's cell, the special offers (50) show
+// their toast.
+class GiftPopupView {
+public:
+    virtual ~GiftPopupView() = default;
+    virtual void DoActionSingIn(int /*day*/) {}
+    virtual void ShowBuySucessfull() {}
+};
+enum GiftPopupId {
+    kPopupSignIn = 48,
+    kPopupDailyGift = 49,
+    kPopupPrivilege = 50,
+    kPopupOnlineGift = 51,
+};
+
 // A screen with a chat board of its own (room 9, PVE world map 35, room list 19).
 class ChatBoardHost {
 public:

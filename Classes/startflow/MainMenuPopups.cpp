@@ -129,15 +129,8 @@ void MainMenuExtLayer::OpenNoticePage() {
 }
 
 void MainMenuExtLayer::AddChatInputBox(eng::Node* popup) {
-    const float s = nScaleUIPercent;
-    eng::EditBox* box = eng::EditBox::create(eng::Size(455 * s, 31 * s), eng::Node::create());
+    eng::EditBox* box = MakeChatInputBox(m_winSize);
     if (!box) return;
-    box->setFontColor({142, 73, 53});
-    box->setFont("", 30);
-    box->setMaxLength(32);
-    box->setInputMode(eng::EditBox::InputMode::SingleLine);
-    box->setAnchorPoint({0, 0.5f});
-    box->setPosition(m_winSize.width / 2 - 266 * s * 1.1f, m_winSize.height / 2 - 214 * s * 1.1f);
     if (m_pChatInput) m_pChatInput->removeFromParentAndCleanup(true);
     addChild(box, 120);
     m_pChatInput = box;

@@ -39,7 +39,11 @@ eng::Vec2 MenuPopupLayer::Centre(eng::Vec2 offset) const {
 }
 
 ButtonSprite* MenuPopupLayer::AddButton(const char* picture, int id, eng::Vec2 offset, int z) {
-    ButtonSprite* b = ButtonSprite::InitButtonFile(picture, picture, picture);
+    return AddButton(picture, picture, id, offset, z);
+}
+
+ButtonSprite* MenuPopupLayer::AddButton(const char* normal, const char* pressed, int id, eng::Vec2 offset, int z) {
+    ButtonSprite* b = ButtonSprite::InitButtonFile(normal, pressed, pressed);
     if (!b) return nullptr;
     b->nButtonID = id;
     b->setPosition(Centre(offset));
@@ -47,6 +51,12 @@ ButtonSprite* MenuPopupLayer::AddButton(const char* picture, int id, eng::Vec2 o
     b->retain();
     m_buttons.push_back(b);
     return b;
+}
+
+ButtonSprite* MenuPopupLayer::GetButton(int id) const {
+    for (ButtonSprite* b : m_buttons)
+        if (b->nButtonID == id) return b;
+    return nullptr;
 }
 
 ButtonSprite* MenuPopupLayer::ButtonAt(const eng::Vec2& p, std::initializer_list<int> ids) const {

@@ -22,6 +22,8 @@ public:
 
     const std::vector<ButtonSprite*>& GetButtons() const { return m_buttons; }
     CellListCtronller* GetList() const { return m_pList; }
+    // The first listed button with that id, or null.
+    ButtonSprite* GetButton(int id) const;
 
     // A scene holding a pump (z 1, tag 0) and the popup (z 2, tag).
     template <class T>
@@ -30,6 +32,8 @@ public:
 protected:
     // A button of one picture for all three states at the window centre plus offset; kept in the list.
     ButtonSprite* AddButton(const char* picture, int id, eng::Vec2 offset, int z);
+    // The same with a pressed picture of its own (tabs and options).
+    ButtonSprite* AddButton(const char* normal, const char* pressed, int id, eng::Vec2 offset, int z);
     // The first listed button under the point whose id is one of ids.
     ButtonSprite* ButtonAt(const eng::Vec2& point, std::initializer_list<int> ids) const;
     void PressButton(ButtonSprite* b);

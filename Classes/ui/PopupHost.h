@@ -5,6 +5,7 @@
 
 namespace eng {
 class EditBox;
+struct Size;
 }
 
 // A screen that opens popups over itself and closes them all together.
@@ -28,3 +29,8 @@ public:
 constexpr int kPopupHostTags[4] = {42, 35, 9, 19};
 // Asks the first present host to close its popups; false when none is found.
 bool ClosePopupThroughHost();
+
+// The chat popup's text box as every host makes it for the popup: 455·s × 31·s on an empty
+// background, ink (142, 73, 53), font size 30, at most 32 characters, one line, anchored at its
+// left middle under the popup's board, in a window of that size. The host adds it to itself.
+eng::EditBox* MakeChatInputBox(const eng::Size& window);

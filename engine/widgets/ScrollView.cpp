@@ -31,7 +31,8 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     listener_->retain();
     listener_->swallowTouches = true;
     listener_->onTouchBegan = [this](Touch* t) {
-        if (!widget::shownWithAncestors(this) || !isTouchInside(t->getLocation())) return false;
+        // One finger drags; a second one while it does is left to the views below.
+        if (dragging_ || !widget::shownWithAncestors(this) || !isTouchInside(t->getLocation())) return false;
         touchPoint_ = t->getLocation();
         dragging_ = true;
         moved_ = false;
@@ -123,6 +124,8 @@ void ScrollView::offsetChanged() {
 
 void ScrollView::onEnter() {
     Node::onEnter();
+    // Off the scene a drag's end never comes: a view back on it starts free.
+    dragging_ = false;
     scheduleUpdate();
 }
 

@@ -113,6 +113,11 @@ public:
         if (wanderOneTile)
             ComputerMonsterAddMoveEvent(1, m->GetMonsterID(), 0, 3, 20, m->getPosition(), 0, 0, {}, 3, message, count);
     }
+    // The chase walks as the wander does here: these tests follow the step's messages, not its aim.
+    void ComputerMonsterFindPath(TankSprite* m, bool room, TankSprite*, game::ProtocolMonsterCtrlEvent_2500* message,
+                                 int& count) override {
+        ComputerMonsterRandMove(m, room, message, count);
+    }
 
 private:
     void record(const char* what, TankSprite* m, int high, int low) {

@@ -74,12 +74,16 @@ TEST_F(TrialRunTest, HidePickUpKillAndTakeTheDoorToTheNextLevel) {
     nPlayMapID = kTrainingMap;
     nPVELiLianID = 0;
     start();
-    layer->nMonsterGroupCount = 2;
     for (int waited = 0; !layer->bGameRunning && waited < 400; ++waited) frames(1);
     ASSERT_TRUE(layer->bGameRunning);
     TankSprite* hero = layer->GetMyHero();
     ASSERT_NE(hero, nullptr);
-    ASSERT_EQ(CBattleRoom.nMonsterTotal, 2);
+    ASSERT_EQ(CBattleRoom.nMonsterTotal, layer->nMonsterGroupCount) << "the level's cap is its count to kill";
+    // This walk-through fights two standing monsters of its own instead of the level's list.
+    layer->vecMonsterData.clear();
+    for (const auto& m : layer->vecMonsterList) m->removeFromParent();
+    layer->vecMonsterList.clear();
+    layer->nMonsterGroupCount = CBattleRoom.nMonsterTotal = 2;
     InputLayer* hud = GetRunningInputLayer();
     ASSERT_NE(hud, nullptr);
     // the start countdown brings the HUD's buttons

@@ -16,6 +16,9 @@ A case folder holds:
   args.txt      optional: more tankbattle options, on one line (e.g. --battle 0:11:2001)
   files.txt     optional: "exists PATH" / "absent PATH" a line, PATH relative to the run's work
                 folder (the writable directory is writable/), checked after the run
+  peer-expect.txt  optional: the same rules as expect.txt over what the peer received, one
+                "request ID [fields]" line per request in arrival order (tb_peer writes them to its
+                standard error when it stops)
 
 The driver starts the peer on free loopback ports, assembles the data root, runs tankbattle with
 --input, --log, the asked --screenshot-at files and --frame-ms 2 (frames take wall time, so that
@@ -211,6 +214,10 @@ def main():
             peer.wait(timeout=10)
         except subprocess.TimeoutExpired:
             peer.kill()
+    peer_expect = os.path.join(case, "peer-expect.txt")
+    if os.path.exists(peer_expect):
+        record = open(os.path.join(work, "peer.err"), encoding="utf-8", errors="replace").read().splitlines()
+        check_log(record, peer_expect)
     print("headless run passed")
 
 

@@ -129,14 +129,14 @@ TEST_F(InputTest, ClaimersShareOneTouchForItsWholeLife) {
     for (Touch* t : seen) EXPECT_EQ(t, seen[0]);
 }
 
-TEST_F(InputTest, OneTouchAtATimePerListener) {
+TEST_F(InputTest, AListenerHoldingATouchIsOfferedTheNextOnItsOwn) {
     listen(scene, 0, "a", true, false);
     d().touchBegan(1, {0, 0});
-    d().touchBegan(2, {0, 0});  // a is busy with touch 1
+    d().touchBegan(2, {0, 0});  // a second finger while the first is down
     d().touchEnded(2, {0, 0});
+    d().touchMoved(1, {1, 0});
     d().touchEnded(1, {0, 0});
-    d().touchBegan(2, {0, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"began a", "ended a", "began a"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"began a", "began a", "ended a", "moved a 0>1", "ended a"}));
 }
 
 TEST_F(InputTest, SecondBeginForATouchStillDownCancelsTheFirst) {

@@ -153,6 +153,24 @@ TEST_F(TableViewTest, ReportsTheTouchedCellAndIgnoresDragsAndOutsideTaps) {
     EXPECT_EQ(rows.touched.size(), 1u);
 }
 
+TEST_F(TableViewTest, OneFingerDragsASecondIsLeftAndAViewBackOnTheSceneStartsFree) {
+    make(TableView::FillOrder::TopDown);
+    EventDispatcher* d = director()->getEventDispatcher();
+    d->touchBegan(1, Vec2(200, 135));
+    d->touchMoved(1, Vec2(200, 165));
+    d->touchBegan(2, Vec2(200, 135));  // a second finger while the first drags
+    d->touchMoved(2, Vec2(200, 185));
+    d->touchEnded(2, Vec2(200, 185));
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, -190 + 30);
+    EXPECT_TRUE(rows.touched.empty());
+    // Taken off the scene mid-drag, the end never comes; back on it, a tap answers.
+    RefPtr<TableView> keep(table);
+    table->removeFromParent();
+    scene->addChild(table);
+    tap(Vec2(200, 200));
+    EXPECT_EQ(rows.touched.size(), 1u);
+}
+
 TEST_F(TableViewTest, OffsetsClampAndAnimate) {
     make(TableView::FillOrder::TopDown);
     EXPECT_EQ(table->minContainerOffset(), Vec2(0, -190));

@@ -152,7 +152,7 @@ TEST(InputScript, PlayerPostsEachFramesEventsInOrderAndLogsThem) {
     std::vector<std::string> lines;
     eng::gamelog::setSink([&](const std::string& l) { lines.push_back(l); });
 
-    // A listener takes one touch at a time: one listener per finger.
+    // One listener per finger, each refusing the other's touch.
     eng::EventDispatcher d;
     std::vector<std::string> seen;
     std::vector<eng::TouchListener*> fingers;

@@ -45,9 +45,11 @@ TEST(HudBattleRun, TrainingMapDrivenByTouches) {
     input->touchBegan(1, stick + Vec2(100, 0));  // past the dead radius (80), on the pad
     director->stepFrames(40);
     const Vec2 during = field->GetMyHero()->getPosition();
-    input->touchBegan(2, hud->GetAttackButton()->getPosition());
+    const size_t shotsBefore = field->vecBulletThrow.size();
+    input->touchBegan(2, hud->GetAttackButton()->getPosition());  // fires while the stick is held
     input->touchEnded(2, hud->GetAttackButton()->getPosition());
     director->stepFrames(2);
+    EXPECT_GT(field->vecBulletThrow.size(), shotsBefore);
     const std::string shot = std::string(TB_BINARY_DIR) + "/hud_battle_2001.png";
     std::unique_ptr<Backend> backend = createHeadlessBackend();
     ASSERT_TRUE(backend->open("hud", director->getWinSize()));

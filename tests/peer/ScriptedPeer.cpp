@@ -97,12 +97,15 @@ std::vector<int> Ints(const Fields& f, const char* key, const std::string& def) 
 }
 
 void AddRoomAnswers(std::map<uint32_t, Builder>& t) {
-    t[1024] = [](const Fields& f, const Frame&) {  // Rooms=N listed rooms from RoomID, every third with a password
+    t[1024] = [](const Fields& f, const Frame& request) {  // Rooms=N listed rooms from RoomID, every third with a password
         game::ProtocolGetRoomListAck_1024 m;
         SetAck(m, f);
         m.set_roomtype(static_cast<int32_t>(Num(f, "RoomType")));
         const int first = static_cast<int>(Num(f, "RoomID", 100));
-        for (int i = 0; i < Num(f, "Rooms", 3); ++i) {
+        // The friend-war and boss-war lists (room types 2 and 3) have no rooms here.
+        const int32_t asked = Parsed<game::ProtocolGetRoomList_1023>(request).roomtype();
+        const int rooms = asked == 2 || asked == 3 ? 0 : static_cast<int>(Num(f, "Rooms", 3));
+        for (int i = 0; i < rooms; ++i) {
             auto* r = m.add_roomdata();
             r->set_roomid(first + i);
             r->set_roomtype(1);
@@ -338,11 +341,11 @@ void FillPlayerRecord(M& m, const Fields& f, const std::string& roleName, int he
     if (Has(f, "UpgradeURL")) m.set_upgradeurl(Text(f, "UpgradeURL"));
 }
 
-// The main menu's attributes of the login answer, each named by its index (Attr45=...): the saved
-// settings word 45, the tutorial step 46, and the prompt words 48 (show) and 49 (done). The list is
-// padded with zeros up to the highest index named.
+// The main menu's attributes of the login answer, each named by its index (Attr45=...): the current
+// task 39, the saved settings word 45, the tutorial step 46, and the prompt words 48 (show) and 49
+// (done). The list is padded with zeros up to the highest index named.
 void SetMenuAttributes(game::ProtocolUserLoginAck_1004& m, const Fields& f) {
-    for (int index : {45, 46, 48, 49}) {
+    for (int index : {39, 45, 46, 48, 49}) {
         const std::string key = "Attr" + std::to_string(index);
         if (!Has(f, key.c_str())) continue;
         while (m.attr_size() <= index) m.add_attr(0);
@@ -455,6 +458,7 @@ const std::map<uint32_t, Builder>& Builders() {
                  return m.SerializePartialAsString();
              }},
             {1004, GameLoginAnswer},
+            {1042, ResultOnlyAnswer<game::ProtocolCreateMapAck_1042>},
             {1002, RoleCreatedAnswer},
             {1043, AttrSync},
             {1044, MailSync},
@@ -513,6 +517,20 @@ void SendAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
+std::string ScriptedPeer::Describe(const Received& r) {
+    std::string out = "request " + std::to_string(r.frame.id);
+    if (r.frame.id == 1041) {  // an uploaded map: its fields, the map text's line feeds as '|'
+        game::ProtocolCreateMap_1041 m;
+        m.ParsePartialFromString(r.frame.body);
+        std::string text = m.mapdate();
+        for (char& c : text)
+            if (c == '\n') c = '|';
+        out += " SceneID=" + std::to_string(m.sceneid()) + " MapName=" + m.mapname() +
+               " MapID=" + std::to_string(m.mapid()) + " MapDate=" + text;
+    }
+    return out;
+}
+
 ScriptedPeer::ScriptedPeer() { LoadScript(DefaultScript()); }
 
 ScriptedPeer::~ScriptedPeer() { Stop(); }
@@ -539,7 +557,8 @@ std::string ScriptedPeer::DefaultScript() {
            "1068 1069 AckFlag=0\n"
            "2529 2530 AckFlag=0\n"
            "1114 1115 AckFlag=0\n"
-           "5008 5009 AckFlag=0\n";
+           "5008 5009 AckFlag=0\n"
+           "1041 1042 AckFlag=0\n";
 }
 
 bool ScriptedPeer::LoadScript(const std::string& text, std::string* error) {

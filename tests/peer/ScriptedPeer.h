@@ -54,6 +54,8 @@ public:
     bool Push(uint32_t id, const std::map<std::string, std::string>& fields);
 
     std::vector<Received> received();
+    // One line for the run's record: "request ID", and the fields of the requests worth reading.
+    static std::string Describe(const Received& r);
     // Waits (bounded) until a request of that id has arrived; returns it in out.
     bool WaitFor(uint32_t id, Received& out, int timeoutMs = 3000);
     int connectionsAccepted() const { return accepted_; }

@@ -83,5 +83,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     updates.Stop();
     p.Stop();
+    // What arrived, in order, for the driver's checks.
+    for (const peer::Received& r : p.received()) std::fprintf(stderr, "%s\n", peer::ScriptedPeer::Describe(r).c_str());
     return 0;
 }
