@@ -10,7 +10,8 @@
 
 namespace {
 bool roomMode() { return GamePlayMode >= 2 && GamePlayMode <= 6; }
-int percentOf(int v, int max) { return max > 0 ? v * 100 / max : 0; }
+// In 64 bits: hit points far above any table's would overflow the product.
+int percentOf(int v, int max) { return max > 0 ? int(int64_t(v) * 100 / max) : 0; }
 
 // Removes an effect's object: its children first, then itself.
 void removeSource(FieldHandle<eng::Node>& source) {
