@@ -71,14 +71,19 @@ struct Options {
     bool monstersStand = false;    // monsters on the monster side with hp enough for the whole run
 };
 
-inline GamePalyLayer* build(const Options& o) {
-    QuietStdout quiet;
+// The headless engine with recording audio, searching the packaged root.
+inline void StartOnPackagedRoot() {
     eng::initEngineHeadless();
     eng::Audio::install(std::make_unique<eng::RecordingAudio>());
     auto* fu = eng::FileUtils::getInstance();
     fu->reset();
     fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
     fu->setSearchPaths({"iphoneHD"});
+}
+
+inline GamePalyLayer* build(const Options& o) {
+    QuietStdout quiet;
+    StartOnPackagedRoot();
     static bool loaded = false;
     if (!loaded) Singleton<TablesManager>::instance()->LoadTables();
     loaded = true;

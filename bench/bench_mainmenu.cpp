@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include "battle_bench_field.h"
+#include "bench_town.h"
 #include "bench_ratio.h"
 #include "engine/Renderer.h"
 #include "engine/backend/SdlRenderer.h"
@@ -19,28 +20,11 @@
 namespace {
 
 void BM_TownFrameWithTutorialStep(benchmark::State& state) {
-    {
-        benchfield::QuietStdout quiet;
-        eng::initEngineHeadless();
-        eng::Audio::install(std::make_unique<eng::RecordingAudio>());
-        auto* fu = eng::FileUtils::getInstance();
-        fu->reset();
-        fu->setDataRoot(std::string(TB_PACKAGED_DIR) + "/");
-        fu->setSearchPaths({"iphoneHD"});
-        ResetGlobalData();
-        Singleton<TablesManager>::instance()->LoadTables();
-        RegisterStartFlowScenes();
-        CPlayerData.clear();
-        CPlayerData.nHeroID = 100001;
-        CPlayerData.nAttr[0] = 20;
+    benchtown::RunTown([] {
         nGuideTaskID = nNextGuideTaskID = 1;
         nGuideTaskFinished = 0;
-        eng::Director* d = eng::Director::getInstance();
-        d->reset();
-        d->setWinSize({1136, 640});
-        d->runWithScene(MainMenuLayer::scene());
-        d->stepFrames(3);
-    }
+    });
+    eng::Director::getInstance()->stepFrames(3);
     eng::Director* director = eng::Director::getInstance();
     const eng::Size size(1136, 640);
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, int(size.width), int(size.height), 32, SDL_PIXELFORMAT_RGBA32);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/Director.h"
+#include "engine/GameLog.h"
 
 DesktopHostSettings DesktopHostSettings::FromEnvironment() {
     DesktopHostSettings s;
@@ -33,6 +34,7 @@ void DesktopHostActivity::record(const std::string& method, std::vector<std::str
         std::string line = "host: " + method + "(";
         for (size_t i = 0; i < args.size(); ++i) line += (i ? ", \"" : "\"") + printable(args[i]) + "\"";
         std::printf("%s)\n", line.c_str());
+        eng::gamelog::write("host", line.substr(6) + ")");  // the run log: what the host was asked
     }
     calls_.push_back({method, std::move(args)});
 }
@@ -43,7 +45,10 @@ void DesktopHostActivity::SetServerID(const std::string& a, const std::string& b
     log_ = false;
     record("SetServerID", {a, b, std::to_string(n)});
     log_ = log;
-    if (log_) std::printf("host: SetServerID(player \"%s\", server %d)\n", printable(b).c_str(), n);
+    if (!log_) return;
+    const std::string line = "SetServerID(player \"" + printable(b) + "\", server " + std::to_string(n) + ")";
+    std::printf("host: %s\n", line.c_str());
+    eng::gamelog::write("host", line);
 }
 
 void DesktopHostActivity::SendShareMessage(const std::string& a, const std::string& b, const std::string& c,

@@ -309,15 +309,8 @@ void FightChoiceLayer::OpenChat() {
 }
 
 void FightChoiceLayer::AddChatInput(Node* popup) {
-    const float s = S();
-    EditBox* box = EditBox::create(Size(455 * s, 31 * s), Node::create());
+    EditBox* box = MakeChatInputBox(m_winSize);
     if (!box) return;
-    box->setFontColor({142, 73, 53});
-    box->setFont("", 30);
-    box->setMaxLength(32);
-    box->setInputMode(EditBox::InputMode::SingleLine);
-    box->setAnchorPoint({0, 0.5f});
-    box->setPosition(m_winSize.width / 2 - 266 * 1.1f * s, m_winSize.height / 2 - 214 * 1.1f * s);
     if (m_pChatInput) m_pChatInput->removeFromParentAndCleanup(true);
     addChild(box, kChatInputZ);
     m_pChatInput = box;
@@ -330,11 +323,12 @@ void FightChoiceLayer::RemoveDialogLayer() {
 }
 
 void FightChoiceLayer::ShowDialogLayerScaleEnd(void*) {
-    m_pHost->RemovePopup(kCopyListKey);
-    m_pHost->RemovePopup(kChatPopupId);
-    // The chat popup's text box sits on the map; it goes with the popup.
+    // The chat popup's text box sits on the map; it goes with the popup (before it: the popup may
+    // hold the last reference to the box).
     if (m_pChatInput) m_pChatInput->removeFromParentAndCleanup(true);
     m_pChatInput = nullptr;
+    m_pHost->RemovePopup(kCopyListKey);
+    m_pHost->RemovePopup(kChatPopupId);
     m_bPopupOpen = false;
     HideBackShade();
 }

@@ -69,3 +69,5 @@ std::string strLilianBoard, strZhanjiBoard;
 std::deque<_message_data_info> message_list;
 
 std::string strPayGatewayUrl = "http://127.0.0.1:8090";
+
+int nClientProductID = 0;

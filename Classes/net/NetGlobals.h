@@ -79,3 +79,6 @@ extern std::deque<_message_data_info> message_list;
 
 // The payment gateway's address (a setting; no path).
 extern std::string strPayGatewayUrl;
+
+// The product or backpack slot of the purchase or gift in progress.
+extern int nClientProductID;

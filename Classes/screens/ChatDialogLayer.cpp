@@ -8,6 +8,7 @@
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
 #include "lobby/CreateRoomLayer.h"
+#include "lobby/FightChoiceLayer.h"
 #include "net/EventLayer.h"
 #include "net/MessageCommand.h"
 #include "net/NetGlobals.h"
@@ -248,6 +249,10 @@ int ChatDialogLayer::InterfaceFunc(int phraseId) {
 void ChatDialogLayer::ShowWaiting() {
     if (auto* menu = FindScreenHost<PopupHostView>(kTagMainMenuHost)) {
         menu->ShowWaitingDialog();
+        return;
+    }
+    if (auto* map = FindScreenHost<FightChoiceLayer>(kTagPveWorld)) {
+        map->ShowWaitingDialog();
         return;
     }
     if (auto* room = FindScreenHost<CreateRoomLayer>(kTagRoom)) room->ShowWaitingDialog();

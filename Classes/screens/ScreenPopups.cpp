@@ -3,13 +3,21 @@
 #include "engine/Director.h"
 #include "foundation/GlobalData.h"
 #include "lobby/CreateRoomLayer.h"
+#include "lobby/FightChoiceLayer.h"
 #include "screens/ChatDialogLayer.h"
 #include "screens/DailyGiftLayer.h"
 #include "screens/DailyPrivilegeLayer.h"
 #include "screens/DailySignInLayer.h"
+#include "screens/FriendLayer.h"
 #include "screens/GameSettingLayer.h"
+#include "screens/GameShareLayer.h"
+#include "screens/HeroLeaderLayer.h"
 #include "screens/OnlineGiftLayer.h"
+#include "screens/ShareLayer.h"
+#include "screens/TaskLayer.h"
+#include "screens/WebPageLayers.h"
 #include "startflow/MainMenuExtLayer.h"
+#include "startflow/TransitionLoadingLayer.h"
 #include "ui/PopupHost.h"
 
 namespace {
@@ -35,9 +43,20 @@ void RegisterScreenPopups() {
     // rooms open too, CreateRoomLayer::RegisterPopup(kind, factory).
     MainMenuExtLayer::RegisterPopup(ChatDialogLayer::kTag, [] { return ChatDialogLayer::create(); });
     CreateRoomLayer::RegisterPopup(CreateRoomLayer::kChat, [](int) { return RoomChatPopup(); });
+    // The world map scales the chat popup and makes its text box itself.
+    FightChoiceLayer::RegisterChatPopup([] { return ChatDialogLayer::create(); });
     MainMenuExtLayer::RegisterPopup(GameSettingLayer::kTag, [] { return GameSettingLayer::create(); });
     MainMenuExtLayer::RegisterPopup(OnlineGiftLayer::kTag, [] { return OnlineGiftLayer::create(); });
     MainMenuExtLayer::RegisterPopup(DailyGiftLayer::kTag, [] { return DailyGiftLayer::create(); });
     MainMenuExtLayer::RegisterPopup(DailySignInLayer::kTag, [] { return DailySignInLayer::create(); });
     MainMenuExtLayer::RegisterPopup(DailyPrivilegeLayer::kTag, [] { return DailyPrivilegeLayer::create(); });
+    MainMenuExtLayer::RegisterPopup(TaskLayer::kTag, [] { return TaskLayer::create(); });
+    MainMenuExtLayer::RegisterPopup(HeroLeaderLayer::kTag, [] { return HeroLeaderLayer::create(); });
+    MainMenuExtLayer::RegisterPopup(FriendLayer::kTag, [] { return FriendLayer::create(); });
+    TransitionLoadingLayer::RegisterScene(FriendLayer::kTag, [] { return FriendLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(ClientServiceLayer::kTag, [] { return ClientServiceLayer::create(); });
+    MainMenuExtLayer::RegisterPopup(NoticeLayer::kTag, [] { return NoticeLayer::create(); });
+    TransitionLoadingLayer::RegisterScene(NoticeLayer::kTag, [] { return NoticeLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(GameShareLayer::kTag, [] { return GameShareLayer::create(); });
+    MainMenuExtLayer::ShareLayerFactory() = [] { return ShareLayer::create(); };
 }

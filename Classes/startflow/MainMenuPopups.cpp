@@ -183,6 +183,7 @@ void MainMenuExtLayer::OpenMessageBox() {
         return;
     }
     m_pHost->ShowMessage(m_strMessage);
+    eng::gamelog::write("screen", "MainMenuExtLayer message " + m_strMessage);
     m_bDialogShown = true;
 }
 

@@ -86,6 +86,12 @@ void CellListCtronller::InsertStringMessage(_CellInfo* record) {
     reload();
 }
 
+void CellListCtronller::InsertStringMessages(const std::vector<_CellInfo*>& records) {
+    for (_CellInfo* r : records)
+        if (r) m_records.push_back(r);
+    reload();
+}
+
 void CellListCtronller::ClearDataList() {
     std::vector<_CellInfo*> old;
     old.swap(m_records);

@@ -31,6 +31,8 @@ public:
     void SetSelectRemove(bool b) { m_bSelectRemove = b; }
 
     void InsertStringMessage(_CellInfo* record);  // the list owns the record from here on
+    // Appends many records with one reload (a long list built row by row reloads once per row).
+    void InsertStringMessages(const std::vector<_CellInfo*>& records);
     void ClearDataList();
     _CellInfo* GetCellInfo(int index) const;
     _CellInfo* GetSelectCell() const;

@@ -41,6 +41,9 @@ public:
     bool init() override;
     void loadURL(const std::string& url);
     const std::string& getURL() const { return url_; }
+    // Whether the page is shrunk to fit the view; kept with the view for a host that draws pages.
+    void setScalesPageToFit(bool fit) { scalesPageToFit_ = fit; }
+    bool getScalesPageToFit() const { return scalesPageToFit_; }
     void reload();
     void onExit() override;
 
@@ -48,6 +51,7 @@ private:
     Rect worldFrame() const;
     std::string url_;
     bool open_ = false;
+    bool scalesPageToFit_ = false;
 };
 
 }  // namespace eng

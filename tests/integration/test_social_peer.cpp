@@ -1,5 +1,6 @@
 // The social requests against the peer: a chat line comes back to its sender as the relayed line
-// and enters the history; the boards, a friend gift and a removal get their answers.
+// and enters the history; the boards, a friend gift and a removal get their answers, the removal
+// the friend sync that empties the friend's slots.
 #include <gtest/gtest.h>
 
 #include "Protocol/Game.pb.h"
@@ -84,6 +85,41 @@ TEST_F(SocialPeer, BoardsGiftAndRemovalAreAnswered) {
     EXPECT_EQ(DispatchNext(), 1056);
     ASSERT_EQ(Cmd().ProcessPlayerDeleteFriendPacket(1002), 0);
     EXPECT_EQ(DispatchNext(), 1119);
+}
+
+TEST_F(SocialPeer, ARemovedFriendLeavesTheListWithTheSyncAfterTheAnswer) {
+    // Two friends the peer's own syncs put in slots 1 and 3; the first sits in slot 5 too.
+    ASSERT_TRUE(peer_.LoadScript("1055 +1054 AttrMask=34 FriendID=1002 Name=Rival\n"
+                                 "5004 +1054 AttrMask=8 FriendID=1003 Name=Other\n"));
+    nLoginDay = -1;
+    ASSERT_EQ(Cmd().ProcessPlayerGiftFriendPacket(0, 1002), 0);
+    ASSERT_EQ(DispatchNext(), 1056);
+    ASSERT_EQ(DispatchNext(), 1054);
+    ASSERT_EQ(Cmd().ProcessPlayerGetBillBoardPacket(), 0);
+    ASSERT_EQ(DispatchNext(), 5005);
+    ASSERT_EQ(DispatchNext(), 1054);
+    EXPECT_EQ(CPlayerData.friends[1].nPlayerID, 1002u);
+    EXPECT_EQ(CPlayerData.friends[5].nPlayerID, 1002u);
+    EXPECT_EQ(CPlayerData.friends[3].nPlayerID, 1003u);
+
+    ASSERT_EQ(Cmd().ProcessPlayerDeleteFriendPacket(1002), 0);
+    EXPECT_EQ(DispatchNext(), 1119);
+    EXPECT_EQ(DispatchNext(), 1054);
+    EXPECT_EQ(CPlayerData.friends[1].nPlayerID, 0u);
+    EXPECT_EQ(CPlayerData.friends[5].nPlayerID, 0u);
+    EXPECT_EQ(CPlayerData.friends[3].nPlayerID, 1003u);
+
+    // A refused removal, and one of a player in no slot, bring no sync.
+    ASSERT_TRUE(peer_.LoadScript("1118 1119 AckFlag=3\n"));
+    ASSERT_EQ(Cmd().ProcessPlayerDeleteFriendPacket(1003), 0);
+    EXPECT_EQ(DispatchNext(), 1119);
+    ASSERT_TRUE(peer_.LoadScript("1118 1119 AckFlag=0\n"));
+    ASSERT_EQ(Cmd().ProcessPlayerDeleteFriendPacket(4444), 0);
+    EXPECT_EQ(DispatchNext(), 1119);
+    ASSERT_EQ(Cmd().ProcessPlayerDeleteFriendPacket(1003), 0);
+    EXPECT_EQ(DispatchNext(), 1119);
+    EXPECT_EQ(DispatchNext(), 1054);
+    EXPECT_EQ(CPlayerData.friends[3].nPlayerID, 0u);
 }
 
 }  // namespace

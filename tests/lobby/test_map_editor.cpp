@@ -372,4 +372,50 @@ TEST_F(MapEditorTest, TheEditorsTextLoadsInTheBattlesMapReaderWithTheSameCells) 
     EXPECT_EQ(obstacles, 7);
 }
 
+TEST_F(MapEditorTest, AtScaleOnePointOneATapAt166IsColumnTwo) {
+    nScaleUIPercent = 1.1f;
+    Open();
+    grid->SetSeatItem(CreateMapLayer::kObstacleTool, 1);
+    const double T = CreateMapLayer::TileSize();
+    EXPECT_DOUBLE_EQ(T, 76 * double(1.1f));
+    TapAt(grid->convertToWorldSpace({166, float(5 * T + 10)}));
+    EXPECT_EQ(grid->GetMapFileData().Cell(2, 6)[2], 1);
+    ASSERT_NE(grid->GetPlaced(2, 6), nullptr);
+    EXPECT_FLOAT_EQ(grid->GetPlaced(2, 6)->getPositionX(), float(T));
+    EXPECT_FLOAT_EQ(grid->GetPlaced(2, 6)->getScale(), 1.1f);
+    // Below 1 is the first cell; the grid's far edge its last (a 16 × 12 grid at 83.6).
+    grid->SetSeatItem(CreateMapLayer::kObstacleTool, 2);
+    TapAt(grid->convertToWorldSpace({0.5f, float(6 * T + 1)}));
+    EXPECT_EQ(grid->GetMapFileData().Cell(1, 7)[2], 2);
+    nScaleUIPercent = 1.0f;
+}
+
+TEST_F(MapEditorTest, TheScenesNothingAsksForAndTheBackdrop) {
+    CreateMapBackLayer* back = CreateMapBackLayer::create();
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getChildren().size(), 1u);
+    EXPECT_FLOAT_EQ(back->getChildren()[0]->getPositionX(), 568);
+    EXPECT_FLOAT_EQ(back->getChildren()[0]->getPositionY(), 320);
+    eng::Scene* items = MapItemLayer::scene();
+    ASSERT_NE(items, nullptr);
+    EXPECT_NE(dynamic_cast<MapItemLayer*>(items->getChildByTag(MapItemLayer::kTag)), nullptr);
+    eng::Scene* ctrl = CreateMapCtrlLayer::scene();
+    ASSERT_NE(ctrl, nullptr);
+    EXPECT_NE(dynamic_cast<CreateMapCtrlLayer*>(ctrl->getChildByTag(CreateMapCtrlLayer::kTag)), nullptr);
+    EXPECT_NE(CreateMapCtrlLayer::GetMapIconSpritePath("map_icon_block_brick.png").find("data/res/map_icon/"),
+              std::string::npos);
+    EXPECT_NE(CreateMapCtrlLayer::GetIconSpritePath("x.png").find("data/res/icon/"), std::string::npos);
+    EXPECT_NE(CreateMapLayer::GetPyItemSpritePath("block_brick.png").find("data/res/scene/"), std::string::npos);
+    EXPECT_TRUE(CreateMapCtrlLayer::GetMapIconSpritePath("../x.png").empty()) << "names stay in their folder";
+}
+
+TEST_F(MapEditorTest, LeavingForgetsTheMapIdAndCloseGoesToTheTown) {
+    nCreateMapID = 1002;
+    Open();
+    Tap(controls->GetButton(CreateMapCtrlLayer::kClose));
+    frames(1);
+    EXPECT_EQ(LoadingTarget(), 5);
+    EXPECT_EQ(nCreateMapID, 0);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Protocol/Game.pb.h"
+#include "lobby/FightChoiceLayer.h"
+#include "lobby/PveSelectLayer.h"
 #include "lobby/RoomWarLayer.h"
 #include "lobby_fixture.h"
 #include "startflow/MainMenuLayer.h"
@@ -168,6 +170,27 @@ TEST_F(WarPopupTest, RoomSlotsRowsHeroAndDescription) {
     ASSERT_NE(boss->GetDescLabel(), nullptr);
     EXPECT_EQ(boss->GetDescLabel()->getString(), "305");
     frames(3);
+}
+
+TEST_F(WarPopupTest, TheCopyListAsksTheMainMenuFirst) {
+    // A town with a popup open, a world map with its copy list, and a loose copy list: the loose
+    // list's close button closes the town's popups and leaves the map's list alone.
+    FriendWarLayer* war = OpenPopup<FriendWarLayer>();
+    ASSERT_NE(war, nullptr);
+    host->RemoveWaitingDialog();
+    eng::Scene* s = d()->getRunningScene();
+    FightChoiceLayer* map = FightChoiceLayer::create();
+    s->addChild(map, 1, FightChoiceLayer::kTag);
+    GamePlayMode = 0;
+    nGamePlayPVESceneID = 1;
+    map->ShowDialogLayer(1);
+    PveSelectLayer* loose = PveSelectLayer::create();
+    s->addChild(loose, 500);
+    frames(30);
+    Tap(loose->GetButtons().front());
+    frames(30);
+    EXPECT_EQ(host->GetPopupLayer(FriendWarLayer::kTag), nullptr);
+    EXPECT_NE(map->GetCopyList(), nullptr);
 }
 
 }  // namespace

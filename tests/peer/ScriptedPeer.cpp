@@ -710,7 +710,7 @@ void ScriptedPeer::Loop() {
             c.in.append(buf, static_cast<size_t>(n));
             bool bad = false;
             while (auto f = TakeFrame(c.in, bad)) {
-                std::string reply, followUps;
+                std::string reply, followUps, friendSync;
                 bool scripted = false, toRoom = false;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
@@ -722,6 +722,13 @@ void ScriptedPeer::Loop() {
                         toRoom = it->second.answer == kToTheRoom && !c.login;
                     }
                     followUps = FollowUps(*f);
+                    if (!c.login) {
+                        friends_.Note(reply + followUps);
+                        // A removal the server agreed to is followed by the sync without the friend.
+                        const bool agreed = scripted && Text(it->second.fields, "AckFlag") != "absent" &&
+                                            Num(it->second.fields, "AckFlag") == 0;
+                        if (agreed) friendSync = friends_.Removal(*f);
+                    }
                 }
                 if (toRoom) {
                     for (const Conn& other : conns)
@@ -730,6 +737,7 @@ void ScriptedPeer::Loop() {
                     SendAll(c.fd, reply);
                 }
                 SendAll(c.fd, followUps);
+                SendAll(c.fd, friendSync);
                 if (!c.login && f->id == 5000 && !scripted) {
                     c.started = true;
                     startWhenAllAsked(*f);

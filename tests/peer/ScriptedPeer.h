@@ -12,6 +12,7 @@
 
 #include "peer/PeerCodec.h"
 #include "peer/RoomRelay.h"
+#include "peer/SocialRelay.h"
 
 namespace peer {
 
@@ -72,6 +73,7 @@ private:
     std::map<uint32_t, std::vector<Rule>> followUps_;
     std::vector<Received> received_;
     std::vector<std::string> pushes_;
+    FriendBook friends_;  // the game connections' friend slots, as the peer's syncs left them
     int loginListen_ = -1, gameListen_ = -1;
     int loginPort_ = 0, gamePort_ = 0;
     std::atomic<bool> running_{false};

@@ -1018,6 +1018,15 @@ void drawMask(Canvas& c) {
 
 void drawBlank(Canvas&) {}
 
+void drawOutline(Canvas& c) {  // a selection frame: a border in the entry's colour, clear inside
+    cairo_t* cr = c.cr;
+    const double width = std::max(2.0, std::min(c.w, c.h) * 0.06);
+    roundRect(cr, width / 2, width / 2, c.w - width, c.h - width, std::min(c.w, c.h) / 8);
+    set(cr, c.colour);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 void drawShadow(Canvas& c) {  // a soft shadow on the ground under a unit
     cairo_t* cr = c.cr;
     cairo_save(cr);
@@ -1092,6 +1101,7 @@ const std::map<std::string, std::function<void(Canvas&)>>& drawers() {
         {"mask", drawMask},
         {"logo", drawLogo},
         {"blank", drawBlank},
+        {"outline", drawOutline},
         {"shadow", drawShadow},
     };
     return table;
