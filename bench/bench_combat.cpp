@@ -5,9 +5,14 @@
 // Reports the mean (Google Benchmark's time), the worst frame (worst_us) and the bullets flying;
 // the baseline is the same field's frame before any bullet flies, timed first in the same run:
 // ratio = the frame with N bullets / the frame without.
+// The same frame during a barrage: an item of effect kind 4 sends 26 shots along every row of
+// the field, and a new barrage goes when the last one is over; `shots` is the mean in flight.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+
+#include "battle/units/SkillBulletSprite.h"
+#include "foundation/TablesManager.h"
 
 #include "battle_bench_field.h"
 #include "bench_ratio.h"
@@ -24,26 +29,73 @@ void topUpBullets(GamePalyLayer* layer, int& next, int bullets) {
     }
 }
 
-void BM_BattleFrameWithBullets(benchmark::State& state) {
-    GamePalyLayer* layer = benchfield::build({.roomMaster = true, .monstersStand = true});
+// The field's frame without shots first (the baseline), then one frame per iteration after
+// `topUp` (untimed), which returns how many shots fly; their mean goes to counter `name`.
+template <class F>
+void framesAgainstTheEmptyField(benchmark::State& state, F topUp, const char* name) {
     eng::Director* d = eng::Director::getInstance();
-    const int bullets = int(state.range(0));
     benchratio::SideBySide side;
     for (int i = 0; i < 600; ++i) side.base([&] { d->stepFrames(1); });
-    int next = 0;
     double worst = 0, flying = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        topUpBullets(layer, next, bullets);
-        flying += double(layer->vecBulletThrow.size());
+        flying += double(topUp());
         state.ResumeTiming();
         worst = std::max(worst, side.ours([&] { d->stepFrames(1); }));
     }
     side.report(state);
     state.counters["worst_us"] = worst * 1e6;
-    state.counters["bullets"] = state.iterations() ? flying / double(state.iterations()) : 0;
-    d->reset();
+    state.counters[name] = state.iterations() ? flying / double(state.iterations()) : 0;
+}
+
+void BM_BattleFrameWithBullets(benchmark::State& state) {
+    GamePalyLayer* layer = benchfield::build({.roomMaster = true, .monstersStand = true});
+    const int bullets = int(state.range(0));
+    int next = 0;
+    framesAgainstTheEmptyField(
+        state,
+        [&] {
+            topUpBullets(layer, next, bullets);
+            return layer->vecBulletThrow.size();
+        },
+        "bullets");
+    eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_BattleFrameWithBullets)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+constexpr int kBarrageItem = 104;  // item.csv: effect kind 4
+constexpr int kBarrageShots = 26;
+
+int barrageInFlight(GamePalyLayer* layer) {
+    return int(std::count_if(layer->vecFieldShots.begin(), layer->vecFieldShots.end(),
+                             [](const auto& shot) { return !shot->bReleased && shot->nShotID == kBarrageItem; }));
+}
+
+void BM_BattleFrameDuringBarrage(benchmark::State& state) {
+    GamePalyLayer* layer = benchfield::build({.roomMaster = true, .monstersStand = true});
+    _item_data_Info* item = Singleton<TablesManager>::instance()->GetMapItemDataInfo(kBarrageItem);
+    if (!item || item->nEffectType != 4 || layer->vecHeroList.empty()) {
+        state.SkipWithError("no barrage item or no hero");
+        return;
+    }
+    const _item_data_Info saved = *item;
+    item->nShotCount = kBarrageShots;
+    item->nRange = 26;
+    item->nFlyTime = 200;
+    TankSprite* hero = layer->vecHeroList[0].get();
+    framesAgainstTheEmptyField(
+        state,
+        [&] {
+            if (barrageInFlight(layer) == 0) {
+                hero->nTankRotaion = hero->nTankRotaion == 3 ? 2 : 3;
+                layer->UseItemWeapon(hero, 8, kBarrageItem, nullptr, hero->getPosition());
+            }
+            return barrageInFlight(layer);
+        },
+        "shots");
+    *item = saved;
+    eng::Director::getInstance()->reset();
+}
+BENCHMARK(BM_BattleFrameDuringBarrage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -61,7 +61,12 @@ void BM_UnitFrame(benchmark::State& state) {
     for (auto _ : state) side.ours(frame);
     side.report(state, double(count) / kBase);
     state.SetItemsProcessed(state.iterations() * int64_t(units.size()));
-    for (TankSprite* unit : units) layer->release_sprite(unit);
+    // The units are in none of the layer's lists and the empty field's battle is long decided
+    // (release_sprite leaves units alone then): the benchmark gives back the references it took.
+    for (TankSprite* unit : units) {
+        unit->removeFromParent();
+        unit->release();
+    }
     director->reset();
 }
 BENCHMARK(BM_UnitFrame)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);

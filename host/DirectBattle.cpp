@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
@@ -21,6 +22,7 @@ namespace {
 // The local player of a direct battle: what a login would have filled in.
 constexpr uint64_t kPlayerID = 100001;
 constexpr int kHeroID = 100001, kWeaponID = 1, kSkillID = 1100;
+constexpr int kFirstItemSlot = 8;  // the control kind of the HUD's first item button
 constexpr int kLevelAttr = 0, kVipAttr = 1, kExpAttr = 3, kWeaponAttr = 15, kSkillAttr = 17;
 
 // What a finished resource update leaves behind, then the player a login would have filled in,
@@ -77,6 +79,18 @@ bool ApplyBattleAction(const std::string& action) {
     if (!hero) return false;
     if (action == "hero-die") {
         layer->release_sprite(hero);
+        return true;
+    }
+    if (action.rfind("hero-item ", 0) == 0) {
+        // An item used as the HUD's first slot uses it on the device: its extra values, then the
+        // local firing entry. It waits for the running battle.
+        if (!layer->bGameRunning) return false;
+        int item = 0;
+        const std::string id = action.substr(10);
+        std::from_chars(id.data(), id.data() + id.size(), item);
+        std::vector<int> extra;
+        layer->SetSkillExtValue(kFirstItemSlot, item, &extra);
+        layer->SendBulletBomb(CPlayerData.nPlayerID, kFirstItemSlot, item, hero->getPosition());
         return true;
     }
     // A skill cast as the HUD's skill button casts it, turned first when a facing is given.

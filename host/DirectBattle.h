@@ -23,8 +23,9 @@ bool ParseBattleStart(const std::string& text, BattleStart& out);
 // The first scene becomes the battle of `start`.
 void InstallDirectBattle(const BattleStart& start);
 
-// An input script's battle action ("hero-die": the local hero is destroyed as a kill would);
-// false when the running scene holds no battle or no local hero.
+// An input script's battle action ("hero-die": the local hero is destroyed as a kill would;
+// "hero-item ID": the local hero uses item ID as from its first item slot, once the battle runs);
+// false when the running scene holds no battle, no local hero, or cannot take it yet.
 bool ApplyBattleAction(const std::string& action);
 
 }  // namespace host

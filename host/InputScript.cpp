@@ -190,6 +190,10 @@ bool heroAction(const std::vector<std::string>& w, std::string& action) {
         return true;
     }
     int id = 0, facing = 0;
+    if (w.size() == 3 && w[1] == "item" && toInt(w[2], 1, 99999, id)) {
+        action = "hero-item " + std::to_string(id);
+        return true;
+    }
     if (w.size() < 3 || w.size() > 4 || w[1] != "skill" || !toInt(w[2], 1, 999999, id)) return false;
     if (w.size() == 4 && !toInt(w[3], 2, 5, facing)) return false;
     action = "hero-skill " + std::to_string(id) + " " + std::to_string(facing);
@@ -253,7 +257,7 @@ bool parseInputScript(const std::string& text, const InputScriptLimits& limits, 
             s.event = eng::InputEvent(Kind::Text, 0, {}, eng::KeyCode::None, 0, 0, typed);
         } else if (w[0] == "hero") {
             ok = heroAction(w, s.action);
-            if (!ok) p.error = "a battle action is 'hero die' or 'hero skill ID [FACING 2-5]'";
+            if (!ok) p.error = "a battle action is 'hero die', 'hero skill ID [FACING 2-5]' or 'hero item ID'";
         } else {
             ok = p.fail("unknown event '" + w[0] + "' (touch, key, pad, text or hero)");
         }

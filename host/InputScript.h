@@ -34,7 +34,7 @@ struct ScriptedInput {
     int frame = 0;
     int line = 0;
     eng::InputEvent event;
-    std::string action;  // a battle action ("hero-die", "hero-skill ID FACING") instead of an engine event
+    std::string action;  // a battle action ("hero-die", "hero-skill ID FACING", "hero-item 104") instead of an engine event
 };
 
 struct InputScriptLimits {

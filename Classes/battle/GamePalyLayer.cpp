@@ -68,6 +68,7 @@ GamePalyLayer::~GamePalyLayer() {
     giveBack(vecDropItems);
     giveBack(vecItemThrow);
     giveBack(vecMirrorHeroes);
+    giveBack(vecFieldShots);
 }
 
 eng::Scene* GamePalyLayer::scene() { return scene(GamePalyLayer::create()); }

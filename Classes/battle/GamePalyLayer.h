@@ -347,6 +347,9 @@ public:
     void doItemAttackBegin(eng::Node* node);
     void doSkillAttackBegin(eng::Node* node);
     void doDropShowEffect(eng::Node*) {}
+    // Every skill or item shot the battle makes: the layer holds it until release_sprite, or the
+    // battle's end, gives back its factory's reference. Null without the picture.
+    SkillBulletSprite* MakeShot(const std::string& picture, int direction, int shape);
     // Stage helpers: the flying item id, a shot's row depth and the shots the stages make.
     static constexpr int kFlyBombItem = 400;
     int RowsDepth(float y) const;
@@ -481,6 +484,7 @@ public:
     NodeVector<TankSprite> vecMirrorHeroes;
     NodeVector<BulletSprite> vecDropItems;
     NodeVector<SkillBulletSprite> vecItemThrow;
+    NodeVector<SkillBulletSprite> vecFieldShots;  // the shots MakeShot made, until they leave
     NodeVector<BulletSprite> vecBulletThrow;
     int bScreenShaking = 0;
     eng::Vec2 ptShakeOrigin;

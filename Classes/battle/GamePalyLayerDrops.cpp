@@ -102,8 +102,7 @@ void GamePalyLayer::HeroSkillRangeDrop(int kind, TankSprite* caster, int skillId
             break;
     }
 
-    SkillBulletSprite* shot =
-        SkillBulletSprite::initBulletType(skill->strPicture.c_str(), kind == 4 || kind == 7 ? direction : 0, 1);
+    SkillBulletSprite* shot = MakeShot(skill->strPicture, kind == 4 || kind == 7 ? direction : 0, 1);
     if (!shot) return;
     shot->pShooter = caster;
     shot->nShotID = skillId;

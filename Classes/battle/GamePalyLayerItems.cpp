@@ -42,8 +42,9 @@ static const ItemThrowRow* throwRow(int kind) {
 namespace {
 TablesManager* tables() { return Singleton<TablesManager>::instance(); }
 
-SkillBulletSprite* itemShot(_item_data_Info& item, TankSprite* user, int facing, int shape, int tag) {
-    SkillBulletSprite* shot = SkillBulletSprite::initBulletType(item.strShotPicture.c_str(), facing, shape);
+SkillBulletSprite* itemShot(GamePalyLayer& layer, _item_data_Info& item, TankSprite* user, int facing, int shape,
+                           int tag) {
+    SkillBulletSprite* shot = layer.MakeShot(item.strShotPicture, facing, shape);
     if (!shot) return nullptr;
     shot->pShooter = user;
     shot->nShotID = item.nID;
@@ -121,7 +122,7 @@ void GamePalyLayer::UseItemWeapon(TankSprite* user, int, int itemId, _Event_Data
             barrage(*item, user, f, at, h);
             break;
         case 11: case 39: {
-            SkillBulletSprite* shot = itemShot(*item, user, f, item->nShapeType,
+            SkillBulletSprite* shot = itemShot(*this, *item, user, f, item->nShapeType,
                                                kind == 11 ? BattleNodeTag::SkillShot : BattleNodeTag::BombShot);
             if (!shot) break;
             shot->nBlockDamage = item->nAttack;
@@ -205,7 +206,7 @@ void GamePalyLayer::UseItemWeapon(TankSprite* user, int, int itemId, _Event_Data
 
 void GamePalyLayer::throwItem(_item_data_Info& item, const ItemThrowRow& row, TankSprite* user, int f, const eng::Vec2& at) {
     if (f < 2 || f > 5) return;
-    SkillBulletSprite* shot = itemShot(item, user, f, item.nShapeType, BattleNodeTag::BombShot);
+    SkillBulletSprite* shot = itemShot(*this, item, user, f, item.nShapeType, BattleNodeTag::BombShot);
     if (!shot) return;
     shot->nBlockDamage = item.nAttack;
     const float t = TileSize(), R = float(item.nRange) * t, T = float(item.nFlyTime) / 100.0f;
@@ -245,8 +246,8 @@ void GamePalyLayer::barrage(_item_data_Info& item, TankSprite* user, int f, cons
     const float t = TileSize(), R = float(item.nRange) * t, T = float(item.nFlyTime) / 100.0f;
     const int kind = item.nEffectType;
     for (int i = 0; i < item.nShotCount; ++i) {
-        SkillBulletSprite* shot =
-            itemShot(item, user, f, item.nShapeType, kind == 6 ? BattleNodeTag::SkillShot : BattleNodeTag::BombShot);
+        const int tag = kind == 6 ? BattleNodeTag::SkillShot : BattleNodeTag::BombShot;
+        SkillBulletSprite* shot = itemShot(*this, item, user, f, item.nShapeType, tag);
         if (!shot) break;
         shot->nFlySoundID = sound;
         const float line = float(i) * t;
@@ -286,7 +287,7 @@ void GamePalyLayer::blink(_item_data_Info& item, TankSprite* user, int f, const 
 
 void GamePalyLayer::placedBlast(_item_data_Info& item, TankSprite* user, int f, const eng::Vec2& at) {
     if (f < 2 || f > 5) return;
-    SkillBulletSprite* shot = itemShot(item, user, f, item.nShapeType, BattleNodeTag::BombShot);
+    SkillBulletSprite* shot = itemShot(*this, item, user, f, item.nShapeType, BattleNodeTag::BombShot);
     if (!shot) return;
     shot->SetShapeType(1);
     shot->nBlockDamage = item.nAttack;
@@ -302,7 +303,7 @@ void GamePalyLayer::placedBlast(_item_data_Info& item, TankSprite* user, int f, 
 }
 
 void GamePalyLayer::timeBomb(_item_data_Info& item, TankSprite* user, int f, bool flying) {
-    SkillBulletSprite* shot = itemShot(item, user, f, 2, BattleNodeTag::BombShot);
+    SkillBulletSprite* shot = itemShot(*this, item, user, f, 2, BattleNodeTag::BombShot);
     if (!shot) return;
     shot->SetShapeType(2);
     shot->nBlockDamage = item.nAttack;

@@ -264,6 +264,7 @@ void GamePalyLayer::releaseSkillShot(eng::Node* node) {
     shotRemovalFollowUp(*shot);
     removeNode(shot);
     eraseFrom(vecItemThrow, shot);
+    eraseFrom(vecFieldShots, shot);
 }
 
 void GamePalyLayer::releaseBlockShot(eng::Node* node) {

@@ -31,9 +31,9 @@ void moveThen(GamePalyLayer* layer, eng::Node* shot, float seconds, const eng::V
 }
 
 // A new shot carrying what its stage hands on: caster, id and side.
-SkillBulletSprite* follow(const std::string& picture, int direction, int shape, const SkillBulletSprite& from,
-                          int tag) {
-    SkillBulletSprite* shot = SkillBulletSprite::initBulletType(picture.c_str(), direction, shape);
+SkillBulletSprite* follow(GamePalyLayer& layer, const std::string& picture, int direction, int shape,
+                          const SkillBulletSprite& from, int tag) {
+    SkillBulletSprite* shot = layer.MakeShot(picture, direction, shape);
     if (!shot) return nullptr;
     shot->pShooter = from.pShooter.get();
     shot->nShotID = from.nShotID;
@@ -42,6 +42,12 @@ SkillBulletSprite* follow(const std::string& picture, int direction, int shape, 
     return shot;
 }
 }  // namespace
+
+SkillBulletSprite* GamePalyLayer::MakeShot(const std::string& picture, int direction, int shape) {
+    SkillBulletSprite* shot = SkillBulletSprite::initBulletType(picture.c_str(), direction, shape);
+    if (shot) vecFieldShots.emplace_back(shot);
+    return shot;
+}
 
 // The depth of a shot standing at height y: one step per row from the top.
 int GamePalyLayer::RowsDepth(float y) const { return nMapRows - int(int(y) / TileSize()); }
@@ -52,7 +58,7 @@ void GamePalyLayer::SendFlyBomb(TankSprite* hero, const eng::Vec2& where) {
     _item_data_Info* item = tables()->GetMapItemDataInfo(kFlyBombItem);
     if (!hero || !item) return;
     const eng::Vec2 p = (where.x == 0 && where.y == 0) ? hero->getPosition() : where;
-    SkillBulletSprite* shot = SkillBulletSprite::initBulletType(item->strShotPicture.c_str(), 0, 1);
+    SkillBulletSprite* shot = MakeShot(item->strShotPicture, 0, 1);
     if (!shot) return;
     shot->pShooter = hero;
     shot->nShotID = kFlyBombItem;
@@ -88,7 +94,8 @@ void GamePalyLayer::DoItemShootBegin(eng::Node* node) {
 
 // The burst of a bomb: a circle at the bomb's origin that hits what it touches while it stands.
 SkillBulletSprite* GamePalyLayer::itemBurst(SkillBulletSprite& bomb, _item_data_Info& item) {
-    SkillBulletSprite* burst = follow(item.strBurstPicture, bomb.nNextDirection, 2, bomb, BattleNodeTag::ItemShot);
+    SkillBulletSprite* burst =
+        follow(*this, item.strBurstPicture, bomb.nNextDirection, 2, bomb, BattleNodeTag::ItemShot);
     if (!burst) return nullptr;
     burst->bHitsBlocks = bomb.bHitsBlocks;
     burst->nBlockDamage = item.nAttack;
@@ -152,7 +159,7 @@ void GamePalyLayer::attackBurstStage(SkillBulletSprite* shot, const std::string*
 
 // The follow-up after an impact: a circle at the impact point, anchored at the caster.
 SkillBulletSprite* GamePalyLayer::attackBurst(SkillBulletSprite& shot, const std::string& picture) {
-    SkillBulletSprite* burst = follow(picture, 0, 2, shot, BattleNodeTag::ItemShot);
+    SkillBulletSprite* burst = follow(*this, picture, 0, 2, shot, BattleNodeTag::ItemShot);
     if (!burst) return nullptr;
     TankSprite* caster = shot.pShooter.get();
     if (caster) burst->SetBulletColor(caster->nHeroColor);
@@ -166,7 +173,7 @@ SkillBulletSprite* GamePalyLayer::attackBurst(SkillBulletSprite& shot, const std
 // ---------------------------------------------------------------- skill stages
 
 SkillBulletSprite* GamePalyLayer::skillProjectile(SkillBulletSprite& carrier, _skill_data_Info& skill, int z) {
-    SkillBulletSprite* p = follow(skill.strPicture, carrier.nNextDirection, skill.nShapeType, carrier,
+    SkillBulletSprite* p = follow(*this, skill.strPicture, carrier.nNextDirection, skill.nShapeType, carrier,
                                   BattleNodeTag::SkillShot);
     if (!p) return nullptr;
     p->nBlockDamage = skill.nAttack;
@@ -257,9 +264,8 @@ void GamePalyLayer::skillCircle(eng::Node* node, bool expanding) {
     if (!shot) return;
     eng::RefPtr<SkillBulletSprite> keep(shot);
     _skill_data_Info* skill = tables()->GetMapSkillDataInfo(shot->nShotID);
-    SkillBulletSprite* circle =
-        skill ? follow(skill->strPicture, 0, 2, *shot, expanding ? BattleNodeTag::ExpandShot : BattleNodeTag::SkillShot)
-              : nullptr;
+    const int tag = expanding ? BattleNodeTag::ExpandShot : BattleNodeTag::SkillShot;
+    SkillBulletSprite* circle = skill ? follow(*this, skill->strPicture, 0, 2, *shot, tag) : nullptr;
     if (circle) {
         if (expanding) circle->nBlockDamage = skill->nAttack;
         circle->nFlySoundID = PlaySoundsEffect(skill->nSoundID, skill->nSoundLoop != 0);
@@ -360,7 +366,7 @@ void GamePalyLayer::shotRemovalFollowUp(SkillBulletSprite& shot) {
 // stage starts it.
 SkillBulletSprite* GamePalyLayer::parkedFollowUp(SkillBulletSprite& shot, const std::string& picture, int shape,
                                                  float delay, void (GamePalyLayer::*begin)(eng::Node*)) {
-    SkillBulletSprite* next = follow(picture, 0, shape, shot, BattleNodeTag::ItemShot);
+    SkillBulletSprite* next = follow(*this, picture, 0, shape, shot, BattleNodeTag::ItemShot);
     if (!next) return nullptr;
     if (TankSprite* owner = next->pShooter.get()) {
         next->SetBulletColor(owner->nHeroColor);

@@ -553,4 +553,25 @@ TEST_F(ItemUseTest, KindsThatChangeTheUser) {
         EXPECT_EQ(e->getLocalZOrder(), 2);
     }
 }
+
+// A battle that ends while item shots fly, stand or wait leaves none of them held: every
+// factory's reference is given back with the field.
+TEST_F(ItemUseTest, ShotsStillOnTheFieldAtTheEndAreLetGo) {
+    hero->nTankRotaion = 2;
+    std::vector<eng::RefPtr<SkillBulletSprite>> held;
+    for (int kind : {9, 0, 11, 4, 54}) {
+        ShotRecorder record(layer);
+        layer->UseItemWeapon(hero, 8, itemOfKind(kind)->nID, nullptr, hero->getPosition());
+        auto made = record.made();
+        ASSERT_FALSE(made.empty()) << kind;
+        for (const ShotMade& m : made) held.push_back(m.shot);
+    }
+    eng::RefPtr<GamePalyLayer> field(layer);
+    layer = nullptr;
+    director()->reset();
+    eng::AutoreleasePool::instance().drain();
+    EXPECT_EQ(field->getReferenceCount(), 1u) << "the battle layer itself is let go";
+    field = nullptr;
+    for (const auto& shot : held) EXPECT_EQ(shot->getReferenceCount(), 1u) << "kind of item " << shot->nShotID;
+}
 }  // namespace

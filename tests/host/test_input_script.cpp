@@ -103,6 +103,10 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
         {"5 hero skill x", "line 1: a battle action is 'hero die'"},
         {"5 hero skill 1129 6", "line 1: a battle action is 'hero die'"},
         {"5 hero skill 1129 3 now", "line 1: a battle action is 'hero die'"},
+        {"5 hero item", "line 1: a battle action is 'hero die'"},
+        {"5 hero item 0", "line 1: a battle action is 'hero die'"},
+        {"5 hero item 12x", "line 1: a battle action is 'hero die'"},
+        {"5 hero item 104 2", "line 1: a battle action is 'hero die'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -115,14 +119,17 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
 // A battle action is no engine event: the player logs it and hands it on, in file order.
 TEST(InputScript, BattleActionGoesToTheActionHookNotTheDispatcher) {
     std::string error;
-    std::vector<host::ScriptedInput> got = parse("3 hero die\n3 key down back\n4 hero skill 1129 3\n4 hero skill 1100", &error);
-    ASSERT_EQ(got.size(), 4u) << error;
+    std::vector<host::ScriptedInput> got =
+        parse("3 hero die\n3 key down back\n4 hero skill 1129 3\n4 hero skill 1100\n4 hero item 104", &error);
+    ASSERT_EQ(got.size(), 5u) << error;
     EXPECT_EQ(got[0].action, "hero-die");
     EXPECT_EQ(host::describeInput(got[0], 640), "hero die");
     EXPECT_TRUE(got[1].action.empty());
     EXPECT_EQ(got[2].action, "hero-skill 1129 3");
     EXPECT_EQ(host::describeInput(got[2], 640), "hero skill 1129 3");
     EXPECT_EQ(got[3].action, "hero-skill 1100 0") << "no facing: the hero's own";
+    EXPECT_EQ(got[4].action, "hero-item 104");
+    EXPECT_EQ(host::describeInput(got[4], 640), "hero item 104");
 
     host::InputPlayer player(got, 640);
     std::vector<std::string> actions;
@@ -133,7 +140,7 @@ TEST(InputScript, BattleActionGoesToTheActionHookNotTheDispatcher) {
     player.post(3, dispatcher);
     EXPECT_EQ(actions, std::vector<std::string>{"hero-die"});
     player.post(4, dispatcher);
-    EXPECT_EQ(actions, (std::vector<std::string>{"hero-die", "hero-skill 1129 3", "hero-skill 1100 0"}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"hero-die", "hero-skill 1129 3", "hero-skill 1100 0", "hero-item 104"}));
     EXPECT_TRUE(player.done());
 }
 

@@ -12,7 +12,8 @@
 
 namespace {
 bool roomMode() { return GamePlayMode >= 2 && GamePlayMode <= 6; }
-int percentOf(int v, int max) { return max > 0 ? v * 100 / max : 0; }
+// In 64 bits: hit points far above any table's would overflow the product.
+int percentOf(int v, int max) { return max > 0 ? int(int64_t(v) * 100 / max) : 0; }
 
 // Removes a node of an effect: its children first, then itself. A shot that never met its own
 // end stage gives back its creator's reference here, as the battle's removal would.
