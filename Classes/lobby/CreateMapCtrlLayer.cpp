@@ -335,12 +335,23 @@ void CreateMapCtrlLayer::Preview() {
     auto* grid = FindScreenHost<CreateMapLayer>(CreateMapLayer::kTag);
     if (!grid) return;
     if (grid->getScale() == 1.0f) {
-        grid->setScale(mapedit::PreviewScale(m_winSize.width, m_winSize.height, grid->nMapSizeXValue(),
-                                             grid->nMapSizeYValue(), CreateMapLayer::TileSize()));
+        const double T = CreateMapLayer::TileSize();
+        const int columns = grid->nMapSizeXValue(), rows = grid->nMapSizeYValue();
+        const float k = mapedit::PreviewScale(m_winSize.width, m_winSize.height, columns, rows, T);
+        grid->setScale(k);
         grid->setLocalZOrder(kPreviewZ);
+        // The grid scales about its layer's pivot, wherever a pan left it: centre the scaled grid on
+        // the screen so all of it shows, and go back to the panned place afterwards.
+        m_previewReturn = grid->getPosition();
+        const Vec2 pivot{grid->getAnchorPoint().x * grid->getContentSize().width,
+                         grid->getAnchorPoint().y * grid->getContentSize().height};
+        const Vec2 corner{static_cast<float>((m_winSize.width - columns * T * k) / 2),
+                          static_cast<float>((m_winSize.height - rows * T * k) / 2)};
+        grid->setPosition(corner - pivot * (1.0f - k));
     } else {
         grid->setScale(1.0f);
         grid->setLocalZOrder(CreateMapLayer::kZOrder);
+        grid->setPosition(m_previewReturn);
     }
 }
 

@@ -116,6 +116,7 @@ private:
     MapItemLayer* m_pSizeList = nullptr;
     MapItemLayer* m_pSceneList = nullptr;
     int m_nSceneFilter = 1;
+    eng::Vec2 m_previewReturn;  // the grid's place before a preview
 };
 
 // The editor's backdrop; no scene makes it.

@@ -307,6 +307,24 @@ TEST_F(MapEditorTest, PreviewFitsTheGridAndASecondTouchRestoresIt) {
     EXPECT_EQ(grid->getLocalZOrder(), CreateMapLayer::kZOrder);
 }
 
+TEST_F(MapEditorTest, PreviewShowsTheWholeGridAfterAPanAndReturnsToThePannedPlace) {
+    Open();  // 16 x 12 on 1136 x 640, T = 76
+    Drag({600, 400}, {2000, 2000});
+    const eng::Vec2 panned = grid->getPosition();
+    ButtonSprite* preview = controls->GetButton(CreateMapCtrlLayer::kPreview);
+    Tap(preview);
+    const eng::Affine t = grid->getNodeToParentTransform();
+    const float k = grid->getScale();
+    const eng::Vec2 low{t.tx, t.ty}, high{t.tx + 16 * 76 * k, t.ty + 12 * 76 * k};
+    EXPECT_NEAR(low.x, (1136 - 16 * 76 * k) / 2, 0.01);
+    EXPECT_NEAR(low.y, 0, 0.01) << "the rows fill the height";
+    EXPECT_LE(high.x, 1136.01f);
+    EXPECT_LE(high.y, 640.01f);
+    Tap(preview);
+    EXPECT_FLOAT_EQ(grid->getPositionX(), panned.x);
+    EXPECT_FLOAT_EQ(grid->getPositionY(), panned.y);
+}
+
 TEST_F(MapEditorTest, ListButtonsSlideTheirListsOutAndIn) {
     Open();
     MapItemLayer* sizes = controls->GetSizeList();
