@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sender.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sender.sin_port = htons(9);  // a probe's answer is sent nowhere that listens
     for (size_t at = 0; at < size;) {
-        const size_t n = std::min<size_t>(data[at++], size - at);
+        const size_t length = data[at++];
+        const size_t n = std::min<size_t>(length, size - at);
         unsigned char buffer[TVGameController::kDatagramBuffer] = {};
         std::memcpy(buffer, data + at, n);
         at += n;
