@@ -201,6 +201,8 @@ bool CreateRoomLayer::init() {
         addChild(roomId, 3);
     }
     if (number) {
+        // Digits run rightwards from beside the label picture, so a long id never covers it.
+        number->setAnchorPoint(Vec2(0, 0.5f));
         number->setPosition(w / 2 - 10 * s, h / 2 + 266 * s);
         addChild(number, 3);
         number->runAction(Sequence::create(
