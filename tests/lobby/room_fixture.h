@@ -19,21 +19,13 @@
 #include "startflow/TransitionLoadingLayer.h"
 #include "support/engine_caches.h"
 #include "support/packaged_tables.h"
+#include "support/sent_requests.h"
 
 namespace roomtest {
 
 constexpr uint64_t kMe = 4242;
 
-struct Sent {
-    uint32_t id;
-    std::string body;
-    template <class M>
-    M as() const {
-        M m;
-        m.ParsePartialFromString(body);
-        return m;
-    }
-};
+using testsupport::Sent;
 
 // A popup a later screen would build: a plain layer.
 class StandInPopup : public eng::Layer {
@@ -71,20 +63,8 @@ protected:
     static void frames(int n) { d()->stepFrames(n); }
 
     // The requests queued so far, without the pump's own heartbeat.
-    static std::vector<Sent> Drain() {
-        std::vector<Sent> out;
-        while (_MessageBuffer* m = game_send_queue_data.get()) {
-            const nettest::SplitFrame f = nettest::Split(m->body);
-            if (f.id != 100) out.push_back({f.id, f.body});
-            delete m;
-        }
-        return out;
-    }
-    static std::vector<uint32_t> Ids(const std::vector<Sent>& s) {
-        std::vector<uint32_t> ids;
-        for (const Sent& x : s) ids.push_back(x.id);
-        return ids;
-    }
+    static std::vector<Sent> Drain() { return testsupport::DrainSent(); }
+    static std::vector<uint32_t> Ids(const std::vector<Sent>& s) { return testsupport::SentIds(s); }
     static eng::Vec2 Centre(const eng::Node* n) {
         const eng::Size s = n->getContentSize();
         return n->convertToWorldSpace({s.width / 2, s.height / 2});
