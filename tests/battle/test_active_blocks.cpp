@@ -176,7 +176,7 @@ TEST_F(BlockBeatTest, ChargesStandByDirectionAndTurnIntoTheirBlastAfterTheDelay)
     beat();
     auto charges = projectiles();
     ASSERT_EQ(charges.size(), 1u);
-    BlockAttackBullet* c = charges[0];
+    eng::RefPtr<BlockAttackBullet> c(charges[0]);  // read after the blast replaced it
     EXPECT_EQ(c->getPosition(), eng::Vec2(-4096, -4096));
     EXPECT_EQ(c->getLocalZOrder(), 1);
     const eng::Vec2 P = b->getPosition();
@@ -189,7 +189,7 @@ TEST_F(BlockBeatTest, ChargesStandByDirectionAndTurnIntoTheirBlastAfterTheDelay)
     frames(rec->nAttackDelay * 60 / 100 + 2);
     auto blasts = projectiles();
     ASSERT_EQ(blasts.size(), 1u);
-    EXPECT_NE(blasts[0], c);
+    EXPECT_NE(blasts[0], c.get());
     expectNear(blasts[0]->getPosition(), c->ptSpawn, "blast");
     EXPECT_FLOAT_EQ(blasts[0]->getRotation(), 180);
     frames(14);
