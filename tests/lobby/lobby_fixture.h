@@ -26,20 +26,14 @@
 #include "startflow/TransitionLoadingLayer.h"
 #include "support/engine_caches.h"
 #include "support/packaged_tables.h"
+#include "support/screen_taps.h"
+#include "support/sent_requests.h"
+#include "lobby_world.h"
 #include "ui/GuideStep.h"
 
 namespace lobbytest {
 
-struct Sent {
-    uint32_t id;
-    std::string body;
-    template <class M>
-    M as() const {
-        M m;
-        m.ParsePartialFromString(body);
-        return m;
-    }
-};
+using testsupport::Sent;
 
 // One CSV row: the key, then `width` fields, the named columns filled and the rest "0".
 inline std::string Row(int id, const std::map<int, std::string>& cols, int width) {
@@ -54,21 +48,9 @@ inline std::string Row(int id, const std::map<int, std::string>& cols, int width
 class LobbyScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::StartHeadlessEngine());
-        testsupport::UsePackagedRoot();
-        testsupport::LoadTablesOnce();
-        d()->reset();
-        d()->setWinSize({1136, 640});
-        ResetGlobalData();
-        ResetBattleGlobals();
-        ResetLobbyGlobals();
-        ResetMessageQueues();
-        CBattleRoom.clear();
-        CPlayerData.clear();
-        CPlayerData.nPlayerID = 4242;
+        ASSERT_TRUE(StartLobbyWorld(4242));
         nScaleUIPercent = 1.0f;
         bGuildTask = false;
-        nConnSockfd = 1000;
         TransitionLoadingLayer::ClearScenes();
         RegisterLobbyScenes();
     }
@@ -95,24 +77,9 @@ protected:
         replaced_.push_back(loader);
     }
 
-    std::vector<Sent> Drain() {
-        std::vector<Sent> out;
-        while (_MessageBuffer* m = game_send_queue_data.get()) {
-            const nettest::SplitFrame f = nettest::Split(m->body);
-            if (f.id != 100) out.push_back({f.id, f.body});  // the pump's own heartbeat
-            delete m;
-        }
-        return out;
-    }
-    static eng::Vec2 Centre(const eng::Node* n) {
-        const eng::Size s = n->getContentSize();
-        return n->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
-    static void TapAt(eng::Vec2 p) {
-        d()->getEventDispatcher()->touchBegan(1, p);
-        d()->getEventDispatcher()->touchEnded(1, p);
-        frames(1);
-    }
+    static std::vector<Sent> Drain() { return testsupport::DrainSent(); }
+    static eng::Vec2 Centre(const eng::Node* n) { return testsupport::NodeCentre(n); }
+    static void TapAt(eng::Vec2 p) { testsupport::TapAt(p); }
     static void Tap(const eng::Node* n) { TapAt(Centre(n)); }
 
     // The sounds.csv ids played since the last call, by their file names.

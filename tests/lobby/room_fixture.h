@@ -19,7 +19,9 @@
 #include "startflow/TransitionLoadingLayer.h"
 #include "support/engine_caches.h"
 #include "support/packaged_tables.h"
+#include "support/screen_taps.h"
 #include "support/sent_requests.h"
+#include "lobby_world.h"
 
 namespace roomtest {
 
@@ -36,19 +38,7 @@ public:
 class LobbyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::StartHeadlessEngine());
-        testsupport::UsePackagedRoot();
-        testsupport::LoadTablesOnce();
-        d()->reset();
-        d()->setWinSize({1136, 640});
-        ResetGlobalData();
-        ResetBattleGlobals();
-        ResetLobbyGlobals();
-        ResetMessageQueues();
-        CBattleRoom.clear();
-        CPlayerData.clear();
-        CPlayerData.nPlayerID = kMe;
-        nConnSockfd = 1000;
+        ASSERT_TRUE(lobbytest::StartLobbyWorld(kMe));
         now = 1000;
         EventLayer::clock = [this] { return now; };
         TransitionLoadingLayer::ClearScenes();
@@ -65,15 +55,8 @@ protected:
     // The requests queued so far, without the pump's own heartbeat.
     static std::vector<Sent> Drain() { return testsupport::DrainSent(); }
     static std::vector<uint32_t> Ids(const std::vector<Sent>& s) { return testsupport::SentIds(s); }
-    static eng::Vec2 Centre(const eng::Node* n) {
-        const eng::Size s = n->getContentSize();
-        return n->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
-    static void TapAt(const eng::Vec2& p) {
-        d()->getEventDispatcher()->touchBegan(1, p);
-        d()->getEventDispatcher()->touchEnded(1, p);
-        frames(1);
-    }
+    static eng::Vec2 Centre(const eng::Node* n) { return testsupport::NodeCentre(n); }
+    static void TapAt(const eng::Vec2& p) { testsupport::TapAt(p); }
     static void Tap(const eng::Node* n) { TapAt(Centre(n)); }
     // The loading screen's target once the running scene is one, else 0.
     static int LoadingTarget() {

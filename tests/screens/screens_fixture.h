@@ -22,6 +22,7 @@
 #include "support/file_text.h"
 #include "support/packaged_tables.h"
 #include "support/scratch_dir.h"
+#include "support/screen_taps.h"
 #include "support/sent_requests.h"
 #include "ui/PopupHost.h"
 
@@ -98,15 +99,8 @@ protected:
     }
     static std::vector<Sent> Drain() { return testsupport::DrainSent(); }
     static std::vector<uint32_t> Ids(const std::vector<Sent>& s) { return testsupport::SentIds(s); }
-    static eng::Vec2 Centre(const eng::Node* n) {
-        const eng::Size s = n->getContentSize();
-        return n->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
-    static void TapAt(eng::Vec2 p) {
-        d()->getEventDispatcher()->touchBegan(1, p);
-        d()->getEventDispatcher()->touchEnded(1, p);
-        frames(1);
-    }
+    static eng::Vec2 Centre(const eng::Node* n) { return testsupport::NodeCentre(n); }
+    static void TapAt(eng::Vec2 p) { testsupport::TapAt(p); }
     static void Tap(const eng::Node* n) { TapAt(Centre(n)); }
 
     // A table of the given text searched before the packaged one; the tables are reloaded now and
