@@ -7,6 +7,7 @@
 #include "lobby/FightChoiceLayer.h"
 #include "screens/BackpackLayer.h"
 #include "screens/ChatDialogLayer.h"
+#include "screens/ChongZhiLayer.h"
 #include "screens/DailyGiftLayer.h"
 #include "screens/DailyPrivilegeLayer.h"
 #include "screens/DailySignInLayer.h"
@@ -77,4 +78,5 @@ void RegisterScreenPopups() {
     TransitionLoadingLayer::RegisterScene(BackpackLayer::kTag, [] { return BackpackLayer::scene(); });
     MainMenuExtLayer::RegisterPopup(MailLayer::kTag, [] { return MailLayer::create(); });
     TransitionLoadingLayer::RegisterScene(MailLayer::kTag, [] { return MailLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(ChongZhiLayer::kTag, [] { return ChongZhiLayer::create(); });
 }
