@@ -618,16 +618,26 @@ std::string ScriptedPeer::Describe(const Received& r) {
         out += " SceneID=" + std::to_string(m.sceneid()) + " MapName=" + m.mapname() +
                " MapID=" + std::to_string(m.mapid()) + " MapDate=" + text;
     }
-    if (r.frame.id == 7000) {  // a recharge order
-        game::ProtocolPlayerPayProduct_7000 m;
+    // The goods a purchase names: the product bought or exchanged, the hero recruited, the offer ordered.
+    auto named = [&out, &r](auto m, const char* field, auto get) {
         m.ParsePartialFromString(r.frame.body);
-        out += " NPayID=" + std::to_string(m.npayid());
-    }
-    if (r.frame.id == 2002) {  // a recharge confirmation, every field
-        game::ProtocolChongzhi_2002 m;
-        m.ParsePartialFromString(r.frame.body);
-        out += " NProductID=" + std::to_string(m.nproductid()) + " StrProductID=" + m.strproductid() +
-               " NRmb=" + std::to_string(m.nrmb()) + " StrRecipt=" + m.strrecipt() + " StrOrderID=" + m.strorderid();
+        out += std::string(" ") + field + "=" + std::to_string(get(m));
+    };
+    switch (r.frame.id) {
+        case 2000: named(game::ProtocolBuyProduct_2000(), "NProductID", [](auto& m) { return m.nproductid(); }); break;
+        case 2004: named(game::ProtocolHeroRecruit_2004(), "NHeroID", [](auto& m) { return m.nheroid(); }); break;
+        case 2106:
+            named(game::ProtocolExchangeProduct_2106(), "NProductID", [](auto& m) { return m.nproductid(); });
+            break;
+        case 7000: named(game::ProtocolPlayerPayProduct_7000(), "NPayID", [](auto& m) { return m.npayid(); }); break;
+        case 2002: {  // a recharge confirmation, every field
+            game::ProtocolChongzhi_2002 m;
+            m.ParsePartialFromString(r.frame.body);
+            out += " NProductID=" + std::to_string(m.nproductid()) + " StrProductID=" + m.strproductid() +
+                   " NRmb=" + std::to_string(m.nrmb()) + " StrRecipt=" + m.strrecipt() + " StrOrderID=" + m.strorderid();
+            break;
+        }
+        default: break;
     }
     return out;
 }
