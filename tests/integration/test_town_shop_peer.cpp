@@ -103,7 +103,28 @@ TEST_F(TownShopPeer, AnExchangeRewritesTheCastlesBalancesAndARecruitMarksTheTave
     EXPECT_TRUE(marked) << "the rebuilt grid marks the recruited hero";
 }
 
-TEST_F(TownShopPeer, TheRoomListsShopGetsItsToast) {
+TEST_F(TownShopPeer, EachScreenTakesItsMarkOffTheTownsPlate) {
+    auto* town = dynamic_cast<MainMenuLayer*>(d()->getRunningScene()->getChildByTag(MainMenuLayer::kTag));
+    ASSERT_NE(town, nullptr);
+    nClientPromptFlag = 0xE;  // new goods in the shop, the skill shop and the tavern
+    town->SetClientUpdateOpenFlag();
+    struct Case {
+        int popup, bit;
+    } const cases[] = {{ShopLayer::kTag, 1}, {MineLayer::kTag, 2}, {WinHouseLayer::kTag, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        ASSERT_NE(town->GetPlate(c.popup)->getChildByTag(MainMenuLayer::kMarkerTag), nullptr);
+        host()->ShowDialogLayer(c.popup);
+        d()->stepFrames(20);
+        EXPECT_EQ(town->GetPlate(c.popup)->getChildByTag(MainMenuLayer::kMarkerTag), nullptr);
+        EXPECT_EQ(nClientPromptFlag & (1u << c.bit), 0u);
+        host()->RemoveDialogLayer();
+        d()->stepFrames(20);
+    }
+    EXPECT_EQ(nClientPromptFlag, 0u);
+}
+
+TEST_F(TownShopPeer, TheRoomListsShopAndSkillShopGetTheirToasts) {
     ::testing::internal::CaptureStdout();
     d()->replaceScene(ArenaLayer::scene());
     d()->stepFrames(2);
@@ -119,6 +140,17 @@ TEST_F(TownShopPeer, TheRoomListsShopGetsItsToast) {
     tap(shop->GetButton(ShopLayer::kBuy));
     EXPECT_EQ(Received<game::ProtocolBuyProduct_2000>(2000).nproductid(), 1001);
     ASSERT_TRUE(stepUntil([&] { return Toasts(shop) == 1; }));
+    arena->RemoveDialogLayer();
+    d()->stepFrames(20);
+
+    arena->ShowPopDialogLayer(ArenaLayer::kSkillShop);
+    d()->stepFrames(20);
+    auto* mine = dynamic_cast<MineLayer*>(arena->GetMineLayer());
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(arena->GetMineView(), static_cast<BuyToastView*>(mine));
+    TouchRow(mine, 2001);
+    tap(mine->GetButton(MineLayer::kBuy));
+    ASSERT_TRUE(stepUntil([&] { return Toasts(mine) == 1; }));
 }
 
 }  // namespace
