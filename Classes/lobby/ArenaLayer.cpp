@@ -293,6 +293,9 @@ Node* ArenaLayer::GetShopLayer() const { return dialogs_->GetPopup(kShop); }
 Node* ArenaLayer::GetBackpackLayer() const { return dialogs_->GetPopup(kBackpack); }
 Node* ArenaLayer::GetMineLayer() const { return dialogs_->GetPopup(kSkillShop); }
 Node* ArenaLayer::GetChatDialogLayer() const { return dialogs_->GetPopup(kChat); }
+BackpackView* ArenaLayer::GetBackpackView() { return dynamic_cast<BackpackView*>(GetBackpackLayer()); }
+BuyToastView* ArenaLayer::GetShopView() { return dynamic_cast<BuyToastView*>(GetShopLayer()); }
+BuyToastView* ArenaLayer::GetMineView() { return dynamic_cast<BuyToastView*>(GetMineLayer()); }
 
 void ArenaLayer::ShowChatMessage() { lobby::FillChatBoard(pChatBoard); }
 void ArenaLayer::ReloadChatDialog() { lobby::RefreshChat(pChatBoard, GetChatDialogLayer()); }
