@@ -73,7 +73,6 @@ public:
     int nBulletColor = 0;
     int nFlyDirection = 0;
     bool bReleased = false;
-    bool bCreatorRef = false;  // made by initBulletType: its creator's reference is given back on release
     EffectSprite* pBombEffect[4] = {};
     int nCrossBombValue1 = 1, nCrossBombValue2 = 1;
 
