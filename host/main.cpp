@@ -40,6 +40,8 @@ constexpr const char* kUsage =
     "  --font FILE            the system font (default /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
     "  --battle MODE:RECORD:MAP  start in a local battle: MODE 0 (copy: RECORD a pve.csv id, MAP a\n"
     "                         map.csv id) or 1 (trial: RECORD the trial level, its own map)\n"
+    "  --bomb-mode            with --battle: the room record plays bomb mode (an input script's\n"
+    "                         'hero bomb' drops the hero's cross bomb)\n"
     "  --tv-controller        the TV controller layer joins every battle: game-controller keys and\n"
     "                         the phone remote (UDP, TB_TV_REMOTE_PORT, default 7878) drive it\n"
     "  --help                 this text\n";
@@ -93,7 +95,7 @@ std::string defaultData() {
 
 int main(int argc, char** argv) {
     host::HostOptions o;
-    bool framesGiven = false;
+    bool framesGiven = false, bombMode = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -106,6 +108,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--tv-controller") {
             o.tvController = true;
+            continue;
+        }
+        if (a == "--bomb-mode") {
+            bombMode = true;
             continue;
         }
         if (a != "--width" && a != "--height" && a != "--frames" && a != "--screenshot" && a != "--writable" &&
@@ -135,6 +141,8 @@ int main(int argc, char** argv) {
             o.screenshotsAt.push_back(shot);
         }
     }
+    if (bombMode && o.battle.mode < 0) return usageError("--bomb-mode applies to --battle only");
+    o.battle.bombMode = bombMode;
     if (framesGiven && !o.headless) std::fprintf(stderr, "tankbattle: --frames applies to --headless only\n");
     if (!o.headless && (!o.input.empty() || !o.screenshotsAt.empty()))
         return usageError("--input and --screenshot-at apply to --headless only");
@@ -196,6 +204,7 @@ int main(int argc, char** argv) {
         }
     };
     run.afterFrame = [&o](int frame) {
+        host::LogBattleBlocks();
         for (const auto& [at, file] : o.screenshotsAt) {
             if (at != frame) continue;
             if (!eng::Director::getInstance()->saveScreenshot(file)) {

@@ -618,6 +618,20 @@ std::string ScriptedPeer::Describe(const Received& r) {
         out += " SceneID=" + std::to_string(m.sceneid()) + " MapName=" + m.mapname() +
                " MapID=" + std::to_string(m.mapid()) + " MapDate=" + text;
     }
+    // The goods a purchase names: the product bought or exchanged, the hero recruited, the offer ordered.
+    auto named = [&out, &r](auto m, const char* field, auto get) {
+        m.ParsePartialFromString(r.frame.body);
+        out += std::string(" ") + field + "=" + std::to_string(get(m));
+    };
+    switch (r.frame.id) {
+        case 2000: named(game::ProtocolBuyProduct_2000(), "NProductID", [](auto& m) { return m.nproductid(); }); break;
+        case 2004: named(game::ProtocolHeroRecruit_2004(), "NHeroID", [](auto& m) { return m.nheroid(); }); break;
+        case 2106:
+            named(game::ProtocolExchangeProduct_2106(), "NProductID", [](auto& m) { return m.nproductid(); });
+            break;
+        case 7000: named(game::ProtocolPlayerPayProduct_7000(), "NPayID", [](auto& m) { return m.npayid(); }); break;
+        default: break;
+    }
     return out;
 }
 
