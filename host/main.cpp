@@ -44,6 +44,10 @@ constexpr const char* kUsage =
     "                         'hero bomb' drops the hero's cross bomb)\n"
     "  --tv-controller        the TV controller layer joins every battle: game-controller keys and\n"
     "                         the phone remote (UDP, TB_TV_REMOTE_PORT, default 7878) drive it\n"
+    "  --pay-result 0|1       the desktop channel payment refuses (0) or succeeds (1); over\n"
+    "                         TB_PAY_RESULT (default: refused)\n"
+    "  --pay-delay-ms N       how long a desktop channel payment takes before it answers, 0 to\n"
+    "                         60000 (over TB_PAY_DELAY_MS; default 500)\n"
     "  --help                 this text\n";
 
 int usageError(const std::string& why) {
@@ -116,7 +120,7 @@ int main(int argc, char** argv) {
         }
         if (a != "--width" && a != "--height" && a != "--frames" && a != "--screenshot" && a != "--writable" &&
             a != "--data" && a != "--font" && a != "--input" && a != "--screenshot-at" && a != "--log" &&
-            a != "--battle" && a != "--frame-ms")
+            a != "--battle" && a != "--frame-ms" && a != "--pay-result" && a != "--pay-delay-ms")
             return usageError("unknown option " + a);
         if (i + 1 >= argc || argv[i + 1][0] == '\0') return usageError(a + " needs a value");
         const char* v = argv[++i];
@@ -127,6 +131,9 @@ int main(int argc, char** argv) {
             framesGiven = true;
         }
         if (a == "--frame-ms" && !parseInt(v, 0, 1000, o.frameMs)) return usageError("bad --frame-ms " + std::string(v));
+        if (a == "--pay-result" && !parseInt(v, 0, 1, o.payResult)) return usageError("bad --pay-result " + std::string(v) + " (0 or 1)");
+        if (a == "--pay-delay-ms" && !parseInt(v, 0, 60000, o.payDelayMs))
+            return usageError("bad --pay-delay-ms " + std::string(v) + " (0 to 60000)");
         if (a == "--screenshot") o.screenshot = v;
         if (a == "--writable") o.writable = v;
         if (a == "--data") o.data = v;

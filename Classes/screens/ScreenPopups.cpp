@@ -8,6 +8,7 @@
 #include "screens/BackpackLayer.h"
 #include "screens/CastleLayer.h"
 #include "screens/ChatDialogLayer.h"
+#include "screens/ChongZhiLayer.h"
 #include "screens/DailyGiftLayer.h"
 #include "screens/DailyPrivilegeLayer.h"
 #include "screens/DailySignInLayer.h"
@@ -94,4 +95,5 @@ void RegisterScreenPopups() {
     TransitionLoadingLayer::RegisterScene(CastleLayer::kTag, [] { return CastleLayer::scene(); });
     MainMenuExtLayer::RegisterPopup(WinHouseLayer::kTag, [] { return WinHouseLayer::create(); });
     TransitionLoadingLayer::RegisterScene(WinHouseLayer::kTag, [] { return WinHouseLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(ChongZhiLayer::kTag, [] { return ChongZhiLayer::create(); });
 }

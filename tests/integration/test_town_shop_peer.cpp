@@ -153,4 +153,29 @@ TEST_F(TownShopPeer, TheRoomListsShopAndSkillShopGetTheirToasts) {
     ASSERT_TRUE(stepUntil([&] { return Toasts(mine) == 1; }));
 }
 
+TEST_F(TownShopPeer, TheRoomScreensShopGetsItsToastAndClosesThroughTheRoom) {
+    CBattleRoom.clear();
+    CBattleRoom.nRoomID = 40000;
+    CBattleRoom.bRoomFlag = 1;
+    CBattleRoom.seats[0].nPlayerID = CPlayerData.nPlayerID;
+    CBattleRoom.seats[0].nHeroID = 100001;
+    ::testing::internal::CaptureStdout();
+    d()->replaceScene(CreateRoomLayer::scene());
+    d()->stepFrames(2);
+    ::testing::internal::GetCapturedStdout();
+    auto* room = dynamic_cast<CreateRoomLayer*>(d()->getRunningScene()->getChildByTag(9));
+    ASSERT_NE(room, nullptr);
+    room->ShowPopDialogLayer(CreateRoomLayer::kShop);
+    d()->stepFrames(20);
+    auto* shop = dynamic_cast<ShopLayer*>(room->GetShopLayer());
+    ASSERT_NE(shop, nullptr);
+    TouchRow(shop, 1002);
+    tap(shop->GetButton(ShopLayer::kBuy));
+    EXPECT_EQ(Received<game::ProtocolBuyProduct_2000>(2000).nproductid(), 1002);
+    ASSERT_TRUE(stepUntil([&] { return Toasts(shop) == 1; }));
+    tap(shop->GetButton(ShopLayer::kClose));
+    d()->stepFrames(20);
+    EXPECT_EQ(room->GetShopLayer(), nullptr);
+}
+
 }  // namespace

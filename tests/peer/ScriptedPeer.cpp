@@ -630,6 +630,13 @@ std::string ScriptedPeer::Describe(const Received& r) {
             named(game::ProtocolExchangeProduct_2106(), "NProductID", [](auto& m) { return m.nproductid(); });
             break;
         case 7000: named(game::ProtocolPlayerPayProduct_7000(), "NPayID", [](auto& m) { return m.npayid(); }); break;
+        case 2002: {  // a recharge confirmation, every field
+            game::ProtocolChongzhi_2002 m;
+            m.ParsePartialFromString(r.frame.body);
+            out += " NProductID=" + std::to_string(m.nproductid()) + " StrProductID=" + m.strproductid() +
+                   " NRmb=" + std::to_string(m.nrmb()) + " StrRecipt=" + m.strrecipt() + " StrOrderID=" + m.strorderid();
+            break;
+        }
         default: break;
     }
     return out;
@@ -832,7 +839,7 @@ void ScriptedPeer::Loop() {
             bool bad = false;
             while (auto f = TakeFrame(c.in, bad)) {
                 std::string reply, followUps, friendSync;
-                bool scripted = false, toRoom = false;
+                bool scripted = false, toRoom = false, cut = false;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.push_back({c.login, *f});
@@ -841,6 +848,7 @@ void ScriptedPeer::Loop() {
                     if (scripted) {
                         reply = Answer(it->second, *f);
                         toRoom = it->second.answer == kToTheRoom && !c.login;
+                        cut = Text(it->second.fields, "Cut") == "1";
                     }
                     followUps = FollowUps(*f);
                     if (!c.login) {
@@ -866,6 +874,10 @@ void ScriptedPeer::Loop() {
                 if (const std::string room = c.login ? std::string() : RoomAnswer(*f); !room.empty())
                     for (const Conn& other : conns)
                         if (!other.login && other.fd >= 0) SendAll(other.fd, room);
+                if (cut) {  // the rule drops the connection once its answers are out
+                    bad = true;
+                    break;
+                }
             }
             if (bad) {
                 close(c.fd);

@@ -49,6 +49,25 @@ TEST_F(ProductScreenTest, EachScreenClearsItsPromptBitAndClosesThroughItsHosts) 
     }
 }
 
+TEST_F(ProductScreenTest, EachScreenIsAlsoAWholeSceneWithItsPump) {
+    const std::pair<int, std::function<eng::Scene*()>> scenes[] = {
+        {ShopLayer::kTag, ShopLayer::scene},
+        {MineLayer::kTag, MineLayer::scene},
+        {CastleLayer::kTag, CastleLayer::scene},
+        {WinHouseLayer::kTag, WinHouseLayer::scene},
+    };
+    for (const auto& [tag, make] : scenes) {
+        SCOPED_TRACE(tag);
+        eng::RefPtr<eng::Scene> s(make());
+        ASSERT_NE(s.get(), nullptr);
+        EXPECT_NE(dynamic_cast<EventLayer*>(s->getChildByTag(EventLayer::kTag)), nullptr);
+        auto* screen = dynamic_cast<ProductScreenLayer*>(s->getChildByTag(tag));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getLocalZOrder(), 2);
+        EXPECT_GT(screen->GetList()->GetCount(), 0);
+    }
+}
+
 // ------------------------------------------------------------------ skill shop
 
 class MineTest : public ProductScreenTest {
