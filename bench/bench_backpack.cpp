@@ -4,11 +4,9 @@
 // at 60 per second: `open_ms` at most 16.7.
 #include <benchmark/benchmark.h>
 
-#include "battle_bench_field.h"
-#include "bench_ratio.h"
+#include "bench_popup.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
-#include "net/EventLayer.h"
 #include "screens/BackpackLayer.h"
 #include "ui/CellListCtronller.h"
 
@@ -44,45 +42,16 @@ eng::Layer* RawGrid() {
 }
 
 void BM_OpenBackpackHundredSlots(benchmark::State& state) {
-    ResetGlobalData();
-    {
-        benchfield::QuietStdout quiet;
-        benchfield::startPackagedEngine();
-    }
+    benchpopup::StartQuietly();
     FillHundredSlots();
-    eng::Director* d = eng::Director::getInstance();
-    d->reset();
-    d->setWinSize({1136, 640});
-    eng::Scene* scene = eng::Scene::create();
-    EventLayer::AddTo(scene);
-    d->runWithScene(scene);
-    d->stepFrames(1);
-    benchratio::SideBySide side;
-    int rows = 0;
-    for (auto _ : state) {
-        side.ours([&] {
+    benchpopup::OpenSideBySide(
+        state, BackpackLayer::kTag,
+        [](eng::Scene* scene) {
             BackpackLayer* bag = BackpackLayer::create();
             scene->addChild(bag, 2, BackpackLayer::kTag);
-            d->stepFrames(1);
-            rows = bag->GetList() ? bag->GetList()->GetCount() : 0;
-        });
-        state.PauseTiming();
-        scene->removeChildByTag(BackpackLayer::kTag, true);
-        d->stepFrames(1);
-        state.ResumeTiming();
-        side.base([&] {
-            scene->addChild(RawGrid(), 2, 99);
-            d->stepFrames(1);
-        });
-        state.PauseTiming();
-        scene->removeChildByTag(99, true);
-        d->stepFrames(1);
-        state.ResumeTiming();
-    }
-    side.report(state);
-    state.counters["open_ms"] = side.oursMean() * 1e3;
-    state.counters["rows"] = rows;
-    d->reset();
+            return bag->GetList() ? bag->GetList()->GetCount() : 0;
+        },
+        RawGrid);
 }
 BENCHMARK(BM_OpenBackpackHundredSlots)->Unit(benchmark::kMillisecond);
 

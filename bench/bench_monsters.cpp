@@ -1,7 +1,8 @@
 // The battle frame of a copy with thirty monsters walking: each frame every monster ticks, decides
 // (the line of fire, a chase or a wander, its shots) and walks; attacking blocks keep their
 // two-second beat. Set beside the same field's frame while the thirty stand inactive, before.
-// Reports the mean (time), ours_us / base_us / ratio, and the worst frame (worst_us).
+// Reports the mean (time), ours_us / base_us / ratio, and the worst frame (worst_us). The bomb
+// variant keeps eight cross bombs exploding among them the whole time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "battle_bench_field.h"
 #include "bench_ratio.h"
 #include "battle/units/BlockSprite.h"
+#include "battle/units/SkillBulletSprite.h"
 
 namespace {
 
@@ -59,28 +61,76 @@ GamePalyLayer* buildCopy() {
     return layer;
 }
 
-void BM_MonsterFrame(benchmark::State& state) {
-    GamePalyLayer* layer = buildCopy();
+// The same field's frames with the thirty standing inactive, then the thirty walking: each timed
+// frame runs `before` and one frame, `sample` runs after it untimed. Reports the mean, the ratio,
+// the worst frame (a block beat) and the field's figures.
+template <class Before, class Sample>
+void timeFrames(benchmark::State& state, GamePalyLayer* layer, Before before, Sample sample) {
     eng::Director* d = eng::Director::getInstance();
     benchratio::SideBySide side;
     for (int i = 0; i < 600; ++i) side.base([&] { d->stepFrames(1); });
     for (const auto& m : layer->vecMonsterList) m->bMonsterActive = 1;
     double worst = 0;
-    int walking = 0, frames = 0;
     for (auto _ : state) {
-        worst = std::max(worst, side.ours([&] { d->stepFrames(1); }));
+        worst = std::max(worst, side.ours([&] {
+            before();
+            d->stepFrames(1);
+        }));
         state.PauseTiming();
-        for (const auto& m : layer->vecMonsterList) walking += m->GetTankMove() != 0;
-        ++frames;
+        sample();
         state.ResumeTiming();
     }
     side.report(state);
     state.counters["worst_us"] = worst * 1e6;
     state.counters["monsters"] = double(layer->vecMonsterList.size());
-    state.counters["walking"] = frames ? double(walking) / frames : 0;
     state.counters["blocks"] = double(layer->vecBlocks.size());
-    d->reset();
+}
+
+void BM_MonsterFrame(benchmark::State& state) {
+    GamePalyLayer* layer = buildCopy();
+    int walking = 0, frames = 0;
+    timeFrames(state, layer, [] {}, [&] {
+        for (const auto& m : layer->vecMonsterList) walking += m->GetTankMove() != 0;
+        ++frames;
+    });
+    state.counters["walking"] = frames ? double(walking) / frames : 0;
+    eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_MonsterFrame)->Unit(benchmark::kMicrosecond);
+
+// Bomb cells on the open rows, each arm three cells long into the bricks and steel around.
+constexpr int kBombs = 8;
+constexpr int kBombCells[kBombs][2] = {{2, 5}, {9, 5}, {16, 9}, {23, 9}, {5, 13}, {12, 17}, {19, 21}, {24, 17}};
+
+void BM_BombMonsterFrame(benchmark::State& state) {
+    GamePalyLayer* layer = buildCopy();
+    TankSprite* hero = layer->GetMyHero();
+    if (!hero) {
+        state.SkipWithError("no hero to drop the bombs");
+        return;
+    }
+    hero->nBombLength = 3;
+    CBattleRoom.nBombMode = 1;
+    // One bomb a frame while fewer than eight explode: each centre burns 42 frames, so eight stay
+    // staggered through the run.
+    int next = 0, dropped = 0, frames = 0;
+    size_t exploding = 0;
+    auto topUp = [&] {
+        if (layer->mapCrossBombFlames.size() >= size_t(kBombs)) return;
+        const int* cell = kBombCells[next++ % kBombs];
+        layer->SendCorssBomb(hero, layer->GetMapXYPosition(cell[0], cell[1]));
+        if (!layer->mapCrossBombs.empty()) layer->SendCorssBombEnd(layer->mapCrossBombs.begin()->first);
+        ++dropped;
+    };
+    timeFrames(state, layer, topUp, [&] {
+        exploding += layer->mapCrossBombFlames.size();
+        ++frames;
+    });
+    state.counters["exploding"] = frames ? double(exploding) / frames : 0;
+    state.counters["bombs"] = double(dropped);
+    CBattleRoom.nBombMode = 0;
+    eng::Director::getInstance()->reset();
+}
+BENCHMARK(BM_BombMonsterFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

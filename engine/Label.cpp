@@ -105,7 +105,10 @@ std::vector<std::string> layoutLines(TTF_Font* f, const std::string& text, int m
     size_t from = 0;
     while (true) {
         size_t nl = text.find('\n', from);
-        wrapParagraph(f, text.substr(from, nl == std::string::npos ? std::string::npos : nl - from), maxW, lines);
+        std::string para = text.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+        // A CR before the LF ends the line with it ("\r\n", as the game's texts write it); it has no glyph.
+        if (nl != std::string::npos && !para.empty() && para.back() == '\r') para.pop_back();
+        wrapParagraph(f, para, maxW, lines);
         if (nl == std::string::npos) break;
         from = nl + 1;
     }

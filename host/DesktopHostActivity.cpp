@@ -11,6 +11,10 @@ DesktopHostSettings DesktopHostSettings::FromEnvironment() {
     if (const char* v = std::getenv("TB_LOGIN_RESULT"); v && *v) s.loginResult = std::atoi(v);
     if (const char* v = std::getenv("TB_LOGIN_USER"); v && *v) s.userId = v;
     if (const char* v = std::getenv("TB_PAY_RESULT"); v && *v) s.paySucceeds = std::string(v) == "1";
+    if (const char* v = std::getenv("TB_PAY_DELAY_MS"); v && *v) {
+        const int ms = std::atoi(v);
+        if (ms >= 0 && ms <= 60000) s.payDelayMs = ms;
+    }
     return s;
 }
 
@@ -67,11 +71,12 @@ std::string DesktopHostActivity::GetPlayerUserID() {
     return loginStarted_ && settings_.loginResult == 1 ? settings_.userId : std::string();
 }
 
+// The codes, the order id and the amount are the order's, not secrets; the receipt is never
+// logged.
 void DesktopHostActivity::DoPayAction(const std::string& a, const std::string& b, const std::string& c, int n) {
     record("DoPayAction", {a, b, c, std::to_string(n)});
-    isBuySuccessful = settings_.paySucceeds ? 1 : 0;
-    strRecipt = settings_.paySucceeds ? "desktop-receipt-" + c : std::string();
-    isBuyComplate = 1;
+    if (!pay_) pay_ = std::make_unique<DesktopPayChannel>(settings_.paySucceeds, settings_.payDelayMs);
+    pay_->Start(c);
 }
 
 void DesktopHostActivity::SetGamePlayerInfo(const std::string& a, const std::string& b, const std::string& c,

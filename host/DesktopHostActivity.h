@@ -2,17 +2,21 @@
 // The desktop's stand-in for the phone's host activity. Channel login and payment answer from
 // settings; share, web pages and location are recorded and logged, never handed to a shell or a
 // browser; exit ends the main loop.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/HostBridge.h"
+#include "host/DesktopPayChannel.h"
 
 struct DesktopHostSettings {
     int loginResult = 1;               // 1 success; any other code is a refusal
     std::string userId = "100001";     // the channel user id a successful login gives
     bool paySucceeds = false;          // payments are refused unless set
+    int payDelayMs = 500;              // how long a payment takes before its answer, 0 to 60000
 
-    // TB_LOGIN_RESULT, TB_LOGIN_USER and TB_PAY_RESULT ("1" succeeds) over the defaults.
+    // TB_LOGIN_RESULT, TB_LOGIN_USER, TB_PAY_RESULT ("1" succeeds) and TB_PAY_DELAY_MS over the
+    // defaults.
     static DesktopHostSettings FromEnvironment();
 };
 
@@ -51,4 +55,5 @@ private:
     bool log_;
     bool loginStarted_ = false;
     std::vector<HostCall> calls_;
+    std::unique_ptr<DesktopPayChannel> pay_;  // made at the first payment; its thread answers
 };

@@ -8,6 +8,7 @@
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
 #include "battle/units/TankSprite.h"
+#include "engine/GameLog.h"
 #include "engine/Sprite.h"
 #include "foundation/AppDelegate.h"
 #include "foundation/GlobalData.h"
@@ -40,6 +41,7 @@ eng::Scene* battleScene(const BattleStart& start) {
     CPlayerData.nAttr[kWeaponAttr] = kWeaponID;
     CPlayerData.nAttr[kSkillAttr] = kSkillID;
     GamePlayMode = start.mode;
+    CBattleRoom.nBombMode = start.bombMode ? 1 : 0;
     if (start.mode == 0) {
         nGamePlayPVEID = start.record;
         nPlayMapID = start.map;
@@ -81,6 +83,12 @@ bool ApplyBattleAction(const std::string& action) {
         layer->release_sprite(hero);
         return true;
     }
+    if (action == "hero-bomb") {
+        if (!layer->bGameRunning) return false;
+        layer->SendBulletDirectBomb(hero->nPlayerID, 6, GamePalyLayer::kCrossBombItem, hero->getPosition(),
+                                    hero->nTankRotaion, nullptr);
+        return true;
+    }
     if (action.rfind("hero-item ", 0) == 0) {
         // An item used as the HUD's first slot uses it on the device: its extra values, then the
         // local firing entry. It waits for the running battle.
@@ -101,6 +109,18 @@ bool ApplyBattleAction(const std::string& action) {
     if (facing != 0) hero->SetTankRotation(facing);
     layer->SendBulletBomb(hero->nPlayerID, 7, id, hero->getPosition());
     return true;
+}
+
+void LogBattleBlocks() {
+    static const GamePalyLayer* lastLayer = nullptr;
+    static size_t lastCount = 0;
+    GamePalyLayer* layer = GetRunningGamePalyLayer();
+    if (!layer || !CBattleRoom.nBombMode || !layer->bGameRunning) return;
+    const size_t count = layer->vecBlocks.size();
+    if (layer == lastLayer && count == lastCount) return;
+    lastLayer = layer;
+    lastCount = count;
+    eng::gamelog::write("battle", "blocks " + std::to_string(count));
 }
 
 }  // namespace host

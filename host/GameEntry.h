@@ -27,6 +27,8 @@ struct HostOptions {
     std::string log;          // the run log
     bool tvController = false;  // the TV controller layer joins every battle scene
     BattleStart battle;       // start in this battle instead of the start flow (mode -1: no)
+    int payResult = -1;       // the channel payment's answer over the environment: 1 paid, 0 refused
+    int payDelayMs = -1;      // how long a payment takes, in ms, over the environment
 };
 
 std::unique_ptr<eng::ApplicationDelegate> makeGameDelegate(const HostOptions& options);

@@ -182,11 +182,12 @@ struct LineParser {
     }
 };
 
-// "hero die" or "hero skill ID [FACING]" as the action the battle carries out ("hero-die",
-// "hero-skill ID FACING", facing 0 for the hero's own).
+// "hero die", "hero bomb", "hero item ID" or "hero skill ID [FACING]" as the action the battle
+// carries out ("hero-die", "hero-bomb", "hero-item ID", "hero-skill ID FACING", facing 0 for the
+// hero's own).
 bool heroAction(const std::vector<std::string>& w, std::string& action) {
-    if (w.size() == 2 && w[1] == "die") {
-        action = "hero-die";
+    if (w.size() == 2 && (w[1] == "die" || w[1] == "bomb")) {
+        action = "hero-" + w[1];
         return true;
     }
     int id = 0, facing = 0;
@@ -257,7 +258,7 @@ bool parseInputScript(const std::string& text, const InputScriptLimits& limits, 
             s.event = eng::InputEvent(Kind::Text, 0, {}, eng::KeyCode::None, 0, 0, typed);
         } else if (w[0] == "hero") {
             ok = heroAction(w, s.action);
-            if (!ok) p.error = "a battle action is 'hero die', 'hero skill ID [FACING 2-5]' or 'hero item ID'";
+            if (!ok) p.error = "a battle action is 'hero die', 'hero skill ID [FACING 2-5]', 'hero item ID' or 'hero bomb'";
         } else {
             ok = p.fail("unknown event '" + w[0] + "' (touch, key, pad, text or hero)");
         }

@@ -16,6 +16,8 @@
 //   <frame> hero die                                 the local hero of the running battle is
 //                                                    destroyed, as a kill would, in the first frame
 //                                                    from <frame> on in which the battle has one
+//   <frame> hero bomb                                the local hero's weapon event where it stands
+//                                                    (a cross bomb in bomb mode), once it runs
 //
 // Frames count from 1 (the first frame of the run); an event of frame N is dispatched at the start
 // of frame N, in file order. Frames may not go back from one line to the next, nor pass the run's

@@ -40,8 +40,14 @@ constexpr const char* kUsage =
     "  --font FILE            the system font (default /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
     "  --battle MODE:RECORD:MAP  start in a local battle: MODE 0 (copy: RECORD a pve.csv id, MAP a\n"
     "                         map.csv id) or 1 (trial: RECORD the trial level, its own map)\n"
+    "  --bomb-mode            with --battle: the room record plays bomb mode (an input script's\n"
+    "                         'hero bomb' drops the hero's cross bomb)\n"
     "  --tv-controller        the TV controller layer joins every battle: game-controller keys and\n"
     "                         the phone remote (UDP, TB_TV_REMOTE_PORT, default 7878) drive it\n"
+    "  --pay-result 0|1       the desktop channel payment refuses (0) or succeeds (1); over\n"
+    "                         TB_PAY_RESULT (default: refused)\n"
+    "  --pay-delay-ms N       how long a desktop channel payment takes before it answers, 0 to\n"
+    "                         60000 (over TB_PAY_DELAY_MS; default 500)\n"
     "  --help                 this text\n";
 
 int usageError(const std::string& why) {
@@ -93,7 +99,7 @@ std::string defaultData() {
 
 int main(int argc, char** argv) {
     host::HostOptions o;
-    bool framesGiven = false;
+    bool framesGiven = false, bombMode = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -108,9 +114,13 @@ int main(int argc, char** argv) {
             o.tvController = true;
             continue;
         }
+        if (a == "--bomb-mode") {
+            bombMode = true;
+            continue;
+        }
         if (a != "--width" && a != "--height" && a != "--frames" && a != "--screenshot" && a != "--writable" &&
             a != "--data" && a != "--font" && a != "--input" && a != "--screenshot-at" && a != "--log" &&
-            a != "--battle" && a != "--frame-ms")
+            a != "--battle" && a != "--frame-ms" && a != "--pay-result" && a != "--pay-delay-ms")
             return usageError("unknown option " + a);
         if (i + 1 >= argc || argv[i + 1][0] == '\0') return usageError(a + " needs a value");
         const char* v = argv[++i];
@@ -121,6 +131,9 @@ int main(int argc, char** argv) {
             framesGiven = true;
         }
         if (a == "--frame-ms" && !parseInt(v, 0, 1000, o.frameMs)) return usageError("bad --frame-ms " + std::string(v));
+        if (a == "--pay-result" && !parseInt(v, 0, 1, o.payResult)) return usageError("bad --pay-result " + std::string(v) + " (0 or 1)");
+        if (a == "--pay-delay-ms" && !parseInt(v, 0, 60000, o.payDelayMs))
+            return usageError("bad --pay-delay-ms " + std::string(v) + " (0 to 60000)");
         if (a == "--screenshot") o.screenshot = v;
         if (a == "--writable") o.writable = v;
         if (a == "--data") o.data = v;
@@ -135,6 +148,8 @@ int main(int argc, char** argv) {
             o.screenshotsAt.push_back(shot);
         }
     }
+    if (bombMode && o.battle.mode < 0) return usageError("--bomb-mode applies to --battle only");
+    o.battle.bombMode = bombMode;
     if (framesGiven && !o.headless) std::fprintf(stderr, "tankbattle: --frames applies to --headless only\n");
     if (!o.headless && (!o.input.empty() || !o.screenshotsAt.empty()))
         return usageError("--input and --screenshot-at apply to --headless only");
@@ -196,6 +211,7 @@ int main(int argc, char** argv) {
         }
     };
     run.afterFrame = [&o](int frame) {
+        host::LogBattleBlocks();
         for (const auto& [at, file] : o.screenshotsAt) {
             if (at != frame) continue;
             if (!eng::Director::getInstance()->saveScreenshot(file)) {

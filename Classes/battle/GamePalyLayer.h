@@ -257,10 +257,10 @@ public:
     virtual void ComputerMonsterRandMove(TankSprite* unit, bool room,
                                          com::vurmelox::protocol::game::ProtocolMonsterCtrlEvent_2500* message,
                                          int& count);
-    // The cross bomb's status events (sub-types 12 to 14), filled by the bomb work.
-    virtual void doCrossBombHitEvent(TankSprite*, const _Event_Data_Info&) {}
-    virtual void doCrossBombRescueEvent(TankSprite*, const _Event_Data_Info&) {}
-    virtual void doCrossBombDeathEvent(TankSprite*, const _Event_Data_Info&) {}
+    // The cross bomb's status events (sub-types 12 to 14) for the hero of a seat; null does nothing.
+    virtual void doCrossBombHitEvent(TankSprite* hero, const _Event_Data_Info& event);
+    virtual void doCrossBombRescueEvent(TankSprite* hero, const _Event_Data_Info& event);
+    virtual void doCrossBombDeathEvent(TankSprite* hero, const _Event_Data_Info& event);
     // Removal.
     void DeleteHeroAddArray(eng::Node* node);
     // Units queued during a pass over a unit list leave after the pass.
@@ -280,21 +280,25 @@ public:
     void doMonsterClecTowerEnd(eng::Node* node);
     void doMonsterPutWeaponShootPut(eng::Node* charge);
     void doMonsterPutWeaponShootLockPut(eng::Node* charge);
-    void SendCorssBombEnd(eng::Node*) override {}
-    void SendCorssBombEndEnd(eng::Node*) {}
-    void blockCrossBombDelay(BlockSprite*) {}
-    void blockCrossBombDelayEnd(BlockSprite*) {}
-    bool FindCcrossBombSamePostion(int, int) { return false; }
-    bool FindCcrossBombAtSamePostion(const eng::Vec2&) { return false; }
-    bool FindCcrossBombSamePostionAtHero(uint64_t) { return false; }
-    void ShowCorssBombEffect(TankSprite*) {}
-    void SendCorssBombDeleteHero(TankSprite*) {}
-    void SendCorssBombShow(eng::Node*) {}
+    // Bomb mode: a hero drops a cross bomb on its cell; at the fuse's end, or when flames reach
+    // it, it explodes into four arms that grow cell by cell up to the bomb's length.
+    static constexpr int kCrossBombItem = 500, kCrossFlameItem = 501;
+    void SendCorssBomb(TankSprite* hero, const eng::Vec2& position);
+    void SendCorssBombEnd(eng::Node* bomb) override;
+    void SendCorssBombEndEnd(eng::Node* node) { release_sprite(node); }
+    // The flame spread, every running frame, last.
+    void UpdateCrossBombExplosion();
+    void blockCrossBombDelay(BlockSprite* block);
+    void blockCrossBombDelayEnd(eng::Node* block);
+    bool FindCcrossBombSamePostion(int column, int row) const;
+    bool FindCcrossBombAtSamePostion(const eng::Vec2& point) const;
+    bool FindCcrossBombSamePostionAtHero(uint64_t playerId) const;
+    void ShowCorssBombEffect(eng::Node* unit);
+    void SendCorssBombDeleteHero(eng::Node* unit);
+    void SendCorssBombShow(eng::Node* node);
     void UpdateCrossBombExplosionAction(SkillBulletSprite*, ActionProcessSprite*, int) {}
-    void UpdateCrossBombExplosion() {}
-    void RemoveAllBombCross() {}
-    void dropMyHeroSpriteBomb() {}
-    void SendCorssBomb(TankSprite*, const eng::Vec2&) {}
+    void RemoveAllBombCross();
+    void dropMyHeroSpriteBomb();
     // Weapons, items and skills.
     void SendBulletBomb(uint64_t playerId, int kind, int id, const eng::Vec2& position);
     void SendBulletDirectBomb(uint64_t playerId, int kind, int id, const eng::Vec2& position, int direction,
@@ -350,6 +354,13 @@ public:
     // Every skill or item shot the battle makes: the layer holds it until release_sprite, or the
     // battle's end, gives back its factory's reference. Null without the picture.
     SkillBulletSprite* MakeShot(const std::string& picture, int direction, int shape);
+    // An item's shot of tag 17 at a point on the layer: its picture with the body of `bodyShape`,
+    // the owner, the item's id and block damage, the contact shape type and pass mode 1.
+    SkillBulletSprite* ItemBombShot(_item_data_Info& item, int bodyShape, TankSprite* owner, int z, int shapeType,
+                                    const eng::Vec2& at);
+    // A bomb lying for its owner (a flying or a cross bomb): static, of the owner's side, hitting
+    // blocks, turned on a PVP field of the other side, with the item's effect; origin the owner's.
+    SkillBulletSprite* LayItemBomb(_item_data_Info& item, int bodyShape, TankSprite* owner, int z, const eng::Vec2& at);
     // Stage helpers: the flying item id, a shot's row depth and the shots the stages make.
     static constexpr int kFlyBombItem = 400;
     int RowsDepth(float y) const;
@@ -543,6 +554,11 @@ private:
     void releaseDroppedItem(eng::Node* node);
     void releaseSkillShot(eng::Node* node);
     void releaseBlockShot(eng::Node* node);
+    // One arm of an explosion centre for this frame; false when a flame piece could not be made.
+    bool growCrossArm(SkillBulletSprite& centre, int arm, _item_data_Info& flames);
+    bool crossFlamePiece(SkillBulletSprite& centre, int arm, int cell, const eng::Vec2& from, const GridCell& probed,
+                         _item_data_Info& flames);
+    void crossBombRescueEffect(TankSprite& unit);
 
     // Control events the network thread hands over; only AddEventToList and TakeEvents touch
     // them, under the lock.

@@ -258,7 +258,14 @@ void GamePalyLayer::releaseSkillShot(eng::Node* node) {
     if (!shot || shot->bReleased) return;
     shot->bReleased = true;
     eng::RefPtr<SkillBulletSprite> keep(shot);
-    if (shot->getTag() == BattleNodeTag::BombShot) shot->RemoveBombEffect();
+    if (shot->getTag() == BattleNodeTag::BombShot) {
+        shot->RemoveBombEffect();
+        // Neither map keeps a removed bomb or centre, whatever its item's effect kind.
+        mapCrossBombs.erase(shot);
+        mapCrossBombFlames.erase(shot);
+        if (TankSprite* owner = shot->pShooter.get(); owner && shot->nShotID == kCrossBombItem && owner->nBombsPlaced > 0)
+            --owner->nBombsPlaced;
+    }
     shot->setVisible(false);
     stopSound(shot->nFlySoundID);
     shotRemovalFollowUp(*shot);

@@ -58,25 +58,9 @@ void GamePalyLayer::SendFlyBomb(TankSprite* hero, const eng::Vec2& where) {
     _item_data_Info* item = tables()->GetMapItemDataInfo(kFlyBombItem);
     if (!hero || !item) return;
     const eng::Vec2 p = (where.x == 0 && where.y == 0) ? hero->getPosition() : where;
-    SkillBulletSprite* shot = MakeShot(item->strShotPicture, 0, 1);
+    SkillBulletSprite* shot = LayItemBomb(*item, 1, hero, GetZOrderValue(p), p);
     if (!shot) return;
-    shot->pShooter = hero;
-    shot->nShotID = kFlyBombItem;
-    const int z = GetZOrderValue(p);
-    addChild(shot, z);
-    shot->SetBulletTag(BattleNodeTag::BombShot);
-    shot->SetBulletColor(hero->nHeroColor);
-    shot->SetShapeType(2);
-    shot->nBlockDamage = item->nAttack;
-    shot->SetBlockType(1);
-    shot->SetBulletDynamicType(false);
-    shot->setPosition(p);
-    shot->bHitsBlocks = 1;
     hero->bBombOut = 1;
-    if ((GamePlayMode == 2 || GamePlayMode == 4) && hero->nHeroColor != nColor) shot->setRotation(180);
-    shot->addItemEffect(item);
-    shot->setLocalZOrder(z);
-    shot->ptOrigin = hero->getPosition();
     after(this, shot, float(item->nBurstDelay) / 100.0f, &GamePalyLayer::DoItemShootBegin);
 }
 

@@ -1,6 +1,9 @@
 #include "foundation/HostBridge.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 
 #include "foundation/GlobalData.h"
 
@@ -13,9 +16,33 @@ std::string text(const char* s) { return s ? s : ""; }
 void SetHostActivity(HostActivity* activity) { g_activity = activity; }
 HostActivity* GetHostActivity() { return g_activity; }
 
-int isBuyComplate = 0;
-int isBuySuccessful = 0;
-std::string strRecipt;
+std::atomic<unsigned char> isBuyComplate{0};
+std::atomic<unsigned char> isBuySuccessful{0};
+char strRecipt[kReceiptBytes] = {};
+
+bool ReportPayOutcome(bool success, const std::string& receipt) {
+    static std::mutex writers;
+    std::lock_guard<std::mutex> one(writers);
+    if (isBuyComplate.load(std::memory_order_acquire) != 0) return false;
+    const size_t n = std::min(receipt.size(), kReceiptBytes - 1);
+    std::memcpy(strRecipt, receipt.data(), n);
+    strRecipt[n] = '\0';
+    isBuySuccessful.store(success ? 1 : 0, std::memory_order_relaxed);
+    isBuyComplate.store(1, std::memory_order_release);
+    return true;
+}
+
+bool PeekPayOutcome(PayOutcome& out) {
+    if (isBuyComplate.load(std::memory_order_acquire) == 0) return false;
+    out.success = isBuySuccessful.load(std::memory_order_relaxed) == 1;
+    out.receipt.assign(strRecipt, strnlen(strRecipt, kReceiptBytes));
+    return true;
+}
+
+void ClearPayOutcome() {
+    isBuySuccessful.store(0, std::memory_order_relaxed);
+    isBuyComplate.store(0, std::memory_order_release);
+}
 
 void WXSetServerID(const char* a, const char* b, int n) {
     if (g_activity) g_activity->SetServerID(text(a), text(b), n);

@@ -2,6 +2,8 @@
 // The bridge to the host activity that stands in front of the publisher channel's login and
 // payment, the share service, the web view and the device location. The host installs its
 // activity at start-up; with none installed every bridge call does nothing.
+#include <atomic>
+#include <cstddef>
 #include <string>
 
 class HostActivity {
@@ -28,10 +30,27 @@ public:
 void SetHostActivity(HostActivity* activity);  // not owned; null removes it
 HostActivity* GetHostActivity();
 
-// The payment outcome, written by the host side only.
-extern int isBuyComplate;
-extern int isBuySuccessful;
-extern std::string strRecipt;
+// The outcome of the channel payment, one at a time. Only the host side writes it, from any thread:
+// the receipt and the success flag first, then the completion flag with release. The pay check
+// reads the completion flag with acquire before the other two and clears the flags, completion
+// last with release, so the host may write the next outcome once it reads completion 0 (acquire).
+constexpr size_t kReceiptBytes = 8192;  // the receipt text and its terminating NUL
+extern std::atomic<unsigned char> isBuyComplate;
+extern std::atomic<unsigned char> isBuySuccessful;
+extern char strRecipt[kReceiptBytes];
+
+// The host side's report of a payment's end. The receipt is cut to kReceiptBytes - 1 bytes. False,
+// with nothing written, while the previous outcome is still unread: the caller reports again later.
+// Reports from several threads are taken one at a time.
+bool ReportPayOutcome(bool success, const std::string& receipt);
+
+// The pay check's side: true with the outcome once a payment has ended; it stays until cleared.
+struct PayOutcome {
+    bool success = false;
+    std::string receipt;
+};
+bool PeekPayOutcome(PayOutcome& out);
+void ClearPayOutcome();
 
 // --- bridge calls, one per activity method ---
 void WXSetServerID(const char* a, const char* b, int n);

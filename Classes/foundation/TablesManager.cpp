@@ -171,6 +171,12 @@ int TablesManager::LoadTables() {
         if (r != 0) std::printf("%s failed\n", step.loader);
     }
     LoadUserConfigTables();
+    // An earlier run's pending purchases come back before anything is added and saved over them;
+    // a later table load keeps what this run holds.
+    if (!m_payInfoRead) {
+        UserPayInfoLoad();
+        m_payInfoRead = true;
+    }
     InitGlobalVar();
     LoadLanguageTables();
     LoadPacketInfo();
@@ -472,6 +478,17 @@ int TablesManager::UserPayInfoDelete(int payId) {
     }
     UserPayInfoSave();
     return 0;
+}
+
+int TablesManager::UserPayInfoDeleteOrder(const std::string& orderId) {
+    for (auto it = m_payInfo.begin(); it != m_payInfo.end(); ++it) {
+        if (it->second.strOrderID == orderId) {
+            m_payInfo.erase(it);
+            UserPayInfoSave();
+            return 0;
+        }
+    }
+    return -1;
 }
 
 static std::string base64OneLine(const std::string& s) {

@@ -189,6 +189,8 @@ public:
     int UserPayInfoSet(int payId, const std::string& orderId, const std::string& payText, int,
                        const std::string& payData);
     int UserPayInfoDelete(int payId);
+    // Removes the record of that order (if any) and saves; 0, or -1 when no record has it.
+    int UserPayInfoDeleteOrder(const std::string& orderId);
     _pay_data_info* GetPayInfoInfo(int, const std::string& orderId);
     int UserPayInfoSave();
     int UserPayInfoLoad();
@@ -220,6 +222,7 @@ private:
     bool m_hasSessionPassword = false;
     CredentialStore* m_credentials = nullptr;
     std::map<int, _pay_data_info> m_payInfo;
+    bool m_payInfoRead = false;  // the file is read once, at the first table load
 };
 
 // Every user-facing text, by key; empty when absent.

@@ -22,6 +22,7 @@
 #include "ui/ChatBoardLayer.h"
 #include "ui/DialogHost.h"
 #include "ui/GuideStep.h"
+#include "ui/ShownRow.h"
 #include "ui/WidgetSupport.h"
 
 using namespace eng;
@@ -189,52 +190,30 @@ namespace {
 constexpr const char* kRowPicture = "comm/pvp_room/pvp_room_list.png";
 
 // One row of the list: the row picture at once, its texts and pictures when the list first shows
-// it. A list of 200 rooms shows a dozen; the rest are dressed when scrolled to.
-class RoomRow : public Sprite {
-public:
-    static RoomRow* create(Texture2D* picture, const _pvp_room_info& room) {
-        auto* row = new RoomRow;
-        const bool made = picture ? row->initWithTexture(picture, Rect(0, 0, float(picture->getPixelsWide()),
-                                                                       float(picture->getPixelsHigh())))
-                                  : row->init();
-        row->room_ = room;
-        return ui::keepIfMade(row, made);
-    }
-    void onEnter() override {
-        Sprite::onEnter();
-        if (!dressed_) Dress();
-    }
-
-private:
-    void Dress();
-    _pvp_room_info room_{};
-    bool dressed_ = false;
-};
-
-void RoomRow::Dress() {
-    dressed_ = true;
-    const Size n = getContentSize();
+// it (a list of 200 rooms shows a dozen).
+void DressRoomRow(Sprite& row, const _pvp_room_info& room) {
+    const Size n = row.getContentSize();
     const float nw = n.width, nh = n.height;
     if (ButtonSprite* b = ButtonSprite::InitButtonFile(kRowPicture, kRowPicture, kRowPicture)) {
         b->setPosition(nw / 2, nh / 2);
-        addChild(b, 0, CellListCtronller::kHighlightTag);
+        row.addChild(b, 0, CellListCtronller::kHighlightTag);
     }
-    AddRowText(this, "房间ID: " + std::to_string(room_.nRoomID), Vec2(nw / 2 - 65, nh / 2 + 18));
-    AddRowText(this, std::to_string(room_.nPlayerCount) + "/" + std::to_string(room_.nSeatCount),
+    AddRowText(&row, "房间ID: " + std::to_string(room.nRoomID), Vec2(nw / 2 - 65, nh / 2 + 18));
+    AddRowText(&row, std::to_string(room.nPlayerCount) + "/" + std::to_string(room.nSeatCount),
                Vec2(nw / 2 + 25, nh / 2 - 18));
-    const char* status = room_.nStatus == 1                          ? "comm/pvp_room/pvp_room_waiting.png"
-                         : room_.nStatus == 2 || room_.nStatus == 4 ? "comm/pvp_room/pvp_room_fighting1.png"
+    const char* status = room.nStatus == 1                          ? "comm/pvp_room/pvp_room_waiting.png"
+                         : room.nStatus == 2 || room.nStatus == 4 ? "comm/pvp_room/pvp_room_fighting1.png"
                                                                     : nullptr;
-    if (status) ui::addPicture(this, status, false, Vec2(nw / 2 + 115, nh / 2), 1);
-    const std::string mode = room_.nRoomGameMode == 0   ? GetLanguageValue("ShootingMode")
-                             : room_.nRoomGameMode == 1 ? GetLanguageValue("BurstMode")
+    if (status) ui::addPicture(&row, status, false, Vec2(nw / 2 + 115, nh / 2), 1);
+    const std::string mode = room.nRoomGameMode == 0   ? GetLanguageValue("ShootingMode")
+                             : room.nRoomGameMode == 1 ? GetLanguageValue("BurstMode")
                                                         : std::string();
-    AddRowText(this, mode, Vec2(nw / 2 - 63, nh / 2 - 21));
-    const _pvp_data_Info* pvp = Singleton<TablesManager>::instance()->GetMapPVPDataInfo(room_.nPvpID);
+    AddRowText(&row, mode, Vec2(nw / 2 - 63, nh / 2 - 21));
+    const _pvp_data_Info* pvp = Singleton<TablesManager>::instance()->GetMapPVPDataInfo(room.nPvpID);
     const std::string map = "comm/pvp/" + (pvp ? pvp->ListPicture() : std::string("0")) + ".png";
     if (Sprite* picture = ui::picture(map.c_str(), false)) {
         picture->setPosition(picture->getContentSize().width / 2 + 5, nh / 2 - 2);
-        addChild(picture, 11);
+        row.addChild(picture, 11);
     }
 }
 
@@ -249,7 +228,7 @@ void ArenaLayer::RefreashRoomInfo() {
     for (int i = 0; i < RoomCount(); ++i) {
         const _pvp_room_info& room = vecRooms[static_cast<size_t>(i)];
         if (nFilter != 2 && nFilter != room.nRoomGameMode) continue;
-        RoomRow* row = RoomRow::create(picture, room);
+        ui::ShownRow* row = ui::ShownRow::create(picture, [room](Sprite& r) { DressRoomRow(r, room); });
         if (!row) continue;
         row->setTag(i);
         row->setScale(S());
@@ -314,6 +293,9 @@ Node* ArenaLayer::GetShopLayer() const { return dialogs_->GetPopup(kShop); }
 Node* ArenaLayer::GetBackpackLayer() const { return dialogs_->GetPopup(kBackpack); }
 Node* ArenaLayer::GetMineLayer() const { return dialogs_->GetPopup(kSkillShop); }
 Node* ArenaLayer::GetChatDialogLayer() const { return dialogs_->GetPopup(kChat); }
+BackpackView* ArenaLayer::GetBackpackView() { return dynamic_cast<BackpackView*>(GetBackpackLayer()); }
+BuyToastView* ArenaLayer::GetShopView() { return dynamic_cast<BuyToastView*>(GetShopLayer()); }
+BuyToastView* ArenaLayer::GetMineView() { return dynamic_cast<BuyToastView*>(GetMineLayer()); }
 
 void ArenaLayer::ShowChatMessage() { lobby::FillChatBoard(pChatBoard); }
 void ArenaLayer::ReloadChatDialog() { lobby::RefreshChat(pChatBoard, GetChatDialogLayer()); }

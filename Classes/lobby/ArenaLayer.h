@@ -81,6 +81,11 @@ public:
     eng::Node* GetBackpackLayer() const;
     eng::Node* GetMineLayer() const;
     eng::Node* GetChatDialogLayer() const;
+    // The answers reach the waiting box and the open popups through the room-host view.
+    void ShowWaitingDialog() override { ShowWaiting(); }
+    BackpackView* GetBackpackView() override;
+    BuyToastView* GetShopView() override;
+    BuyToastView* GetMineView() override;
     void ClearRoomInfo() {}
     void ShowMoreRoomInfoData(int) {}
     void ShowItemDesc(int) {}

@@ -16,7 +16,6 @@
 #include "net/ScreenHosts.h"
 #include "Protocol/Game.pb.h"
 
-std::function<int()> EventLayer::payPoll;
 std::function<int()> EventLayer::guideAction;
 std::function<time_t()> EventLayer::clock;
 std::function<void()> EventLayer::antiAddictionQuery;
@@ -162,8 +161,6 @@ void EventLayer::ProcessDatagram(const Datagram& d) {
     const auto* b = reinterpret_cast<const unsigned char*>(d.bytes.data());
     if (FromSeat(d, b[3] & 15)) ProcessUDPClientPacket(&m);
 }
-
-int EventLayer::ProcessCheckPayItem() { return payPoll ? payPoll() : 0; }
 
 int EventLayer::GuideAction() { return guideAction ? guideAction() : 0; }
 

@@ -45,6 +45,7 @@ public:
     // dropped.
     static std::function<void(const wire::ControlEvent&)> controlEventSink;
     static std::function<void(int moveState, int seat, float x, float y)> seatPositionSink;
+    // The pay check (net/PayCheck.cpp): what it did, a PayCheckResult.
     int ProcessCheckPayItem();
     int GuideAction();
     void UserLoginOut() {}
@@ -58,8 +59,7 @@ public:
     void SetChallengeCountdown(int frames) { challengeCountdown_ = frames; }
     int GetChallengeCountdown() const { return challengeCountdown_; }
 
-    // Seams the later screens fill: the payment poll and the tutorial driver; and the wall clock.
-    static std::function<int()> payPoll;
+    // Seams the later screens fill: the tutorial driver; and the wall clock.
     static std::function<int()> guideAction;
     static std::function<time_t()> clock;
     static std::function<void()> antiAddictionQuery;  // the host bridge's query unless replaced

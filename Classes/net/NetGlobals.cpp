@@ -72,3 +72,4 @@ std::string strPayGatewayUrl = "http://127.0.0.1:8090";
 
 int nClientProductID = 0;
 std::string strServerOrderID;
+std::atomic<bool> bGameLoggedIn{false};

@@ -80,7 +80,11 @@ extern std::deque<_message_data_info> message_list;
 // The payment gateway's address (a setting; no path).
 extern std::string strPayGatewayUrl;
 
-// The payment the last recharge order started: its pay id and the server's order id, kept whole
-// so that the pay check can name the very order it confirms.
+// The recharge or gift in progress as the screens see it, and the order id of the last recharge
+// order. The pay check goes by the payments the orders started (net/PayCheck.h), not by these:
+// the friend screen's gift and the shop's presses overwrite nClientProductID.
 extern int nClientProductID;
 extern std::string strServerOrderID;
+
+// The game server's login answered 0 on the connection that is up; cleared when it goes.
+extern std::atomic<bool> bGameLoggedIn;

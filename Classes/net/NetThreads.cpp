@@ -407,6 +407,7 @@ bool CloseServerConnections(int timeoutMs) {
     NetMsgEvent::sharedShareEvent()->Clear();
     nConnSockfd = -1;
     nConnLoginSockfd = -1;
+    bGameLoggedIn = false;
     return stopped;
 }
 
@@ -418,6 +419,7 @@ bool ResetConnectionState(int timeoutMs) {
     nConnSockfd = -1;
     nConnLoginSockfd = -1;
     nUDPSockfd = -1;
+    bGameLoggedIn = false;
     isGameRunning = 0;
     GameServerConnectStatus = 0;
     ResetMessageQueues();

@@ -24,7 +24,7 @@ public:
     static constexpr const char* kClaimPicture = "SandUIMore/daily_prize_receive.png";
 
     // The claim or buy item's callback: the tutorial's menu-item step, the waiting box, the request.
-    void toExtensionsMainLayer(eng::Node* sender);
+    virtual void toExtensionsMainLayer(eng::Node* sender);
     // The main menu's waiting box, when the host is there.
     void ShowWaiting();
 

@@ -7,6 +7,7 @@
 #include "net/NetGlobals.h"
 #include "screens/LeaderBoardText.h"
 #include "ui/CellListCtronller.h"
+#include "ui/ShownRow.h"
 #include "ui/WidgetSupport.h"
 
 namespace {
@@ -36,6 +37,28 @@ const Board& BoardOf(int id) {
                                    strLilianBoard};
     return id == HeroLeaderLayer::kExperienceBoard ? kExperience : kRecord;
 }
+constexpr const char* kCellPicture = "comm/warriors_list/warriors_cell.png";
+
+// The rank and fields 1, 3 and 4 across the cell, in the rank's colour.
+void DressBoardRow(eng::Sprite& cell, const BoardRow& row) {
+    const float half = HeroLeaderLayer::kCellWidth / 2;
+    const float y = cell.getContentSize().height / 2;
+    const eng::Color3B c = RankColour(row.nRank);
+    struct Column {
+        const std::string& text;
+        float x;
+    };
+    const std::string rank = Int2Str(row.nRank);
+    for (const Column& col : {Column{rank, half - 258}, Column{row.strField1, half - 100},
+                              Column{row.strField3, half + 75}, Column{row.strField4, half + 260}}) {
+        eng::Label* l = eng::Label::createWithSystemFont(col.text, "", 22);
+        if (!l) continue;
+        l->setColor(c);
+        l->setPosition(col.x, y);
+        cell.addChild(l, 1);
+    }
+}
+
 bool IsBoard(int id) { return id == HeroLeaderLayer::kRecordBoard || id == HeroLeaderLayer::kExperienceBoard; }
 }  // namespace
 
@@ -89,28 +112,20 @@ void HeroLeaderLayer::ShowLeaderBoardList(int board) {
             m_pHeader->setTexture(std::string(BoardOf(board).header));
         }
     }
-    const float half = kCellWidth / 2;
+    // The cell picture is looked up once per rebuild; each row's labels are made when the list
+    // first shows it (of a board of 1,000 rows the list shows seven).
+    eng::Texture2D* picture = eng::TextureCache::getInstance()->addImage(kCellPicture);
+    std::vector<BoardRow> parsed = picture ? ParseBoardText(text) : std::vector<BoardRow>();
     std::vector<_CellInfo*> records;
-    for (const BoardRow& row : ParseBoardText(text)) {
-        eng::Sprite* cell = eng::Sprite::create("comm/warriors_list/warriors_cell.png");
+    records.reserve(parsed.size());
+    for (BoardRow& row : parsed) {
+        const int rank = row.nRank;
+        ui::ShownRow* cell =
+            ui::ShownRow::create(picture, [row = std::move(row)](eng::Sprite& r) { DressBoardRow(r, row); });
         if (!cell) break;
-        const float y = cell->getContentSize().height / 2;
-        const eng::Color3B c = RankColour(row.nRank);
-        struct Column {
-            std::string text;
-            float x;
-        };
-        for (const Column& col : {Column{Int2Str(row.nRank), half - 258}, Column{row.strField1, half - 100},
-                                  Column{row.strField3, half + 75}, Column{row.strField4, half + 260}}) {
-            eng::Label* l = eng::Label::createWithSystemFont(col.text, "", 22);
-            if (!l) continue;
-            l->setColor(c);
-            l->setPosition(col.x, y);
-            cell->addChild(l, 1);
-        }
         auto* record = new _CellInfo();
-        record->nItemID = row.nRank;
-        cell->setTag(row.nRank);
+        record->nItemID = rank;
+        cell->setTag(rank);
         cell->retain();
         record->pNode = cell;
         records.push_back(record);

@@ -6,7 +6,9 @@
 #include "lobby/CreateRoomLayer.h"
 #include "lobby/FightChoiceLayer.h"
 #include "screens/BackpackLayer.h"
+#include "screens/CastleLayer.h"
 #include "screens/ChatDialogLayer.h"
+#include "screens/ChongZhiLayer.h"
 #include "screens/DailyGiftLayer.h"
 #include "screens/DailyPrivilegeLayer.h"
 #include "screens/DailySignInLayer.h"
@@ -15,10 +17,13 @@
 #include "screens/GameShareLayer.h"
 #include "screens/HeroLeaderLayer.h"
 #include "screens/MailLayer.h"
+#include "screens/MineLayer.h"
 #include "screens/OnlineGiftLayer.h"
 #include "screens/ShareLayer.h"
+#include "screens/ShopLayer.h"
 #include "screens/TaskLayer.h"
 #include "screens/WebPageLayers.h"
+#include "screens/WinHouseLayer.h"
 #include "startflow/MainMenuExtLayer.h"
 #include "startflow/TransitionLoadingLayer.h"
 #include "ui/PopupHost.h"
@@ -40,11 +45,13 @@ eng::Node* HostedChatPopup(int hostTag) {
     return chat;
 }
 
-// The room screen and the room list open the backpack as it is made: its list takes the scale the town's host gives.
-eng::Node* RoomBackpackPopup() {
-    BackpackLayer* bag = BackpackLayer::create();
-    if (bag) bag->SetScaleValue(nScaleUIPercent * 1.1f);
-    return bag;
+// The room screen and the room list open their popups as they are made: their lists take the
+// scale the town's host gives.
+template <class T>
+eng::Node* RoomPopup() {
+    T* popup = T::create();
+    if (popup) popup->SetScaleValue(nScaleUIPercent * 1.1f);
+    return popup;
 }
 
 }  // namespace
@@ -72,9 +79,21 @@ void RegisterScreenPopups() {
     MainMenuExtLayer::RegisterPopup(GameShareLayer::kTag, [] { return GameShareLayer::create(); });
     MainMenuExtLayer::ShareLayerFactory() = [] { return ShareLayer::create(); };
     MainMenuExtLayer::RegisterPopup(BackpackLayer::kTag, [] { return BackpackLayer::create(); });
-    CreateRoomLayer::RegisterPopup(CreateRoomLayer::kBackpack, [](int) { return RoomBackpackPopup(); });
-    ArenaLayer::RegisterPopup(ArenaLayer::kBackpack, [](int) { return RoomBackpackPopup(); });
+    CreateRoomLayer::RegisterPopup(CreateRoomLayer::kBackpack, [](int) { return RoomPopup<BackpackLayer>(); });
+    ArenaLayer::RegisterPopup(ArenaLayer::kBackpack, [](int) { return RoomPopup<BackpackLayer>(); });
     TransitionLoadingLayer::RegisterScene(BackpackLayer::kTag, [] { return BackpackLayer::scene(); });
     MainMenuExtLayer::RegisterPopup(MailLayer::kTag, [] { return MailLayer::create(); });
     TransitionLoadingLayer::RegisterScene(MailLayer::kTag, [] { return MailLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(ShopLayer::kTag, [] { return ShopLayer::create(); });
+    CreateRoomLayer::RegisterPopup(CreateRoomLayer::kShop, [](int) { return RoomPopup<ShopLayer>(); });
+    ArenaLayer::RegisterPopup(ArenaLayer::kShop, [](int) { return RoomPopup<ShopLayer>(); });
+    TransitionLoadingLayer::RegisterScene(ShopLayer::kTag, [] { return ShopLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(MineLayer::kTag, [] { return MineLayer::create(); });
+    ArenaLayer::RegisterPopup(ArenaLayer::kSkillShop, [](int) { return RoomPopup<MineLayer>(); });
+    TransitionLoadingLayer::RegisterScene(MineLayer::kTag, [] { return MineLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(CastleLayer::kTag, [] { return CastleLayer::create(); });
+    TransitionLoadingLayer::RegisterScene(CastleLayer::kTag, [] { return CastleLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(WinHouseLayer::kTag, [] { return WinHouseLayer::create(); });
+    TransitionLoadingLayer::RegisterScene(WinHouseLayer::kTag, [] { return WinHouseLayer::scene(); });
+    MainMenuExtLayer::RegisterPopup(ChongZhiLayer::kTag, [] { return ChongZhiLayer::create(); });
 }

@@ -62,6 +62,7 @@ public:
     void SetProcessValue(int percent);
     int GetProcessValue() const { return m_nValue; }
     void SetSpeedValue(int step) { m_nStep = step; }
+    int GetSpeedValue() const { return m_nStep; }
     void updateAddProcessValue();
     void updateReduceProcessValue();
     float GetProcessXPostion() const;
@@ -99,6 +100,7 @@ public:
     float m_fWidth = 0, m_fHeight = 0;
     CarriedNode m_pEndObject;  // the node a rope bar carries at its end
     bool m_bBackRequest = false, m_bStopRequest = false, m_bFinished = false;
+    bool bStopped = false;  // a cross bomb's arm has stopped growing
 
 private:
     ActionProcessSprite() = default;

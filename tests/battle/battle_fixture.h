@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/packaged_tables.h"
@@ -31,6 +32,19 @@ constexpr uint64_t kMe = 7001;
 constexpr int kZuzu = 100001;  // speed figure 40, weapon 1
 constexpr int kTrainingMap = 2001;
 constexpr int kSlime = 200001;  // a plain monster
+
+// A text map of `cols` × `rows` empty cells with the given obstacle ids at (column, row), row 0 at
+// the bottom as the battle counts rows.
+inline std::string MapFixture(int cols, int rows, const std::vector<std::tuple<int, int, int>>& cells) {
+    std::vector<std::vector<int>> grid(rows, std::vector<int>(cols, 0));
+    for (auto [c, r, id] : cells) grid[r][c] = id;
+    std::string text = std::to_string(cols) + "," + std::to_string(rows) + ",m,\n";
+    for (int r = rows - 1; r >= 0; --r) {
+        for (int c = 0; c < cols; ++c) text += std::to_string(grid[r][c]) + ",";
+        text += "\n";
+    }
+    return text;
+}
 
 class BattleTest : public ::testing::Test {
 protected:

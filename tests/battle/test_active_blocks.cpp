@@ -32,14 +32,7 @@ protected:
     }
     // A 10 × 8 field with the obstacles given at (column, row).
     void field(std::vector<std::tuple<int, int, int>> cells) {
-        std::vector<std::vector<int>> grid(8, std::vector<int>(10, 0));
-        for (auto [c, r, id] : cells) grid[r][c] = id;
-        std::string text = "10,8,m,\n";
-        for (int r = 7; r >= 0; --r) {
-            for (int c = 0; c < 10; ++c) text += std::to_string(grid[r][c]) + ",";
-            text += "\n";
-        }
-        map(text);
+        map(MapFixture(10, 8, cells));
         layer->ttBlockAction = int(clock);
     }
     // One beat, the clock moved past the two seconds.

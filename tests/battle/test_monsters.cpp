@@ -17,19 +17,6 @@ using namespace battletest;
 
 namespace {
 
-// A text map of `cols` × `rows` empty cells with the given obstacle ids at (column, row), row 0 at
-// the bottom as the battle counts rows.
-std::string fixture(int cols, int rows, std::vector<std::tuple<int, int, int>> cells) {
-    std::vector<std::vector<int>> grid(rows, std::vector<int>(cols, 0));
-    for (auto [c, r, id] : cells) grid[r][c] = id;
-    std::string text = std::to_string(cols) + "," + std::to_string(rows) + ",m,\n";
-    for (int r = rows - 1; r >= 0; --r) {
-        for (int c = 0; c < cols; ++c) text += std::to_string(grid[r][c]) + ",";
-        text += "\n";
-    }
-    return text;
-}
-
 constexpr int kBrick = 1, kStone = 2, kGrass = 3, kDoor = 12, kTower = 14;
 
 class MonsterTest : public BattleTest {
@@ -38,7 +25,7 @@ protected:
     void field(int cols, int rows, std::vector<std::tuple<int, int, int>> cells) {
         start();
         layer->SetColor(1);
-        map(fixture(cols, rows, std::move(cells)));
+        map(MapFixture(cols, rows, cells));
     }
     // A unit of a side at a cell's centre, facing f; monsters join the monster list, the others
     // the hero list.
@@ -508,7 +495,7 @@ TEST_F(MonsterTest, PathSearchReachesTheLastColumnAndRowAndLeavesThePathOnTheUni
     std::vector<std::tuple<int, int, int>> walls = {{19, 0, kStone}};
     for (int c = 20; c < 25; ++c) walls.emplace_back(c, 1, kStone);
     for (int r = 1; r < 26; ++r) walls.emplace_back(24, r, kStone);
-    map(fixture(26, 26, walls));
+    map(MapFixture(26, 26, walls));
     TankSprite* u = unit(2, 20, 0, 5);
     const eng::Vec2 from = layer->GetMapXYPosition(20, 0), to = layer->GetMapXYPosition(25, 25);
     ::testing::internal::CaptureStdout();

@@ -15,6 +15,7 @@
 #include "net/EventLayer.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
+#include "net/PayCheck.h"
 #include "net/ScreenHosts.h"
 #include "net/dispatch/PacketDispatcher.h"
 #include "support/packaged_tables.h"
@@ -144,8 +145,13 @@ protected:
         savedWritePath_ = strWritePath;
         strWritePath = scratch_.path().string() + "/";
         SetHostActivity(&activity_);
+        ResetPayments();
+        ClearPayOutcome();
     }
     void TearDown() override {
+        ResetPayments();
+        ClearPayOutcome();
+        ResetMessageQueues();
         SetHostActivity(nullptr);
         eng::Director::getInstance()->reset();
         strWritePath = savedWritePath_;
@@ -179,6 +185,16 @@ protected:
         dynamic_cast<EventLayer*>(scene_->getChildByTag(EventLayer::kTag))->ProcessPacket(&record);
     }
     // The log without the waiting-box removals every handler starts with.
+    // The channel reports the payment paid and the pay check runs, on a logged-in connection.
+    int PaidAndChecked(const std::string& receipt) {
+        EXPECT_TRUE(ReportPayOutcome(true, receipt));
+        nConnSockfd = 1000;
+        bGameLoggedIn = true;
+        const int r = dynamic_cast<EventLayer*>(scene_->getChildByTag(EventLayer::kTag))->ProcessCheckPayItem();
+        nConnSockfd = -1;
+        bGameLoggedIn = false;
+        return r;
+    }
     Log Told() const {
         Log told;
         for (const auto& l : log)
@@ -394,7 +410,8 @@ TEST_F(EconomyAnswers, RechargeOrderRecordsThePaymentAndStartsTheChannelPayment)
                                       " " + std::to_string(offer->nPrice));
     EXPECT_EQ(log, Log{"host42: RemoveWaitingDialog"});  // removed at the end, nothing shown
 
-    // The confirmation drops the pending payment.
+    // Paid: the check confirms the order, and its answer drops the pending payment.
+    ASSERT_EQ(PaidAndChecked("receipt-1"), kPayConfirmSent);
     Answer(2003, Ack<game::ProtocolChongzhiAck_2003>(0, [](auto& m) { m.set_nplatformid(1); })());
     EXPECT_TRUE(tables->PayInfos().empty());
 
@@ -414,6 +431,53 @@ TEST_F(EconomyAnswers, RechargeOrderRecordsThePaymentAndStartsTheChannelPayment)
     Answer(7001, Ack<Order>(1, [](Order& m) { m.set_npayid(1); })());
     EXPECT_TRUE(tables->PayInfos().empty());
     EXPECT_EQ(Told(), Log{K("PayFailed")});
+}
+
+// Two records of one pay id: an older order of the same offer (not confirmed) and the order the
+// check confirmed. The answer names the pay id only; it goes to the confirmed order's record, and a
+// refusal keeps the record with its receipt.
+TEST_F(EconomyAnswers, RechargeConfirmationAnswersTheOrderTheCheckSent) {
+    using Order = game::ProtocolPlayerPayProductAck_7001;
+    using Confirm = game::ProtocolChongzhiAck_2003;
+    TablesManager* tables = Singleton<TablesManager>::instance();
+    for (auto records = tables->PayInfos(); const auto& [key, rec] : records) tables->UserPayInfoDeleteOrder(rec.strOrderID);
+    Run({42}, {});
+    auto order = [&](const std::string& id) {
+        Answer(7001, Ack<Order>(0, [&](Order& m) {
+                         m.set_npayid(1);
+                         m.set_strorderid(id);
+                     })());
+    };
+    tables->UserPayInfoAdd(1, "O-old");  // an earlier run's order of the same offer, from the file
+    order("O-1");
+    ASSERT_EQ(PaidAndChecked("receipt-1"), kPayConfirmSent);
+    ASSERT_EQ(tables->PayInfos().size(), 2u);
+
+    log.clear();
+    Answer(2003, Ack<Confirm>(1, [](auto& m) { m.set_nplatformid(1); })());
+    EXPECT_EQ(Told(), Log{K("PayFailed")});
+    ASSERT_EQ(tables->PayInfos().size(), 2u);
+    ASSERT_NE(tables->GetPayInfoInfo(0, "O-1"), nullptr);
+    EXPECT_EQ(tables->GetPayInfoInfo(0, "O-1")->strPayData, "receipt-1");  // kept with its receipt
+    EXPECT_EQ(tables->GetPayInfoInfo(0, "O-1")->nPayKey, 0);
+
+    order("O-2");
+    ASSERT_EQ(PaidAndChecked("receipt-2"), kPayConfirmSent);
+    log.clear();
+    Answer(2003, Ack<Confirm>(0, [](auto& m) { m.set_nplatformid(1); })());
+    EXPECT_EQ(Told(), Log{K("PaySuccessful")});
+    EXPECT_EQ(tables->GetPayInfoInfo(0, "O-2"), nullptr);
+    EXPECT_NE(tables->GetPayInfoInfo(0, "O-old"), nullptr);
+    EXPECT_NE(tables->GetPayInfoInfo(0, "O-1"), nullptr);
+
+    // An answer no confirmation waits for deletes nothing.
+    Answer(2003, Ack<Confirm>(0, [](auto& m) { m.set_nplatformid(1); })());
+    EXPECT_EQ(tables->PayInfos().size(), 2u);
+    // The file holds what is left: an earlier run's records come back from it.
+    TablesManager reread;
+    ASSERT_EQ(reread.UserPayInfoLoad(), 0);
+    EXPECT_EQ(reread.PayInfos().size(), 2u);
+    EXPECT_EQ(reread.GetPayInfoInfo(0, "O-1")->strPayData, "receipt-1");
 }
 
 TEST_F(EconomyAnswers, MalformedBodiesChangeNothing) {

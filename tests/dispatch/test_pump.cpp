@@ -6,6 +6,7 @@
 #include "net/ScreenFakes.h"
 #include "net/WireReader.h"
 #include "foundation/GlobalData.h"
+#include "foundation/HostBridge.h"
 #include "net/dispatch/PacketDispatcher.h"
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
@@ -34,7 +35,7 @@ protected:
     void TearDown() override {
         EventLayer::clock = nullptr;
         EventLayer::antiAddictionQuery = nullptr;
-        EventLayer::payPoll = nullptr;
+        ClearPayOutcome();
         EventLayer::guideAction = nullptr;
         nConnSockfd = -1;
         ResetMessageQueues();
@@ -158,14 +159,21 @@ TEST_F(NetPump, ChallengeExpiresWhenTheCountdownRunsOut) {
 
 TEST_F(NetPump, PaymentPollEveryThreeSecondsAndTutorialFailureClearsTheTask) {
     RunningScene rs({});
-    int polls = 0;
-    EventLayer::payPoll = [&] { return ++polls; };
+    // A refused payment is read (and cleared) by the check, so the flag shows when it ran.
+    ClearPayOutcome();
+    ASSERT_TRUE(ReportPayOutcome(false, ""));
     nLasbuyCheckKXTime = 1000;
-    rs.pump()->Pump(gNow = 1002);
-    EXPECT_EQ(polls, 0);
+    for (int frame = 0; frame < 3; ++frame) rs.pump()->Pump(gNow = 1002);
+    EXPECT_EQ(isBuyComplate.load(), 1);
     rs.pump()->Pump(gNow = 1003);
-    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(isBuyComplate.load(), 0);
     EXPECT_EQ(nLasbuyCheckKXTime, 1003);
+    ASSERT_TRUE(ReportPayOutcome(false, ""));
+    for (time_t t : {1003, 1004, 1005, 1005}) rs.pump()->Pump(gNow = t);
+    EXPECT_EQ(isBuyComplate.load(), 1);  // several frames, but under three seconds
+    rs.pump()->Pump(gNow = 1006);
+    EXPECT_EQ(isBuyComplate.load(), 0);
+    EXPECT_EQ(nLasbuyCheckKXTime, 1006);
 
     isUserGuide = 1;
     bGuildTask = true;

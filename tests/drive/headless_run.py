@@ -14,8 +14,9 @@ A case folder holds:
                 pointed at its port (TB_UPDATE_PORT)
   update.down   optional: the game is pointed at a loopback port where nothing listens
   args.txt      optional: more tankbattle options, on one line (e.g. --battle 0:11:2001)
-  files.txt     optional: "exists PATH" / "absent PATH" a line, PATH relative to the run's work
-                folder (the writable directory is writable/), checked after the run
+  files.txt     optional: "exists PATH" / "absent PATH" / "contains PATH TEXT" / "lacks PATH TEXT" a
+                line, PATH relative to the run's work folder (the writable directory is writable/),
+                checked after the run; "lacks" holds for a missing file too
   peer-expect.txt  optional: the same rules as expect.txt over what the peer received, one
                 "request ID [fields]" line per request in arrival order (tb_peer writes them to its
                 standard error when it stops)
@@ -77,7 +78,7 @@ def unused_port():
 
 def check_files(work, path):
     for number, raw in enumerate(open(path, encoding="utf-8"), 1):
-        rule = raw.split()
+        rule = raw.split(None, 2)
         if not rule or rule[0].startswith("#"):
             continue
         target = os.path.normpath(os.path.join(work, rule[1]))
@@ -85,6 +86,15 @@ def check_files(work, path):
             fail("%s:%d: %s is missing" % (path, number, rule[1]))
         if rule[0] == "absent" and os.path.lexists(target):
             fail("%s:%d: %s should not exist" % (path, number, rule[1]))
+        if rule[0] in ("contains", "lacks"):
+            text = rule[2].rstrip("\n") if len(rule) > 2 else ""
+            if not text:
+                fail("%s:%d: %s names no text" % (path, number, rule[0]))
+            held = open(target, encoding="utf-8", errors="replace").read() if os.path.exists(target) else None
+            if rule[0] == "contains" and (held is None or text not in held):
+                fail("%s:%d: %s does not hold %r" % (path, number, rule[1], text))
+            if rule[0] == "lacks" and held is not None and text in held:
+                fail("%s:%d: %s holds %r" % (path, number, rule[1], text))
 
 
 def assemble(packaged, overlay, dest, ports):

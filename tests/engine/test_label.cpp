@@ -52,6 +52,11 @@ TEST_F(LabelTest, WrapsInsideABoxOfFixedWidth) {
     EXPECT_EQ(measure("Tank", 20, Size(500, 0)).height, line);
 }
 
+TEST_F(LabelTest, ACarriageReturnBeforeALineFeedIsPartOfTheBreak) {
+    EXPECT_EQ(measure("生命:340\r\n速度:58"), measure("生命:340\n速度:58"));
+    EXPECT_EQ(measure("speed\r\n"), measure("speed\n"));
+}
+
 TEST_F(LabelTest, SetStringRemeasures) {
     Label* l = Label::createWithSystemFont("ab", "", 20);
     ASSERT_NE(l, nullptr);

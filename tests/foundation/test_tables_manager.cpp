@@ -309,6 +309,32 @@ TEST_F(TablesManagerTest, PaymentKeysAndDeletion) {
     EXPECT_EQ(tm.PayInfos().size(), 2u);
 }
 
+// The pending purchases of an earlier run are read at the first table load, so a purchase of
+// this run saves them again beside its own; a later table load keeps what this run holds.
+TEST_F(TablesManagerTest, EarlierRunsPurchasesSurviveThisRunsSave) {
+    write(writable() / "PayInfo.ini", "1,0,2,com.gem300,0,cmVjZWlwdC0w,O-earlier,\n");
+    TablesManager tm;
+    testing::internal::CaptureStdout();
+    tm.LoadTables();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(tm.GetPayInfoInfo(0, "O-earlier"), nullptr);
+    EXPECT_EQ(tm.GetPayInfoInfo(0, "O-earlier")->strPayData, "receipt-0");
+    tm.UserPayInfoAdd(1, "O-now");
+    std::filesystem::remove(writable() / "PayInfo.ini");
+    testing::internal::CaptureStdout();
+    tm.LoadTables();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(tm.PayInfos().size(), 2u);  // not emptied by the second load's missing file
+    tm.UserPayInfoDeleteOrder("O-none");
+    EXPECT_FALSE(std::filesystem::exists(writable() / "PayInfo.ini"));  // nothing removed: not rewritten
+    EXPECT_EQ(tm.UserPayInfoDeleteOrder("O-now"), 0);
+    TablesManager back;
+    ASSERT_EQ(back.UserPayInfoLoad(), 0);
+    ASSERT_EQ(back.PayInfos().size(), 1u);
+    EXPECT_EQ(back.GetPayInfoInfo(0, "O-earlier")->strPayData, "receipt-0");
+    EXPECT_EQ(back.GetPayInfoInfo(0, "O-earlier")->nPayID, 2);
+}
+
 TEST_F(TablesManagerTest, TutorialStepFile) {
     TablesManager tm;
     tm.LoadGuideTaskId();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "startflow/NetowrkSelectLayer.h"
@@ -13,8 +16,7 @@ class DesktopHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetGlobalData();
-        isBuyComplate = isBuySuccessful = 0;
-        strRecipt.clear();
+        ClearPayOutcome();
     }
     void TearDown() override {
         SetHostActivity(nullptr);
@@ -44,19 +46,26 @@ TEST_F(DesktopHostTest, ChannelLoginAnswersFromItsSetting) {
 }
 
 TEST_F(DesktopHostTest, PaymentIsRefusedUnlessSet) {
-    struct Case { bool succeeds; int success; std::string receipt; } cases[] = {{false, 0, ""},
-                                                                               {true, 1, "desktop-receipt-O1"}};
+    struct Case { bool succeeds; bool success; std::string receipt; } cases[] = {{false, false, ""},
+                                                                                {true, true, "desktop-receipt-O1"}};
     for (const auto& c : cases) {
         DesktopHostSettings s;
         s.paySucceeds = c.succeeds;
+        s.payDelayMs = 0;
         DesktopHostActivity host(s, false);
         SetHostActivity(&host);
-        isBuyComplate = 0;
+        ClearPayOutcome();
         char code[] = "P", order[] = "O1";
         BuyProductRequest(code, order, 6, nullptr, nullptr);
-        EXPECT_EQ(isBuyComplate, 1);
-        EXPECT_EQ(isBuySuccessful, c.success);
-        EXPECT_EQ(strRecipt, c.receipt);
+        PayOutcome outcome;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!PeekPayOutcome(outcome) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(isBuyComplate.load(), 1);
+        EXPECT_EQ(outcome.success, c.success);
+        EXPECT_EQ(outcome.receipt, c.receipt);
+        ClearPayOutcome();
+        SetHostActivity(nullptr);
     }
 }
 

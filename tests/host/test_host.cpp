@@ -34,7 +34,7 @@ TEST_F(HostTest, BadOptionsGiveUsageAndStatusTwo) {
         "--bogus", "--width", "--width 0", "--width abc", "--height -5", "--frames x", "--frames -1",
         "--width 12x", "--data /no/such/dir", "--font /no/such/font.ttf", "--screenshot ''",
         "--battle 2:1:2001", "--battle 0:11", "--battle 0:11:2001:5", "--battle 0:-1:2001", "--battle x:1:1",
-        "--battle 1:0:", "--frame-ms -1", "--frame-ms 1001", "--frame-ms",
+        "--battle 1:0:", "--frame-ms -1", "--frame-ms 1001", "--frame-ms", "--bomb-mode",
     };
     for (const char* c : cases) {
         testsupport::Outcome r = tankbattle(common() + c);
@@ -44,7 +44,7 @@ TEST_F(HostTest, BadOptionsGiveUsageAndStatusTwo) {
     testsupport::Outcome help = tankbattle("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--screenshot FILE", "--screenshot-at N:FILE", "--input FILE", "--log FILE",
-                               "--battle MODE:RECORD:MAP", "--frame-ms N"})
+                               "--battle MODE:RECORD:MAP", "--frame-ms N", "--bomb-mode"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 

@@ -107,6 +107,7 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
         {"5 hero item 0", "line 1: a battle action is 'hero die'"},
         {"5 hero item 12x", "line 1: a battle action is 'hero die'"},
         {"5 hero item 104 2", "line 1: a battle action is 'hero die'"},
+        {"5 hero bomb 3", "line 1: a battle action is 'hero die'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -120,8 +121,8 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
 TEST(InputScript, BattleActionGoesToTheActionHookNotTheDispatcher) {
     std::string error;
     std::vector<host::ScriptedInput> got =
-        parse("3 hero die\n3 key down back\n4 hero skill 1129 3\n4 hero skill 1100\n4 hero item 104", &error);
-    ASSERT_EQ(got.size(), 5u) << error;
+        parse("3 hero die\n3 key down back\n4 hero skill 1129 3\n4 hero skill 1100\n4 hero item 104\n5 hero bomb", &error);
+    ASSERT_EQ(got.size(), 6u) << error;
     EXPECT_EQ(got[0].action, "hero-die");
     EXPECT_EQ(host::describeInput(got[0], 640), "hero die");
     EXPECT_TRUE(got[1].action.empty());
@@ -130,6 +131,8 @@ TEST(InputScript, BattleActionGoesToTheActionHookNotTheDispatcher) {
     EXPECT_EQ(got[3].action, "hero-skill 1100 0") << "no facing: the hero's own";
     EXPECT_EQ(got[4].action, "hero-item 104");
     EXPECT_EQ(host::describeInput(got[4], 640), "hero item 104");
+    EXPECT_EQ(got[5].action, "hero-bomb");
+    EXPECT_EQ(host::describeInput(got[5], 640), "hero bomb");
 
     host::InputPlayer player(got, 640);
     std::vector<std::string> actions;
@@ -141,6 +144,8 @@ TEST(InputScript, BattleActionGoesToTheActionHookNotTheDispatcher) {
     EXPECT_EQ(actions, std::vector<std::string>{"hero-die"});
     player.post(4, dispatcher);
     EXPECT_EQ(actions, (std::vector<std::string>{"hero-die", "hero-skill 1129 3", "hero-skill 1100 0", "hero-item 104"}));
+    player.post(5, dispatcher);
+    EXPECT_EQ(actions.back(), "hero-bomb");
     EXPECT_TRUE(player.done());
 }
 

@@ -618,6 +618,27 @@ std::string ScriptedPeer::Describe(const Received& r) {
         out += " SceneID=" + std::to_string(m.sceneid()) + " MapName=" + m.mapname() +
                " MapID=" + std::to_string(m.mapid()) + " MapDate=" + text;
     }
+    // The goods a purchase names: the product bought or exchanged, the hero recruited, the offer ordered.
+    auto named = [&out, &r](auto m, const char* field, auto get) {
+        m.ParsePartialFromString(r.frame.body);
+        out += std::string(" ") + field + "=" + std::to_string(get(m));
+    };
+    switch (r.frame.id) {
+        case 2000: named(game::ProtocolBuyProduct_2000(), "NProductID", [](auto& m) { return m.nproductid(); }); break;
+        case 2004: named(game::ProtocolHeroRecruit_2004(), "NHeroID", [](auto& m) { return m.nheroid(); }); break;
+        case 2106:
+            named(game::ProtocolExchangeProduct_2106(), "NProductID", [](auto& m) { return m.nproductid(); });
+            break;
+        case 7000: named(game::ProtocolPlayerPayProduct_7000(), "NPayID", [](auto& m) { return m.npayid(); }); break;
+        case 2002: {  // a recharge confirmation, every field
+            game::ProtocolChongzhi_2002 m;
+            m.ParsePartialFromString(r.frame.body);
+            out += " NProductID=" + std::to_string(m.nproductid()) + " StrProductID=" + m.strproductid() +
+                   " NRmb=" + std::to_string(m.nrmb()) + " StrRecipt=" + m.strrecipt() + " StrOrderID=" + m.strorderid();
+            break;
+        }
+        default: break;
+    }
     return out;
 }
 
@@ -818,7 +839,7 @@ void ScriptedPeer::Loop() {
             bool bad = false;
             while (auto f = TakeFrame(c.in, bad)) {
                 std::string reply, followUps, friendSync;
-                bool scripted = false, toRoom = false;
+                bool scripted = false, toRoom = false, cut = false;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.push_back({c.login, *f});
@@ -827,6 +848,7 @@ void ScriptedPeer::Loop() {
                     if (scripted) {
                         reply = Answer(it->second, *f);
                         toRoom = it->second.answer == kToTheRoom && !c.login;
+                        cut = Text(it->second.fields, "Cut") == "1";
                     }
                     followUps = FollowUps(*f);
                     if (!c.login) {
@@ -852,6 +874,10 @@ void ScriptedPeer::Loop() {
                 if (const std::string room = c.login ? std::string() : RoomAnswer(*f); !room.empty())
                     for (const Conn& other : conns)
                         if (!other.login && other.fd >= 0) SendAll(other.fd, room);
+                if (cut) {  // the rule drops the connection once its answers are out
+                    bad = true;
+                    break;
+                }
             }
             if (bad) {
                 close(c.fd);

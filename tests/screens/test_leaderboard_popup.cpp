@@ -51,19 +51,27 @@ protected:
         TownPopupTest::TearDown();
     }
     HeroLeaderLayer* openBoards() { return open<HeroLeaderLayer>(HeroLeaderLayer::kTag); }
+    // Row i as the list shows it: scrolled into view first, as a row's labels come with its showing.
+    static eng::Node* shownRow(HeroLeaderLayer* b, int i) {
+        eng::TableView* table = b->GetList()->GetTableView();
+        table->setContentOffset(eng::Vec2(0, -table->offsetFromIndex(i).y), false);
+        _CellInfo* r = b->GetList()->GetCellInfo(i);
+        return r ? r->pNode : nullptr;
+    }
+    static std::vector<std::string> texts(eng::Node* row) {
+        std::vector<std::string> out;
+        for (eng::Node* c : row->getChildren())
+            if (auto* l = dynamic_cast<eng::Label*>(c)) out.push_back(l->getString());
+        return out;
+    }
     // The texts of each row's labels, left to right.
     static std::vector<std::vector<std::string>> rows(HeroLeaderLayer* b) {
         std::vector<std::vector<std::string>> out;
-        for (int i = 0; _CellInfo* r = b->GetList()->GetCellInfo(i); ++i) {
-            std::vector<std::string> texts;
-            for (eng::Node* c : r->pNode->getChildren())
-                if (auto* l = dynamic_cast<eng::Label*>(c)) texts.push_back(l->getString());
-            out.push_back(texts);
-        }
+        for (int i = 0; i < b->GetList()->GetCount(); ++i) out.push_back(texts(shownRow(b, i)));
         return out;
     }
     static eng::Color3B rankColour(HeroLeaderLayer* b, int i) {
-        for (eng::Node* c : b->GetList()->GetCellInfo(i)->pNode->getChildren())
+        for (eng::Node* c : shownRow(b, i)->getChildren())
             if (auto* l = dynamic_cast<eng::Label*>(c)) return l->getColor();
         return {};
     }
@@ -187,6 +195,35 @@ TEST_F(LeaderboardTest, TheOtherTabSwapsRowsAndHeaderTheShownTabRebuildsNothing)
     EXPECT_EQ(rows(b), (std::vector<std::vector<std::string>>{{"1", "N1", "1", "1"}}));
     EXPECT_EQ(b->GetHeader()->getTexture()->getPath(), recordHeader);
     EXPECT_TRUE(button(b->GetButtons(), 4)->getButtonStatus());
+}
+
+TEST_F(LeaderboardTest, AThousandRowBoardShowsEachRowsTextsWhenScrolledTo) {
+    std::string text;
+    for (int i = 1; i <= 1000; ++i) text += "P" + std::to_string(i) + ",x," + std::to_string(2000 - i) + ",7\n";
+    strZhanjiBoard = text;
+    HeroLeaderLayer* b = openBoards();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->GetList()->GetCount(), 1000);
+    eng::TableView* table = b->GetList()->GetTableView();
+    // The first rows show at once; a row far down carries its texts once the list reaches it.
+    ASSERT_NE(table->cellAtIndex(0), nullptr);
+    EXPECT_EQ(texts(b->GetList()->GetCellInfo(0)->pNode), (std::vector<std::string>{"1", "P1", "1999", "7"}));
+    for (int i : {499, 998, 999, 12}) {
+        SCOPED_TRACE(i);
+        eng::Node* row = shownRow(b, i);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(table->cellAtIndex(i), nullptr) << "scrolled into view";
+        const std::string rank = std::to_string(i + 1);
+        EXPECT_EQ(texts(row), (std::vector<std::string>{rank, "P" + rank, std::to_string(1999 - i), "7"}));
+        EXPECT_EQ(rankColour(b, i), (eng::Color3B{248, 250, 179}));
+        EXPECT_EQ(row->getTag(), i + 1);
+    }
+    // Scrolled away and back, a row keeps one set of labels.
+    shownRow(b, 0);
+    EXPECT_EQ(texts(shownRow(b, 499)).size(), 4u);
+    // The next frame draws the shown rows and the popup stays.
+    frames(1);
+    EXPECT_EQ(host()->GetPopupLayer(HeroLeaderLayer::kTag), b);
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ void SkillBulletSprite::addBulletPhoto(const char* frameName) {
 }
 
 void SkillBulletSprite::RemoveBombEffect() {
-    for (EffectSprite*& effect : pBombEffect) {
-        if (effect) effect->removeFromParentAndCleanup(true);
-        effect = nullptr;
+    for (FieldHandle<ActionProcessSprite>& arm : pBombEffect) {
+        if (ActionProcessSprite* bar = arm.get()) bar->removeFromParentAndCleanup(true);
+        arm.reset();
     }
 }

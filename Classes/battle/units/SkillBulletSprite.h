@@ -74,8 +74,13 @@ public:
     int nFlyDirection = 0;
     bool bReleased = false;
     bool bCreatorRef = false;  // made by initBulletType: its creator's reference is given back on release
-    EffectSprite* pBombEffect[4] = {};
-    int nCrossBombValue1 = 1, nCrossBombValue2 = 1;
+    // A cross bomb's explosion centre: its four arm bars (up, down, left, right), which stand on
+    // the layer beside it and leave with it.
+    FieldHandle<ActionProcessSprite> pBombEffect[4];
+    // The cell of a cross bomb, an explosion centre or a flame piece.
+    int nCellColumn = 0, nCellRow = 0;
+    int nArmPieces[4] = {};  // flame pieces made so far on each arm
+    int nBombLength = 1;     // cells per arm
 
     SkillBulletSprite() = default;
 

@@ -13,6 +13,7 @@
 #include "foundation/TablesManager.h"
 #include "net/EventLayer.h"
 #include "net/NetGlobals.h"
+#include "net/PayCheck.h"
 #include "net/ScreenHosts.h"
 #include "net/dispatch/AnswerSupport.h"
 
@@ -143,12 +144,17 @@ void OnRechargeAck(::EventLayer&, const _MessageBuffer& record) {  // 2003
     game::ProtocolChongzhiAck_2003 ack;
     EventLayer::RemoveWaitDialog();
     if (!ParseAnswer(record, ack)) return;
+    // The answer names the pay id only: it answers the oldest confirmation of that pay id, and
+    // only that order's record goes (an older record of the same pay id may hold a receipt not
+    // yet confirmed). A refusal keeps the record with its receipt.
+    std::string order;
+    const bool confirmed = TakePayConfirmation(ack.nplatformid(), order);
     if (ResultCode(ack) != 0) {
         ShowKey("PayFailed");
         return;
     }
     ShowKey("PaySuccessful");
-    Singleton<TablesManager>::instance()->UserPayInfoDelete(ack.nplatformid());
+    if (confirmed) Singleton<TablesManager>::instance()->UserPayInfoDeleteOrder(order);
 }
 
 void OnHeroRecruitAck(::EventLayer&, const _MessageBuffer& record) {  // 2005
@@ -298,6 +304,7 @@ void OnPayProductAck(::EventLayer&, const _MessageBuffer& record) {  // 7001; th
     }
     Singleton<TablesManager>::instance()->UserPayInfoAdd(ack.npayid(), ack.strorderid());
     strServerOrderID = ack.strorderid();
+    PayStarted(ack.npayid(), ack.strorderid());
     std::string code = offer->strProductID, order = ack.strorderid(), openId = strOpenID;
     BuyProductRequest(code.data(), order.data(), offer->nPrice, openId.data(), nullptr);
     EventLayer::RemovePayWaitDialog();

@@ -174,6 +174,7 @@ void OnGameLoginAck(EventLayer&, const _MessageBuffer& record) {
             nLoginDay = static_cast<int>((now - 3600LL * nSystemTimeZone) / 86400);
             ConnectUDPServer();  // battles without datagrams still work: the result is not needed
             FillPlayerRecord(ack, ack.logintime(), ack.logouttime());
+            bGameLoggedIn = true;  // the pay check may confirm a payment held for this login
             break;
         }
         case 1: GoTo(kScreenRoleCreate); break;

@@ -147,6 +147,7 @@ void OnLocalEvent(const _MessageBuffer& m) {
             break;
         case kLocalGameConnected: Singleton<MessageCommand>::instance()->ProcessPlayerLoginPacket(); break;
         case kLocalGameDisconnected:
+            bGameLoggedIn = false;
             EventLayer::ShowMessageDialog(GetLanguageValue("HasBeenDisconnected"));
             LoadScreen(kScreenNetworkSelect);
             break;
