@@ -214,6 +214,7 @@ public:
     bool ReceiveRoomEvent(const wire::ControlEvent& event, roomsync::Path path);
     int nRoomEventsAdmitted = 0;    // this battle's admitted events,
     int nRoomEventsByDatagram = 0;  // of them the ones a datagram brought first
+    int nMonsterStepsApplied = 0;   // this battle's monster steps applied from the server's relay
     // Applies the first queued event and removes it: one per room frame.
     void CheckEventProcess();
     void ApplyRoomEvent(const _Event_Data_Info& event);

@@ -1,8 +1,11 @@
 #include "foundation/StaticDataLoader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -19,22 +22,33 @@ bool ReadStaticFile(const std::string& path, std::string& text) {
     // back the bare relative name, and that must fail here rather than open a stray file.
     // A full path (the tables' own) is opened as it stands; the open file must be a regular one.
     const std::string full = !path.empty() && path[0] == '/' ? path : eng::FileUtils::getInstance()->locate(path);
-    FILE* f = full.empty() ? nullptr : std::fopen(full.c_str(), "rb");
+    const int fd = full.empty() ? -1 : ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
-        std::fclose(f);
-        f = nullptr;
+    bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        // Sized from the file with a byte to spare, so that the whole file usually comes in one
+        // read: a read that stops at the size the file had is its end.
+        const size_t expected = static_cast<size_t>(st.st_size);
+        std::string bytes(expected + 1, '\0');
+        for (size_t got = 0;;) {
+            if (got == bytes.size()) bytes.resize(bytes.size() * 2);  // it grew since
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            got += static_cast<size_t>(n);
+            if (n == 0 || (got == expected && got < bytes.size())) {
+                bytes.resize(got);
+                text.swap(bytes);
+                break;
+            }
+        }
     }
-    if (!f) {
-        std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
-        return false;
-    }
-    text.clear();
-    char buf[16384];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    return true;
+    if (fd >= 0) ::close(fd);
+    if (!ok) std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
+    return ok;
 }
 
 int CStaticDataLoader::LoadStaticData(std::string path) {

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TablesManager;
@@ -209,8 +210,8 @@ public:
     const TableSpec<R>& Spec() const { return spec_; }
 
     R* ById(int id) const {
-        auto it = map_.find(id);
-        return it == map_.end() ? nullptr : it->second;
+        auto it = std::lower_bound(map_.begin(), map_.end(), id, [](const auto& e, int k) { return e.first < k; });
+        return it == map_.end() || it->first != id ? nullptr : it->second;
     }
     R* At(int index) const {
         if (index < 0 || index >= static_cast<int>(list_.size())) return nullptr;
@@ -218,13 +219,14 @@ public:
     }
     int Size() const override { return static_cast<int>(list_.size()); }
     int MapSize() const { return static_cast<int>(map_.size()); }
-    const std::map<int, R*>& Map() const { return map_; }
+    // (id, record) in ascending id order.
+    const std::vector<std::pair<int, R*>>& Map() const { return map_; }
     const std::vector<R*>& List() const { return list_; }
 
     void Clear() {
         map_.clear();
         list_.clear();
-        owned_.clear();
+        store_.clear();
     }
 
     void Fill(const CStaticDataLoader& rows) override {
@@ -233,45 +235,55 @@ public:
     }
 
     void Take(CStaticDataLoader& rows) override {
-        Clear();
+        std::vector<R> recs;
+        recs.reserve(rows.m_mapData.size());
         for (auto& [key, fields] : rows.m_mapData) {
-            auto rec = std::make_unique<R>();
-            if (spec_.init) spec_.init(*rec);
-            rec->nID = key;
-            rec->raw = std::move(fields);
-            setColumns(*rec);
-            add(std::move(rec));
+            R& rec = recs.emplace_back();
+            if (spec_.init) spec_.init(rec);
+            rec.nID = key;
+            rec.raw = std::move(fields);
+            setColumns(rec);
         }
         rows.m_mapData.clear();
+        own(std::move(recs));
     }
 
     // Straight from the text to the records, without the reader's row map in between.
     void Parse(const std::string& text) override {
-        std::vector<std::unique_ptr<R>> recs;
+        std::vector<R> recs;
+        recs.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
         std::vector<std::string_view> fields;
         std::vector<char> held;
         const std::string_view all(text);
+        bool ascending = true;  // strictly, as a table is usually written
         for (size_t start = 0; start < all.size();) {
             size_t end = all.find('\n', start);
             if (end == std::string_view::npos) end = all.size();
             int key = 0;
             if (SplitTableRow(all.substr(start, end - start), key, fields)) {
-                auto rec = std::make_unique<R>();
-                if (spec_.init) spec_.init(*rec);
-                rec->nID = key;
+                ascending = ascending && (recs.empty() || recs.back().nID < key);
+                R& rec = recs.emplace_back();
+                if (spec_.init) spec_.init(rec);
+                rec.nID = key;
                 for (const Column<R>& c : spec_.columns)
-                    if (c.col >= 1 && c.col <= static_cast<int>(fields.size())) c.set(*rec, fields[size_t(c.col - 1)]);
-                rec->SetCells(fields, heldCells(*rec, fields, held), &Table::CellText, &spec_);
-                recs.push_back(std::move(rec));
+                    if (c.col >= 1 && c.col <= static_cast<int>(fields.size())) c.set(rec, fields[size_t(c.col - 1)]);
+                rec.SetCells(fields, heldCells(rec, fields, held), &Table::CellText, &spec_);
             }
             start = end + 1;
         }
-        // Ascending keys; of rows sharing a key the last one read counts.
-        std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a->nID < b->nID; });
-        Clear();
-        owned_.reserve(recs.size());
-        for (size_t i = 0; i < recs.size(); ++i)
-            if (i + 1 == recs.size() || recs[i + 1]->nID != recs[i]->nID) add(std::move(recs[i]));
+        if (!ascending) {
+            // Ascending keys; of rows sharing a key the last one read counts.
+            std::vector<size_t> order(recs.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return recs[a].nID < recs[b].nID; });
+            std::vector<R> sorted;
+            sorted.reserve(order.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                if (i + 1 == order.size() || recs[order[i + 1]].nID != recs[order[i]].nID)
+                    sorted.push_back(std::move(recs[order[i]]));
+            recs.swap(sorted);
+        }
+        own(std::move(recs));
     }
 
 private:
@@ -300,16 +312,24 @@ private:
             if (c.col == col) return c.text ? c.text(static_cast<const R&>(row)) : std::string();
         return {};
     }
-    void add(std::unique_ptr<R> rec) {
-        if (spec_.keep && !spec_.keep(*rec)) return;
-        R* p = rec.get();
-        owned_.push_back(std::move(rec));
-        if (spec_.inMap) map_.emplace_hint(map_.end(), p->nID, p);
-        if (spec_.inList) list_.push_back(p);
+    // Takes records in ascending, distinct key order. They are held in one block that never
+    // grows afterwards, so the pointers handed out stay valid until the next load.
+    void own(std::vector<R> recs) {
+        Clear();
+        if (spec_.keep)
+            recs.erase(std::remove_if(recs.begin(), recs.end(), [this](const R& r) { return !spec_.keep(r); }),
+                       recs.end());
+        store_ = std::move(recs);
+        if (spec_.inMap) map_.reserve(store_.size());
+        if (spec_.inList) list_.reserve(store_.size());
+        for (R& r : store_) {
+            if (spec_.inMap) map_.emplace_back(r.nID, &r);
+            if (spec_.inList) list_.push_back(&r);
+        }
     }
 
     const TableSpec<R>& spec_;
-    std::vector<std::unique_ptr<R>> owned_;
-    std::map<int, R*> map_;
+    std::vector<R> store_;
+    std::vector<std::pair<int, R*>> map_;
     std::vector<R*> list_;
 };
