@@ -156,10 +156,9 @@ TEST_F(ContactFieldTest, BulletOutlivingItsShooterHitsAsOneWithoutShooter) {
 // never tests it); a bullet that changed side meets them and both of the pair break.
 TEST_F(ContactFieldTest, BulletsOfOneSidePassThroughEachOtherAndASideChangeMeetsThem) {
     const eng::Vec2 away(-600, -600);  // outside the field: nothing else stands there
-    BulletSprite* first = bullet(hero, 10);
-    BulletSprite* second = bullet(hero, 10);
-    BulletSprite* turned = bullet(hero, 10);
-    for (BulletSprite* b : {first, second}) b->setPosition(away);
+    // Held here: a removed bullet is freed once the frame ends.
+    const eng::RefPtr<BulletSprite> first(bullet(hero, 10)), second(bullet(hero, 10)), turned(bullet(hero, 10));
+    for (BulletSprite* b : {first.get(), second.get()}) b->setPosition(away);
     turned->setPosition(away + eng::Vec2(0, 400));
     frames(3);
     EXPECT_FALSE(first->bReleased);
@@ -170,6 +169,6 @@ TEST_F(ContactFieldTest, BulletsOfOneSidePassThroughEachOtherAndASideChangeMeets
     frames(3);
     EXPECT_TRUE(turned->bReleased);
     EXPECT_EQ(int(first->bReleased) + int(second->bReleased), 1);
-    for (BulletSprite* b : {first, second, turned})
+    for (BulletSprite* b : {first.get(), second.get(), turned.get()})
         if (!b->bReleased) layer->release_sprite(b);
 }
