@@ -181,6 +181,7 @@ void GamePalyLayer::GameMonsterStepSyncAction(const game::ProtocolMonsterCtrlEve
         const wire::MonsterWord word = wire::unpackMonsterWord(e.nmonster());
         TankSprite* monster = GetMonsterByID(word.id);
         if (!monster) continue;
+        ++nMonsterStepsApplied;
         const int high = wire::highHalf(e.firetype()), low = wire::lowHalf(e.firetype());
         const wire::Point16 at = wire::unpackPoint16(e.npostion());
         const eng::Vec2 position(at.x * s, at.y * s);

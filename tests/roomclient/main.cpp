@@ -5,10 +5,13 @@
 // running battle, the state only the room master decides.
 //
 //   tb_room_client --game-port N --seat 0|1 --out FILE [--udp 0|1 --udp-ports A,B --peer-udp-port N]
-//                  [--screenshot FILE]
+//                  [--screenshot FILE] [--scenario steps|monsters|bomb]
 //
 // Seat 0 is the room master. With --udp 1 the client binds port A (seat 0) or B (seat 1) and the
 // seats record both, so moves go straight to the other seat and the rest through the peer.
+// Scenarios: steps (the default) has the master send each decision by hand; monsters shows three
+// monsters that the master's own monster steps drive; bomb plays the room in bomb mode, where
+// seat 0's cross bomb traps it and seat 1 walks over to rescue it.
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -61,6 +64,7 @@ struct Options {
     int udpPorts[2] = {0, 0};
     std::string out;
     std::string screenshot;  // a picture of the field at each checkpoint, FILE.N.png
+    std::string scenario = "steps";
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -73,9 +77,11 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (a == "--udp-ports") std::sscanf(v.c_str(), "%d,%d", &o.udpPorts[0], &o.udpPorts[1]);
         else if (a == "--out") o.out = v;
         else if (a == "--screenshot") o.screenshot = v;
+        else if (a == "--scenario") o.scenario = v;
         else return false;
     }
-    return o.gamePort > 0 && (o.seat == 0 || o.seat == 1) && !o.out.empty();
+    const bool known = o.scenario == "steps" || o.scenario == "monsters" || o.scenario == "bomb";
+    return known && o.gamePort > 0 && (o.seat == 0 || o.seat == 1) && !o.out.empty();
 }
 
 // The start answer the room screen would receive: two seats, seat 0 the master.
@@ -114,7 +120,11 @@ std::string MasterState(GamePalyLayer& layer) {
     std::ostringstream out;
     out << "heroes";
     for (int s = 0; s < 8; ++s)
-        if (TankSprite* h = layer.GetHeroBySeatID(s)) out << " " << s << ":" << h->nHeroBlood << "/" << h->nHeroDefense;
+        if (TankSprite* h = layer.GetHeroBySeatID(s)) {
+            out << " " << s << ":" << h->nHeroBlood << "/" << h->nHeroDefense;
+            // a trap puts the unit where the master saw it
+            if (h->bBombTrapped) out << "/trapped@" << int(h->getPositionX()) << "," << int(h->getPositionY());
+        }
     out << " monsters";
     for (const auto& m : layer.vecMonsterList) out << " " << m->GetMonsterID() << ":" << m->nHeroBlood;
     std::vector<int> cells;
@@ -138,9 +148,45 @@ BlockSprite* FirstBreakable(GamePalyLayer& layer) {
     return found;
 }
 
+// The master shows monsters 0 .. count - 1 at door 0.
+void ShowMonsters(int count) {
+    game::ProtocolMonsterShowEvent_2510 show;
+    show.set_nroomid(kRoomId);
+    show.set_nstartid(0);
+    show.set_nendid(count);
+    for (int i = 0; i < count; ++i) show.add_eventinfo()->set_nmonsterid(wire::packMonsterShow({i, 0}));
+    Singleton<MessageCommand>::instance()->ProcessPlayerSendShowMonsterPacket(show);
+}
+
+// Monsters: the master asks for the copy's monsters by itself (2510) and its own monster steps
+// decide their walks and shots (2500), which both seats apply as the server relays them (2501).
+// Both seats fire up. The master holds its monsters 80 frames before the end, so that every step
+// it sent has come back by then.
+void ActMonsters(GamePalyLayer& layer, const Options& o, int frame) {
+    InputLayer* hud = GetRunningInputLayer();
+    if (hud && frame >= 330 && frame % 40 == 10 * o.seat)
+        hud->SetButtonPushEvent(6, CBattleRoom.seats[o.seat].nWeaponID, nullptr);
+    if (o.seat == 0 && frame == kLastFrame - 80)
+        for (const auto& m : layer.vecMonsterList) m->bEffectFlags.bFrozen = 1;
+}
+
+// Bomb mode: seat 0 drops a cross bomb where it stands; 2.5 s later the explosion traps it (the
+// master's contact rule sends the trap) and breaks the brick above it; seat 1 then walks left
+// into it, a teammate's touch that rescues it.
+void ActBomb(const Options& o, int frame) {
+    InputLayer* hud = GetRunningInputLayer();
+    if (!hud) return;
+    std::vector<int> none;
+    if (o.seat == 0 && frame == 270) hud->SetButtonPushEvent(6, GamePalyLayer::kCrossBombItem, &none);
+    if (o.seat == 1 && frame == 480) hud->SetButtonPushEvent(2, 0, nullptr);  // left
+    if (o.seat == 1 && frame == 600) hud->SetButtonPushEvent(1, 0, nullptr);  // stop
+}
+
 // The script, by frame of the running battle. Both seats move and fire; the master shows a
 // monster, steps it, and decides hp, a block and the monster's end.
 void Act(GamePalyLayer& layer, const Options& o, int frame) {
+    if (o.scenario == "monsters") return ActMonsters(layer, o, frame);
+    if (o.scenario == "bomb") return ActBomb(o, frame);
     MessageCommand& cmd = *Singleton<MessageCommand>::instance();
     InputLayer* hud = GetRunningInputLayer();
     const int me = o.seat;
@@ -149,14 +195,7 @@ void Act(GamePalyLayer& layer, const Options& o, int frame) {
     if (hud && frame == 300 + 10 * me) hud->SetButtonPushEvent(1, 0, nullptr);  // stop
     if (hud && frame == 330 + 10 * me) hud->SetButtonPushEvent(6, CBattleRoom.seats[me].nWeaponID, nullptr);
     if (me != 0) return;
-    if (frame == 120) {
-        game::ProtocolMonsterShowEvent_2510 show;
-        show.set_nroomid(kRoomId);
-        show.set_nstartid(0);
-        show.set_nendid(1);
-        show.add_eventinfo()->set_nmonsterid(wire::packMonsterShow({0, 0}));
-        cmd.ProcessPlayerSendShowMonsterPacket(show);
-    }
+    if (frame == 120) ShowMonsters(1);
     if (frame == 180) {
         if (TankSprite* m = layer.GetMonsterByID(0)) {
             game::ProtocolMonsterCtrlEvent_2500 step;
@@ -228,6 +267,7 @@ int main(int argc, char** argv) {
     auto* pump = dynamic_cast<EventLayer*>(room->getChildByTag(EventLayer::kTag));
     _MessageBuffer start{kMessageFrame, 1038, 0, body};
     pump->ProcessPacket(&start);
+    if (o.scenario == "bomb") CBattleRoom.nBombMode = 1;  // the room's game mode, answered before the start
 
     std::ofstream out(o.out);
     GamePalyLayer* layer = nullptr;
@@ -253,7 +293,9 @@ int main(int argc, char** argv) {
                     eng::Director::getInstance()->saveScreenshot(o.screenshot + "." + std::to_string(c) + ".png");
             }
     }
-    if (layer) out << "admitted " << layer->nRoomEventsAdmitted << " datagrams " << layer->nRoomEventsByDatagram << "\n";
+    if (layer)
+        out << "admitted " << layer->nRoomEventsAdmitted << " datagrams " << layer->nRoomEventsByDatagram
+            << " monster steps " << layer->nMonsterStepsApplied << "\n";
     out << (running > kLastFrame ? "done" : "not started") << "\n";
     out.close();
     eng::Director::getInstance()->setBackend(nullptr);
