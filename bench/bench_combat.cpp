@@ -7,6 +7,8 @@
 // ratio = the frame with N bullets / the frame without.
 // The same frame during a barrage: an item of effect kind 4 sends 26 shots along every row of
 // the field, and a new barrage goes when the last one is over; `shots` is the mean in flight.
+// With chains: two more heroes keep a chain each running beside the barrage (skill kinds 29 and
+// 30, cast again when one ends); `chains` is the mean running.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,18 +73,35 @@ int barrageInFlight(GamePalyLayer* layer) {
                              [](const auto& shot) { return !shot->bReleased && shot->nShotID == kBarrageItem; }));
 }
 
-void BM_BattleFrameDuringBarrage(benchmark::State& state) {
+constexpr int kChainSkills[] = {1129, 1130};  // skill.csv: kinds 29 (hook) and 30 (swap)
+
+// A chain runs while its entry is on its caster's timer list.
+bool chainRunning(const TankSprite& caster, int skillId) {
+    return std::any_of(caster.listSkillAttk.begin(), caster.listSkillAttk.end(),
+                       [skillId](const _skill_attack_data_info& e) { return e.nSkillID == skillId; });
+}
+
+// The barrage from the first hero; with chains, the next two heroes cast one each along the open
+// row they stand in, outwards, whenever theirs has ended.
+void barrageFrames(benchmark::State& state, bool withChains) {
     GamePalyLayer* layer = benchfield::build({.roomMaster = true, .monstersStand = true});
     _item_data_Info* item = Singleton<TablesManager>::instance()->GetMapItemDataInfo(kBarrageItem);
-    if (!item || item->nEffectType != 4 || layer->vecHeroList.empty()) {
-        state.SkipWithError("no barrage item or no hero");
+    if (!item || item->nEffectType != 4 || layer->vecHeroList.size() < 3) {
+        state.SkipWithError("no barrage item or too few heroes");
         return;
     }
+    for (int skill : kChainSkills)
+        if (!Singleton<TablesManager>::instance()->GetMapSkillDataInfo(skill)) {
+            state.SkipWithError("no chain skill");
+            return;
+        }
     const _item_data_Info saved = *item;
     item->nShotCount = kBarrageShots;
     item->nRange = 26;
     item->nFlyTime = 200;
     TankSprite* hero = layer->vecHeroList[0].get();
+    TankSprite* casters[] = {layer->vecHeroList[1].get(), layer->vecHeroList[2].get()};
+    double chains = 0;
     framesAgainstTheEmptyField(
         state,
         [&] {
@@ -90,12 +109,26 @@ void BM_BattleFrameDuringBarrage(benchmark::State& state) {
                 hero->nTankRotaion = hero->nTankRotaion == 3 ? 2 : 3;
                 layer->UseItemWeapon(hero, 8, kBarrageItem, nullptr, hero->getPosition());
             }
+            if (withChains)
+                for (int i = 0; i < 2; ++i) {
+                    if (!chainRunning(*casters[i], kChainSkills[i])) {
+                        casters[i]->nTankRotaion = i == 0 ? 2 : 3;
+                        layer->UseSkillWeapon(casters[i], 7, kChainSkills[i], nullptr, casters[i]->getPosition());
+                    }
+                    chains += chainRunning(*casters[i], kChainSkills[i]) ? 1 : 0;
+                }
             return barrageInFlight(layer);
         },
         "shots");
+    if (withChains) state.counters["chains"] = state.iterations() ? chains / double(state.iterations()) : 0;
     *item = saved;
     eng::Director::getInstance()->reset();
 }
+
+void BM_BattleFrameDuringBarrage(benchmark::State& state) { barrageFrames(state, false); }
 BENCHMARK(BM_BattleFrameDuringBarrage)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleFrameDuringBarrageWithChains(benchmark::State& state) { barrageFrames(state, true); }
+BENCHMARK(BM_BattleFrameDuringBarrageWithChains)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "battle/BattleGlobals.h"
 #include "battle/InputLayer.h"
+#include "battle/units/BlockAttackBullet.h"
 #include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
 #include "ui/EffectSprite.h"
@@ -40,6 +41,13 @@ MessageCommand* requests() { return Singleton<MessageCommand>::instance(); }
 
 std::string loadingText() { return GetLanguageValue("LoadingYourLife"); }
 
+// Whether a listed object's removal already gave back its factory's reference.
+bool givenBack(const BlockAttackBullet& shot) { return shot.bDestoryFlag; }
+template <class T>
+bool givenBack(const T& object) {
+    return object.bReleased;
+}
+
 }  // namespace
 
 std::function<eng::Layer*()>& GamePalyLayer::GuideLayerFactory() {
@@ -58,7 +66,7 @@ GamePalyLayer::~GamePalyLayer() {
     std::set<const eng::Node*> given;
     auto giveBack = [&given](auto& list) {
         for (auto& object : list)
-            if (!object->bReleased && given.insert(object.get()).second) object->release();
+            if (!givenBack(*object) && given.insert(object.get()).second) object->release();
     };
     giveBack(vecBlocks);
     giveBack(vecHeroList);
@@ -69,6 +77,7 @@ GamePalyLayer::~GamePalyLayer() {
     giveBack(vecItemThrow);
     giveBack(vecMirrorHeroes);
     giveBack(vecFieldShots);
+    giveBack(vecBlockShots);
 }
 
 eng::Scene* GamePalyLayer::scene() { return scene(GamePalyLayer::create()); }
@@ -442,13 +451,6 @@ void GamePalyLayer::onExit() {
     nScaleBombModeUIPercent = 1.0f;
     eng::Audio::get().stopAllEffects();
     eng::Audio::get().stopBackgroundMusic(false);
-    // Skill and item shots in flight or standing are held by no list: before the field's objects
-    // go, those shots give back their creators' references (marked, so no list gives them twice).
-    for (eng::Node* child : getChildren())
-        if (auto* shot = dynamic_cast<SkillBulletSprite*>(child); shot && shot->bCreatorRef && !shot->bReleased) {
-            shot->bReleased = true;
-            shot->release();
-        }
     removeAllChildrenWithCleanup(true);
     eng::Layer::onExit();
     eng::Director::getInstance()->purgeCachedData();

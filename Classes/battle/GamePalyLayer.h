@@ -14,6 +14,7 @@
 #include "battle/RoomSync.h"
 #include "battle/units/BattleField.h"
 #include "battle/units/BattleTypes.h"
+#include "battle/units/BlockAttackBullet.h"
 #include "net/MessageQueue.h"
 #include "ui/EffectLoad.h"
 #include "engine/Ref.h"
@@ -352,9 +353,14 @@ public:
     void doItemAttackBegin(eng::Node* node);
     void doSkillAttackBegin(eng::Node* node);
     void doDropShowEffect(eng::Node*) {}
-    // Every skill or item shot the battle makes: the layer holds it until release_sprite, or the
-    // battle's end, gives back its factory's reference. Null without the picture.
+    // Every shot the battle makes comes from these and goes on its kind's list (vecFieldShots,
+    // vecBulletList, vecBlockShots): the layer holds it until release_sprite, or the battle's end,
+    // gives back its factory's reference. Null without the picture (or the weapon record).
     SkillBulletSprite* MakeShot(const std::string& picture, int direction, int shape);
+    BulletSprite* MakeWeaponShot(int weaponId, int direction);
+    BlockAttackBullet* MakeBlockShot(const std::string& picture, int direction);
+    // A skill or item shot the units took off the field leaves the lists.
+    void ShotRemoved(eng::Node* shot) override;
     // An item's shot of tag 17 at a point on the layer: its picture with the body of `bodyShape`,
     // the owner, the item's id and block damage, the contact shape type and pass mode 1.
     SkillBulletSprite* ItemBombShot(_item_data_Info& item, int bodyShape, TankSprite* owner, int z, int shapeType,
@@ -489,7 +495,7 @@ public:
     int nMapCells = 676;
     uint8_t mapGrid[26 * 26][4] = {};
     NodeVector<TankSprite> vecHeroList;
-    NodeVector<BulletSprite> vecBulletList;
+    NodeVector<BulletSprite> vecBulletList;  // the weapon bullets and charges MakeWeaponShot made, until they leave
     NodeVector<TankSprite> vecMonsterList;
     bool bGameExit = false;
     char strMapName[128] = {};
@@ -497,6 +503,7 @@ public:
     NodeVector<BulletSprite> vecDropItems;
     NodeVector<SkillBulletSprite> vecItemThrow;
     NodeVector<SkillBulletSprite> vecFieldShots;  // the shots MakeShot made, until they leave
+    NodeVector<BlockAttackBullet> vecBlockShots;  // the projectiles MakeBlockShot made, until they leave
     NodeVector<BulletSprite> vecBulletThrow;
     int bScreenShaking = 0;
     eng::Vec2 ptShakeOrigin;

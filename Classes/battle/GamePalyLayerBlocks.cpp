@@ -33,8 +33,8 @@ bool acting(const BlockSprite* block) { return !block->bReleased && !block->bRoo
 EffectSprite* effect(int id) { return EffectSprite::initEffectType(1, id, 0, true); }
 
 // A projectile of the block's obstacle; null when its picture cannot be made.
-BlockAttackBullet* projectile(const BlockSprite& block, const _pyItemInfo& rec, int direction) {
-    BlockAttackBullet* shot = BlockAttackBullet::initBulletType(rec.strAttackPicture.c_str(), direction);
+BlockAttackBullet* projectile(GamePalyLayer& layer, const BlockSprite& block, const _pyItemInfo& rec, int direction) {
+    BlockAttackBullet* shot = layer.MakeBlockShot(rec.strAttackPicture, direction);
     if (!shot) return nullptr;
     shot->setTag(BattleNodeTag::BlockShot);
     shot->nPyItemID = block.nPyItemID;
@@ -53,7 +53,7 @@ void fourShots(GamePalyLayer& layer, const BlockSprite& block, const _pyItemInfo
     const float T = GamePalyLayer::TileSize(), Rg = rec.nAttackRange * T;
     const eng::Vec2 P = block.getPosition();
     for (int d = 1; d <= 4; ++d) {
-        BlockAttackBullet* shot = projectile(block, rec, d);
+        BlockAttackBullet* shot = projectile(layer, block, rec, d);
         if (!shot) continue;
         layer.addChild(shot, 1);
         shot->nDirection = d;
@@ -85,7 +85,7 @@ using ChargeSpot = bool (*)(int d, const eng::Vec2& P, float w, float h, eng::Ve
 // fires, from the spot the table gives.
 void charge(GamePalyLayer& layer, const BlockSprite& block, const _pyItemInfo& rec, int d, int effectId, int chargeDepth,
             ChargeSpot spotOf, bool turned, void (GamePalyLayer::*then)(eng::Node*)) {
-    BlockAttackBullet* shot = projectile(block, rec, d);
+    BlockAttackBullet* shot = projectile(layer, block, rec, d);
     if (!shot) return;
     if (then == &GamePalyLayer::doMonsterPutWeaponShootLockPut) shot->ptStart = block.getPosition();
     layer.addChild(shot, chargeDepth);
@@ -181,7 +181,7 @@ void lightning(GamePalyLayer& layer, const BlockSprite& block, const _pyItemInfo
     layer.addChild(bar, 100);
     bar->doFlashAction(100);
     after(layer, bar, kShotSeconds, &GamePalyLayer::doMonsterClecTowerEnd);
-    BlockAttackBullet* blast = projectile(block, rec, 0);
+    BlockAttackBullet* blast = projectile(layer, block, rec, 0);
     if (!blast) return;
     blast->setPosition(at);
     layer.addChild(blast, 10);
@@ -195,7 +195,7 @@ void pulse(GamePalyLayer& layer, const BlockSprite& block, const _pyItemInfo& re
         e->setPosition(P);
         layer.addChild(e, 1);
     }
-    BlockAttackBullet* shot = projectile(block, rec, 0);
+    BlockAttackBullet* shot = projectile(layer, block, rec, 0);
     if (!shot) return;
     shot->setPosition(P);
     layer.addChild(shot, 10);
@@ -284,7 +284,7 @@ static void blockBlast(GamePalyLayer& layer, eng::Node* node, bool locked) {
     const _pyItemInfo* rec = tables()->GetPyItemInfo(chargeShot->nPyItemID);
     if (rec) {
         const int d = chargeShot->nDirection;
-        if (BlockAttackBullet* blast = BlockAttackBullet::initBulletType(rec->strAttackPicture.c_str(), d)) {
+        if (BlockAttackBullet* blast = layer.MakeBlockShot(rec->strAttackPicture, d)) {
             blast->setTag(BattleNodeTag::BlockShot);
             blast->SetBulletColor(chargeShot->GetBulletColor());
             blast->nPyItemID = chargeShot->nPyItemID;

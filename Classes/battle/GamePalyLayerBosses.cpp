@@ -95,8 +95,8 @@ void firingPause(GamePalyLayer& layer, TankSprite* unit, const _weapon_data_Info
     unit->runAction(pause);
 }
 
-BulletSprite* shotFor(TankSprite* unit, int weaponId, int direction) {
-    BulletSprite* bullet = BulletSprite::initBulletType(weaponId, direction);
+BulletSprite* shotFor(GamePalyLayer& layer, TankSprite* unit, int weaponId, int direction) {
+    BulletSprite* bullet = layer.MakeWeaponShot(weaponId, direction);
     if (!bullet) return nullptr;
     bullet->setTag(BattleNodeTag::WeaponBullet);
     bullet->pShooter = unit;
@@ -125,7 +125,7 @@ void arm(GamePalyLayer& layer, BulletSprite* placeholder, const _weapon_data_Inf
 
 BulletSprite* parkedPlaceholder(GamePalyLayer& layer, TankSprite* unit, int weaponId, int direction, int flyDirection,
                                 int depth) {
-    BulletSprite* placeholder = shotFor(unit, weaponId, direction);
+    BulletSprite* placeholder = shotFor(layer, unit, weaponId, direction);
     if (!placeholder) return nullptr;
     placeholder->setPosition({kParked, kParked});
     layer.addChild(placeholder, depth);
@@ -140,7 +140,7 @@ void ordinaryShot(GamePalyLayer& layer, TankSprite* unit, int f, int a, int weap
     const eng::Vec2 P = unit->getPosition();
     const float R = unit->nWeaponRange * GamePalyLayer::TileSize();
     if (weapon.nWeaponKind == 0) {
-        BulletSprite* bullet = shotFor(unit, weaponId, f);
+        BulletSprite* bullet = shotFor(layer, unit, weaponId, f);
         if (!bullet) return;
         layer.addChild(bullet, flightDepth(layer, P.y));
         eng::Vec2 start = P, end = P;
@@ -176,7 +176,7 @@ void ordinaryShot(GamePalyLayer& layer, TankSprite* unit, int f, int a, int weap
 bool bossBullet(GamePalyLayer& layer, TankSprite* unit, int weaponId, const _weapon_data_Info& weapon, int e,
                 const eng::Vec2& M, bool snowBall) {
     if (!isFacing(e)) return false;
-    BulletSprite* bullet = shotFor(unit, weaponId, e);
+    BulletSprite* bullet = shotFor(layer, unit, weaponId, e);
     if (!bullet) return false;
     const int z0 = flightDepth(layer, unit->getPositionY());
     bullet->setPosition(M);

@@ -200,6 +200,7 @@ void GamePalyLayer::releaseWeaponBullet(eng::Node* node) {
     eng::RefPtr<BulletSprite> keep(bullet);
     removeNode(bullet);
     if (flying) eraseFrom(vecBulletThrow, bullet);
+    eraseFrom(vecBulletList, bullet);
 }
 
 void GamePalyLayer::releaseBlock(eng::Node* node) {
@@ -270,6 +271,12 @@ void GamePalyLayer::releaseSkillShot(eng::Node* node) {
     stopSound(shot->nFlySoundID);
     shotRemovalFollowUp(*shot);
     removeNode(shot);
+    ShotRemoved(shot);
+}
+
+void GamePalyLayer::ShotRemoved(eng::Node* node) {
+    auto* shot = dynamic_cast<SkillBulletSprite*>(node);
+    if (!shot) return;
     eraseFrom(vecItemThrow, shot);
     eraseFrom(vecFieldShots, shot);
 }
@@ -278,6 +285,8 @@ void GamePalyLayer::releaseBlockShot(eng::Node* node) {
     auto* shot = dynamic_cast<BlockAttackBullet*>(node);
     if (!shot || shot->bDestoryFlag) return;
     shot->bDestoryFlag = true;
+    eng::RefPtr<BlockAttackBullet> keep(shot);
     shot->setVisible(false);
     removeNode(shot);
+    eraseFrom(vecBlockShots, shot);
 }

@@ -2,6 +2,8 @@
 // shot it belongs to, reads what it needs off that shot and makes the next one.
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
+#include "battle/units/BlockAttackBullet.h"
+#include "battle/units/BulletSprite.h"
 #include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/Actions.h"
@@ -41,12 +43,24 @@ SkillBulletSprite* follow(GamePalyLayer& layer, const std::string& picture, int 
     shot->SetBulletTag(tag);
     return shot;
 }
+
+template <class Shot>
+Shot* listed(NodeVector<Shot>& list, Shot* shot) {
+    if (shot) list.emplace_back(shot);
+    return shot;
+}
 }  // namespace
 
 SkillBulletSprite* GamePalyLayer::MakeShot(const std::string& picture, int direction, int shape) {
-    SkillBulletSprite* shot = SkillBulletSprite::initBulletType(picture.c_str(), direction, shape);
-    if (shot) vecFieldShots.emplace_back(shot);
-    return shot;
+    return listed(vecFieldShots, SkillBulletSprite::initBulletType(picture.c_str(), direction, shape));
+}
+
+BulletSprite* GamePalyLayer::MakeWeaponShot(int weaponId, int direction) {
+    return listed(vecBulletList, BulletSprite::initBulletType(weaponId, direction));
+}
+
+BlockAttackBullet* GamePalyLayer::MakeBlockShot(const std::string& picture, int direction) {
+    return listed(vecBlockShots, BlockAttackBullet::initBulletType(picture.c_str(), direction));
 }
 
 // The depth of a shot standing at height y: one step per row from the top.

@@ -68,7 +68,7 @@ struct Cast {
 
     // A shot of the skill with the values every skill shot carries; null without its picture.
     SkillBulletSprite* shot(int direction, int shape) const {
-        SkillBulletSprite* s = SkillBulletSprite::initBulletType(skill.strPicture.c_str(), direction, shape);
+        SkillBulletSprite* s = layer.MakeShot(skill.strPicture, direction, shape);
         if (!s) return nullptr;
         s->pShooter = &caster;
         s->nShotID = skill.nID;

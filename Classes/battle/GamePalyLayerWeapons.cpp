@@ -142,7 +142,7 @@ void GamePalyLayer::fireEntry(uint64_t playerId, int kind, int id, const eng::Ve
         return;
     }
     if (weapon->nWeaponKind != 0) return;
-    BulletSprite* bullet = BulletSprite::initBulletType(id, facing);
+    BulletSprite* bullet = MakeWeaponShot(id, facing);
     if (!bullet) return;
     bullet->SetBulletColor(hero->nHeroColor);
     bullet->pShooter = hero;
@@ -184,7 +184,7 @@ void GamePalyLayer::placeWeapon(TankSprite* hero, int weaponId, int facing, int 
     if (!weapon) return;
     hero->nFireRecover = 0;
     if (_RoomPlayerInfo* s = seatOf(hero->nPlayerID)) s->nMoveState = 1;
-    BulletSprite* placeholder = BulletSprite::initBulletType(weaponId, facing);
+    BulletSprite* placeholder = MakeWeaponShot(weaponId, facing);
     if (!placeholder) return;
     placeholder->SetBulletColor(hero->nHeroColor);
     placeholder->pShooter = hero;
@@ -225,7 +225,7 @@ void GamePalyLayer::doWeaponShootPut(eng::Node* node) {
     eng::RefPtr<BulletSprite> keep(placeholder);
     _weapon_data_Info* weapon = tables()->GetMapWeaponDataInfo(placeholder->nWeaponID);
     const int direction = placeholder->nFlyDirection;
-    BulletSprite* blast = weapon ? BulletSprite::initBulletType(placeholder->nWeaponID, direction) : nullptr;
+    BulletSprite* blast = weapon ? MakeWeaponShot(placeholder->nWeaponID, direction) : nullptr;
     if (blast) {
         blast->SetBulletColor(placeholder->GetBulletColor());
         blast->pShooter = placeholder->pShooter;

@@ -22,6 +22,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Platform.h"
 #include "engine/Sprite.h"
+#include "engine/physics/Physics.h"
 #include "foundation/GlobalData.h"
 #include "foundation/TablesManager.h"
 #include "support/scratch_dir.h"
@@ -120,6 +121,30 @@ protected:
         if (ok) layer->CreateBackground();
         ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(ok);
+    }
+    // A unit of a side at a point of the field, turned to the facing unless it is 0. Monsters
+    // (side 2) join the monster list, the others the hero list: the field gives them back.
+    TankSprite* addUnit(int heroId, int side, const eng::Vec2& at, int facing) {
+        TankSprite* u = TankSprite::initHeroType(heroId);
+        EXPECT_NE(u, nullptr);
+        if (!u) return nullptr;
+        u->nHeroColor = side;
+        u->setPosition(at);
+        layer->addChild(u, 20);
+        if (facing != 0) {
+            u->SetTankRotation(facing);
+            u->ShowTankRotation(facing);
+        }
+        (side == 2 ? layer->vecMonsterList : layer->vecHeroList).emplace_back(u);
+        return u;
+    }
+    // The layer's contact callback for two bodies that start to touch.
+    bool touch(eng::Node* a, eng::Node* b) {
+        eng::PhysicsContact c;
+        c.bodyA = a->getPhysicsBody();
+        c.bodyB = b->getPhysicsBody();
+        EXPECT_TRUE(c.bodyA && c.bodyB);
+        return layer->cpBeginContact(c);
     }
     // A seat of the room with a player and its start cell.
     static void seat(int i, uint64_t player, int column, int row, int heroId = kZuzu) {

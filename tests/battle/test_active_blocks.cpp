@@ -68,15 +68,7 @@ protected:
             if (e->nEffectID == id) out.push_back(e);
         return out;
     }
-    TankSprite* unitAt(int side, const eng::Vec2& at) {
-        TankSprite* u = TankSprite::initHeroType(kSlime);
-        EXPECT_NE(u, nullptr);
-        u->nHeroColor = side;
-        u->setPosition(at);
-        layer->addChild(u, 20);
-        (side == 2 ? layer->vecMonsterList : layer->vecHeroList).emplace_back(u);
-        return u;
-    }
+    TankSprite* unitAt(int side, const eng::Vec2& at) { return addUnit(kSlime, side, at, 0); }
 
     int64_t clock = 1000000;
 };
@@ -301,6 +293,7 @@ TEST_F(BlockBeatTest, LightningStrikesTheFirstHeroInRangeOrACoinBetweenHeroAndMo
     beat();
     EXPECT_TRUE(projectiles().empty()) << "nobody in range: nothing";
     EXPECT_EQ(b->nAttackCount, 0) << "the counter restarted all the same";
+    monster->bReleased = 0;  // never removed: the layer gives its reference back at the end
 }
 
 TEST_F(BlockBeatTest, APulseOnTheBlockAndOtherPatternsOnlyAnimate) {

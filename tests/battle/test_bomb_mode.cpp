@@ -425,6 +425,24 @@ TEST_F(BombModeTest, RescueAndDeathEventsEndTheTrap) {
     EXPECT_EQ(reports.deaths.size(), 1u) << "the stopped trap reports nothing more";
 }
 
+TEST_F(BombModeTest, AnEnemyTouchingATrappedUnitKillsItWithItsSeatAsTheKiller) {
+    startField({});
+    const eng::Vec2 at = layer->GetMapXYPosition(4, 3);
+    status(12, 0, {501, wire::packHalves(int(at.x), int(at.y))});
+    ASSERT_TRUE(mine->bBombTrapped);
+    park(other, 4, 3);  // the red side's hero drives onto it
+    for (int i = 0; i < 5 && reports.steps.empty(); ++i) frames(1);
+    ASSERT_FALSE(reports.steps.empty()) << "the master reports the touch";
+    const Reports::Step s = reports.steps.front();
+    EXPECT_EQ(s.kind, 14);
+    EXPECT_EQ(s.target, 0);
+    EXPECT_EQ(mine->nLastAttackerSeat, kOtherSeat);
+    status(14, 0, {});
+    ASSERT_EQ(reports.deaths.size(), 1u);
+    EXPECT_EQ(reports.deaths[0].seat, 0);
+    EXPECT_EQ(reports.deaths[0].killer, kOtherSeat);
+}
+
 TEST_F(BombModeTest, TrapEventsForASeatWithoutAHeroDoNothing) {
     startField({});
     for (int sub : {12, 13, 14})

@@ -27,17 +27,10 @@ protected:
         map(text);
     }
     TankSprite* boss(int heroId, int column, int row, int facing) {
-        TankSprite* u = TankSprite::initHeroType(heroId);
-        EXPECT_NE(u, nullptr);
+        TankSprite* u = addUnit(heroId, 2, layer->GetMapXYPosition(column, row), facing);
         if (!u) return nullptr;
-        u->nHeroColor = 2;
-        u->setPosition(layer->GetMapXYPosition(column, row));
-        layer->addChild(u, 20);
-        u->SetTankRotation(facing);
-        u->ShowTankRotation(facing);
         u->nWeaponRange = 4;
         u->nWeaponFlyTime = 60;
-        layer->vecMonsterList.emplace_back(u);
         return u;
     }
     std::vector<BulletSprite*> shots() const {
@@ -167,7 +160,6 @@ TEST_F(BossTest, OrdinaryBulletsStartThirtyPixelsAheadAndFlyTheUnitsRange) {
         EXPECT_NEAR(b->getPositionY(), half.y, 2);
         layer->release_sprite(b);
         layer->release_sprite(m);
-        layer->vecMonsterList.clear();
     }
 }
 
@@ -204,7 +196,6 @@ TEST_F(BossTest, OrdinaryChargeStandsHalfATileBeyondTheMuzzleAndBlastsAfterItsDe
         for (BulletSprite* b : shots()) layer->release_sprite(b);
         for (EffectSprite* e : charges(mine->nEffectID)) e->removeFromParent();
         layer->release_sprite(m);
-        layer->vecMonsterList.clear();
     }
 }
 
@@ -237,7 +228,6 @@ TEST_F(BossTest, BossBulletsLeaveTheirMuzzlesByPatternAndFacing) {
                 EXPECT_NE(m->getActionByTag(900), nullptr) << "every pattern pauses";
                 for (BulletSprite* b : fired) layer->release_sprite(b);
                 layer->release_sprite(m);
-                layer->vecMonsterList.clear();
             }
         }
     }
@@ -255,7 +245,6 @@ TEST_F(BossTest, ABossBulletUpFliesOneHundredAndFiftyPixelsBeyondItsRange) {
         EXPECT_NEAR(fired[0]->getPositionY() - start.y, expected, 2) << f;
         for (BulletSprite* b : shots()) layer->release_sprite(b);
         layer->release_sprite(m);
-        layer->vecMonsterList.clear();
     }
 }
 
@@ -304,7 +293,6 @@ TEST_F(BossTest, BossChargesStandByPatternFacingAndDepth) {
             for (BulletSprite* b : placeholders) layer->release_sprite(b);
             for (EffectSprite* ef : charges(mine->nEffectID)) ef->removeFromParent();
             layer->release_sprite(m);
-            layer->vecMonsterList.clear();
         }
     }
 }

@@ -30,19 +30,11 @@ protected:
     // A unit of a side at a cell's centre, facing f; monsters join the monster list, the others
     // the hero list.
     TankSprite* unit(int side, int column, int row, int f) {
-        TankSprite* u = TankSprite::initHeroType(kSlime);
-        EXPECT_NE(u, nullptr);
+        TankSprite* u = addUnit(kSlime, side, layer->GetMapXYPosition(column, row), f);
         if (!u) return nullptr;
-        u->nHeroColor = side;
-        u->setPosition(layer->GetMapXYPosition(column, row));
-        layer->addChild(u, 20);
-        u->SetTankRotation(f);
-        u->ShowTankRotation(f);
         u->nSearchRange = 3;
         u->nSpeedValue = 10;
         u->bMonsterActive = side == 2;
-        if (side == 2) layer->vecMonsterList.emplace_back(u);
-        else layer->vecHeroList.emplace_back(u);
         return u;
     }
     int columnOf(const TankSprite* u) const { return int(u->getPositionX() / T()); }
@@ -96,8 +88,10 @@ TEST_F(MonsterTest, LineOfFireSkipsHeroesThatLeftAndBrokenBlocks) {
     EXPECT_EQ(layer->CheckMonsterSendBomb(m, false), 0) << "no hero counts: nothing is looked at";
     gone->bRemovedFromRoom = 0;
     EXPECT_EQ(layer->CheckMonsterSendBomb(m, false), 1);
-    layer->GetPostionBlock(3, 1)->bReleased = 1;  // broken: no more hit points
+    BlockSprite* broken = layer->GetPostionBlock(3, 1);
+    broken->bReleased = 1;  // broken: no more hit points
     EXPECT_EQ(layer->CheckMonsterSendBomb(m, false), 2) << "the look goes on to the hero";
+    broken->bReleased = 0;  // never removed: the layer gives its reference back at the end
 }
 
 // ------------------------------------------------------------------ walks

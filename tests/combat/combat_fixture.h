@@ -68,6 +68,7 @@ public:
         drops.push_back({kind, offset});
     }
     void removeRandHeroObject(TankSprite* copy) override { copiesRemoved.push_back(copy); }
+    void ShotRemoved(eng::Node* shot) override { shotsRemoved.push_back(shot); }
     bool isRoomMaster() override { return master; }
     int RoomMasterSeat() const override { return masterSeat; }
     int Random() override {
@@ -104,6 +105,7 @@ public:
     const BattleField* layer = nullptr;
     bool finished = false, gameOver = false;
     std::vector<TankSprite*> queued, copiesRemoved;
+    std::vector<eng::Node*> shotsRemoved;
     std::vector<std::pair<int, int>> drops;
     bool master = false;
     int masterSeat = 3;

@@ -60,14 +60,6 @@ protected:
         layer->AddBulletThrowArray(b);
         return b;
     }
-    // The engine's begin report for two bodies that start to touch.
-    bool touch(eng::Node* a, eng::Node* b) {
-        eng::PhysicsContact c;
-        c.bodyA = a->getPhysicsBody();
-        c.bodyB = b->getPhysicsBody();
-        EXPECT_TRUE(c.bodyA && c.bodyB);
-        return layer->cpBeginContact(c);
-    }
 
     TankSprite* hero = nullptr;
 

@@ -36,7 +36,7 @@ protected:
     // A carrier shot of the skill fired by the hero from its position.
     SkillBulletSprite* carrier(int skillId, int direction) {
         _skill_data_Info* s = tables()->GetMapSkillDataInfo(skillId);
-        SkillBulletSprite* c = SkillBulletSprite::initBulletType(s->strPicture.c_str(), direction, 1);
+        SkillBulletSprite* c = layer->MakeShot(s->strPicture, direction, 1);
         c->pShooter = hero;
         c->nShotID = skillId;
         c->SetBulletColor(hero->nHeroColor);
@@ -141,7 +141,7 @@ TEST_F(ShotStageTest, FlyingBombBurstsAtItsOriginAfterItsDelay) {
 TEST_F(ShotStageTest, ThrownBombBurstStandsAFifthOfASecond) {
     _item_data_Info* item = tables()->GetMapItemDataInfo(155);
     ASSERT_NE(item, nullptr);
-    SkillBulletSprite* bomb = SkillBulletSprite::initBulletType(item->strShotPicture.c_str(), 0, 2);
+    SkillBulletSprite* bomb = layer->MakeShot(item->strShotPicture, 0, 2);
     ASSERT_NE(bomb, nullptr);
     bomb->pShooter = hero;
     bomb->nShotID = 155;

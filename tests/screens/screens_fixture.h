@@ -24,6 +24,7 @@
 #include "support/scratch_dir.h"
 #include "support/screen_taps.h"
 #include "support/sent_requests.h"
+#include "ui/GuideStep.h"
 #include "ui/PopupHost.h"
 
 namespace screentest {
@@ -67,6 +68,9 @@ protected:
         ResetMessageQueues();
         CPlayerData.clear();
         CBattleRoom.clear();
+        // A town fixture run before in the same program leaves the start flow's tutorial hook on
+        // the pump, which ends any waiting step on a scene without the tutorial layer.
+        EventLayer::guideAction = nullptr;
         nConnSockfd = 1000;  // requests are queued as while connected
     }
     void TearDown() override {
@@ -117,6 +121,18 @@ protected:
         ::testing::internal::CaptureStdout();
         tables()->LoadTables();
         ::testing::internal::GetCapturedStdout();
+    }
+
+    // The tutorial waiting on that step of the loaded steps, whose next is step + 1 and whose done
+    // mark is cleared; its record, or null when the steps hold none.
+    static _guide_info* WaitOnStep(int step) {
+        _guide_info* record = tables()->GetMapGuideInfo(step);
+        if (record) record->nDone = 0;
+        nGuideTaskID = step;
+        nNextGuideTaskID = step + 1;
+        nPrevGuideTaskID = 0;
+        bGuildTask = true;
+        return record;
     }
 
     Log log;

@@ -345,13 +345,8 @@ TEST_F(BackpackTest, GoodsTabsEndTheirTutorialSteps) {
         SCOPED_TRACE(std::to_string(c.tab) + " at step " + std::to_string(c.step));
         Open();
         if (c.tab != bag->GetCurrentTab()) Press(c.tab);
-        _guide_info* record = tables()->GetMapGuideInfo(c.step);
+        _guide_info* record = WaitOnStep(c.step);
         ASSERT_NE(record, nullptr);
-        record->nDone = 0;
-        nGuideTaskID = c.step;
-        nNextGuideTaskID = c.step + 1;
-        nPrevGuideTaskID = 0;
-        bGuildTask = true;
         TapAt({5, 5});  // anywhere: the step ends when the touch ends on its tab
         EXPECT_EQ(nGuideTaskID, c.ends ? c.step + 1 : c.step);
         EXPECT_EQ(nPrevGuideTaskID, c.ends ? c.step : 0);

@@ -9,6 +9,7 @@
 #include "screens/WinHouseLayer.h"
 #include "screens/product_fixture.h"
 #include "support/file_text.h"
+#include "ui/GuideStep.h"
 
 using namespace screentest;
 
@@ -65,6 +66,35 @@ TEST_F(ProductScreenTest, EachScreenIsAlsoAWholeSceneWithItsPump) {
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->getLocalZOrder(), 2);
         EXPECT_GT(screen->GetList()->GetCount(), 0);
+    }
+}
+
+TEST_F(ProductScreenTest, WhichButtonsEndAWaitingButtonStep) {
+    Overlay("bootstrap.csv",
+            "nID,strCol1,nNextStepID,strCol3,nScreenID,nPosX,nPosY,nAnchor,nFinishKind,nCol9,nSaveStep,nPopupScale,"
+            "nTalkID,nCol13,strMaskPicture,strCol15,\n40,t,41,,30,0,0,0,0,0,0,0,0,0,m,,\n");
+    struct Case {
+        const char* what;
+        std::function<ProductScreenLayer*(ProductScreenTest&)> open;
+        int press;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"skill shop buy", [](ProductScreenTest& t) { return t.Open<MineLayer>(); }, MineLayer::kBuy, true},
+        {"skill shop tab", [](ProductScreenTest& t) { return t.Open<MineLayer>(); }, MineLayer::kAid, false},
+        {"castle exchange", [](ProductScreenTest& t) { return t.Open<CastleLayer>(); }, CastleLayer::kExchange, false},
+        {"castle close", [](ProductScreenTest& t) { return t.Open<CastleLayer>(); }, CastleLayer::kClose, true},
+        {"tavern recruit", [](ProductScreenTest& t) { return t.Open<WinHouseLayer>(); }, WinHouseLayer::kRecruit, true},
+        {"tavern tab", [](ProductScreenTest& t) { return t.Open<WinHouseLayer>(); }, WinHouseLayer::kHeroes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.open(*this), nullptr);
+        ASSERT_NE(WaitOnStep(40), nullptr);
+        Press(c.press);
+        EXPECT_EQ(nGuideTaskID, c.ends ? 41 : 40);
+        EXPECT_EQ(bGuildTask, !c.ends);
+        bGuildTask = false;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "screens/GameCodeLayer.h"
 #include "screens/ShopLayer.h"
 #include "startflow/MenuGlobals.h"
+#include "ui/GuideStep.h"
 #include "screens/product_fixture.h"
 
 using namespace screentest;
@@ -247,6 +248,40 @@ TEST_F(ShopTest, GiftCodeButtonOnlyWithItsSwitchAndOnePopup) {
     int popups = 0;
     for (eng::Node* child : shop()->getChildren()) popups += dynamic_cast<GameCodeLayer*>(child) != nullptr;
     EXPECT_EQ(popups, 1);
+}
+
+TEST_F(ShopTest, PropsAndClothesTabsAndTheBuyButtonEndTheirTutorialSteps) {
+    Overlay("bootstrap.csv",
+            "nID,strCol1,nNextStepID,strCol3,nScreenID,nPosX,nPosY,nAnchor,nFinishKind,nCol9,nSaveStep,nPopupScale,"
+            "nTalkID,nCol13,strMaskPicture,strCol15,\n"
+            "8,t,9,,30,0,0,0,0,0,0,0,0,0,m,,\n"
+            "15,t,16,,30,0,0,0,0,0,0,0,0,0,m,,\n"
+            "40,t,41,,30,0,0,0,0,0,0,0,0,0,m,,\n");
+    struct Case {
+        const char* what;
+        int press;  // the button touched
+        int step;
+        bool ends, done;
+    } const cases[] = {
+        {"props at step 8", ShopLayer::kProps, 8, true, true},
+        {"clothes at step 15", ShopLayer::kClothes, 15, true, true},
+        {"props at another step", ShopLayer::kProps, 15, false, false},
+        {"weapons carry no step", ShopLayer::kWeapons, 8, false, false},
+        {"buy ends a button step and marks it done", ShopLayer::kBuy, 40, true, true},
+        {"close ends a button step", ShopLayer::kClose, 40, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nLastClickItemFormFlag = c.press == ShopLayer::kWeapons ? 1 : 0;  // so weapons is a change of tab
+        Open<ShopLayer>();
+        _guide_info* record = WaitOnStep(c.step);
+        ASSERT_NE(record, nullptr);
+        Press(c.press);
+        EXPECT_EQ(nGuideTaskID, c.ends ? c.step + 1 : c.step);
+        EXPECT_EQ(nPrevGuideTaskID, c.ends ? c.step : 0);
+        EXPECT_EQ(record->nDone, c.done ? 1 : 0);
+        bGuildTask = false;
+    }
 }
 
 TEST_F(ShopTest, CloseAsksEveryHostPresentAndTheToastRisesAndGoes) {

@@ -46,6 +46,9 @@ public:
                                     const eng::Vec2& centre) = 0;
     // A mirror copy's time is up: it leaves the field.
     virtual void removeRandHeroObject(TankSprite* copy) = 0;
+    // A skill or item shot a unit took off the field (a chain's end, a circle whose time is up),
+    // its factory's reference already given back, leaves the field's lists.
+    virtual void ShotRemoved(eng::Node* shot) = 0;
 
     // Room mastery and the draws the contact rules make.
     virtual bool isRoomMaster() = 0;

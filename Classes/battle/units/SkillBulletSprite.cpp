@@ -19,7 +19,6 @@ SkillBulletSprite* SkillBulletSprite::initBulletType(const char* picture, int di
     shot->fShotHeight = shot->getContentSize().height;
     shot->nEffectDirection = direction;
     shot->retain();  // the creator's reference, given back when the battle removes the shot
-    shot->bCreatorRef = true;
     shot->nShapeType = shapeType;
     shot->setTag(BattleNodeTag::SkillShot);
     shot->createcpSpaceObject();

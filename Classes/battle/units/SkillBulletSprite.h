@@ -73,7 +73,6 @@ public:
     int nBulletColor = 0;
     int nFlyDirection = 0;
     bool bReleased = false;
-    bool bCreatorRef = false;  // made by initBulletType: its creator's reference is given back on release
     // A cross bomb's explosion centre: its four arm bars (up, down, left, right), which stand on
     // the layer beside it and leave with it.
     FieldHandle<ActionProcessSprite> pBombEffect[4];

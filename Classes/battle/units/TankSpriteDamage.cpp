@@ -16,7 +16,8 @@ bool roomMode() { return GamePlayMode >= 2 && GamePlayMode <= 6; }
 int percentOf(int v, int max) { return max > 0 ? int(int64_t(v) * 100 / max) : 0; }
 
 // Removes a node of an effect: its children first, then itself. A shot that never met its own
-// end stage gives back its creator's reference here, as the battle's removal would.
+// end stage gives back its creator's reference here and leaves the field's lists, as the
+// battle's removal would.
 void removeNode(eng::Node* n) {
     n->stopAllActions();
     n->removeAllChildrenWithCleanup(true);
@@ -24,6 +25,7 @@ void removeNode(eng::Node* n) {
     if (auto* shot = dynamic_cast<SkillBulletSprite*>(n); shot && !shot->bReleased) {
         shot->bReleased = true;
         shot->autorelease();
+        if (BattleField* field = GetRunningBattleField()) field->ShotRemoved(shot);
     }
 }
 
