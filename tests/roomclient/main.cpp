@@ -172,8 +172,11 @@ void ActMonsters(GamePalyLayer& layer, const Options& o, int frame) {
 
 // Bomb mode: seat 0 drops a cross bomb where it stands; 2.5 s later the explosion traps it (the
 // master's contact rule sends the trap) and breaks the brick above it; seat 1 then walks left
-// into it, a teammate's touch that rescues it.
-void ActBomb(const Options& o, int frame) {
+// into it, a teammate's touch that rescues it. The master holds the room's monsters still, so
+// no monster shot takes hp from the heroes whose hp the run compares.
+void ActBomb(GamePalyLayer& layer, const Options& o, int frame) {
+    if (o.seat == 0)
+        for (const auto& m : layer.vecMonsterList) m->bEffectFlags.bFrozen = 1;
     InputLayer* hud = GetRunningInputLayer();
     if (!hud) return;
     std::vector<int> none;
@@ -186,7 +189,7 @@ void ActBomb(const Options& o, int frame) {
 // monster, steps it, and decides hp, a block and the monster's end.
 void Act(GamePalyLayer& layer, const Options& o, int frame) {
     if (o.scenario == "monsters") return ActMonsters(layer, o, frame);
-    if (o.scenario == "bomb") return ActBomb(o, frame);
+    if (o.scenario == "bomb") return ActBomb(layer, o, frame);
     MessageCommand& cmd = *Singleton<MessageCommand>::instance();
     InputLayer* hud = GetRunningInputLayer();
     const int me = o.seat;
