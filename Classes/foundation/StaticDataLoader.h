@@ -142,15 +142,16 @@ Column<R> TextCol(int col, std::string R::*field) {
 }
 
 // For fields that a member pointer cannot name: `ref` returns the int to fill.
-template <class R>
-Column<R> IntRefCol(int col, std::function<int&(R&)> ref) {
+// (Ref is kept as its own type inside the column's functions: no second indirect call a cell.)
+template <class R, class Ref = std::function<int&(R&)>>
+Column<R> IntRefCol(int col, Ref ref) {
     return {col, ColumnKind::Int, [ref](R& r, std::string_view t) { ref(r) = TableFieldInt(t); },
             [ref](const R& r) { return TableIntText(ref(const_cast<R&>(r))); },
             [ref](const R& r, std::string_view t) { return TableIntHolds(ref(const_cast<R&>(r)), t); }};
 }
 
-template <class R>
-Column<R> TextRefCol(int col, std::function<std::string&(R&)> ref) {
+template <class R, class Ref = std::function<std::string&(R&)>>
+Column<R> TextRefCol(int col, Ref ref) {
     return {col, ColumnKind::Text, [ref](R& r, std::string_view t) { ref(r) = t; },
             [ref](const R& r) { return ref(const_cast<R&>(r)); },
             [ref](const R& r, std::string_view t) { return ref(const_cast<R&>(r)) == t; }};

@@ -150,11 +150,16 @@ Vec2 PhysicsBody::getVelocity() const { return ev(cpBodyGetVelocity(body_)); }
 void PhysicsBody::setCategoryBitmask(uint32_t m) { category_ = m; applyFilter(); }
 void PhysicsBody::setCollisionBitmask(uint32_t m) { collision_ = m; applyFilter(); }
 void PhysicsBody::setContactTestBitmask(uint32_t m) { contactTest_ = m; applyFilter(); }
+void PhysicsBody::setGroup(uintptr_t g) {
+    if (g == group_) return;
+    group_ = g;
+    applyFilter();
+}
 
 void PhysicsBody::applyFilter() {
     // Chipmunk's filter lets through pairs that collide or are reported; the begin callback
     // tells the two apart.
-    cpShapeFilter f = cpShapeFilterNew(CP_NO_GROUP, category_, collision_ | contactTest_);
+    cpShapeFilter f = cpShapeFilterNew(cpGroup(group_), category_, collision_ | contactTest_);
     for (cpShape* s : shapes_) cpShapeSetFilter(s, f);
 }
 

@@ -63,6 +63,10 @@ public:
     uint32_t getCategoryBitmask() const { return category_; }
     uint32_t getCollisionBitmask() const { return collision_; }
     uint32_t getContactTestBitmask() const { return contactTest_; }
+    // Bodies of one non-zero group never meet: no collision, no report, and no narrow-phase test
+    // either (the pair is dropped before Chipmunk looks at the shapes). 0, the default, is none.
+    void setGroup(uintptr_t g);
+    uintptr_t getGroup() const { return group_; }
 
     // Where the body stands in its layer's space (for tests and debug drawing).
     Vec2 getPosition() const;
@@ -113,6 +117,7 @@ private:
     int tag_ = 0;
     bool tagSet_ = false;
     uint32_t category_ = 0xffffffffu, collision_ = 0xffffffffu, contactTest_ = 0;
+    uintptr_t group_ = 0;
     bool wanted_ = false;   // should be in the world's space
     bool inSpace_ = false;  // is in it
     bool shapesDirty_ = false, queued_ = false;

@@ -143,3 +143,24 @@ TEST_F(ContactFieldTest, BulletOutlivingItsShooterHitsAsOneWithoutShooter) {
     EXPECT_EQ(b->getParent(), nullptr) << "a plain bullet ends at the unit it hit";
 }
 }  // namespace
+
+// Weapon bullets of one side overlap without a report (their rule ignores the pair, so the world
+// never tests it); a bullet that changed side meets them and both of the pair break.
+TEST_F(ContactFieldTest, BulletsOfOneSidePassThroughEachOtherAndASideChangeMeetsThem) {
+    const eng::Vec2 away(-600, -600);  // outside the field: nothing else stands there
+    // Held here: a removed bullet is freed once the frame ends.
+    const eng::RefPtr<BulletSprite> first(bullet(hero, 10)), second(bullet(hero, 10)), turned(bullet(hero, 10));
+    for (BulletSprite* b : {first.get(), second.get()}) b->setPosition(away);
+    turned->setPosition(away + eng::Vec2(0, 400));
+    frames(3);
+    EXPECT_FALSE(first->bReleased);
+    EXPECT_FALSE(second->bReleased);
+    EXPECT_FALSE(turned->bReleased);
+    turned->SetBulletColor(0);
+    turned->setPosition(away);
+    frames(3);
+    EXPECT_TRUE(turned->bReleased);
+    EXPECT_EQ(int(first->bReleased) + int(second->bReleased), 1);
+    for (BulletSprite* b : {first.get(), second.get(), turned.get()})
+        if (!b->bReleased) layer->release_sprite(b);
+}

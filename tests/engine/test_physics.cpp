@@ -195,11 +195,58 @@ INSTANTIATE_TEST_SUITE_P(
         return s;
     });
 
+// Groups: two bodies of one non-zero group never meet, whatever their masks; a group set while
+// they touch parts them at the next steps (the separate balances the begin).
+struct GroupCase {
+    const char* name;
+    uintptr_t groupA, groupB;
+    bool meet;
+};
+
+class Groups : public PhysicsFixture, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(Groups, OneGroupNeverMeets) {
+    const GroupCase gc = GetParam();
+    ContactLog log;
+    logInto(log);
+    Node* a = circle(20, Vec2(430, 400));
+    Node* b = circle(20, Vec2(400, 400));
+    a->getPhysicsBody()->setGroup(gc.groupA);
+    b->getPhysicsBody()->setGroup(gc.groupB);
+    EXPECT_EQ(a->getPhysicsBody()->getGroup(), gc.groupA);
+    for (int i = 0; i < 3; ++i) world->step(1.0f);
+    EXPECT_EQ(log.begins > 0, gc.meet) << gc.name;
+    EXPECT_EQ(a->getPositionX() != 430, gc.meet) << gc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Groups,
+                         ::testing::Values(GroupCase{"none", 0, 0, true}, GroupCase{"one_group", 7, 7, false},
+                                           GroupCase{"two_groups", 7, 8, true}, GroupCase{"one_has_none", 7, 0, true}),
+                         [](const ::testing::TestParamInfo<GroupCase>& i) { return std::string(i.param.name); });
+
+TEST_F(PhysicsFixture, GroupSetWhileTouchingPartsThePair) {
+    ContactLog log;
+    logInto(log, [](PhysicsContact&) { return false; });  // reported only: they stay overlapping
+    Node* a = circle(20, Vec2(410, 400));
+    Node* b = circle(20, Vec2(400, 400));
+    world->step(1.0f);
+    ASSERT_EQ(log.begins, 1);
+    a->getPhysicsBody()->setGroup(3);
+    b->getPhysicsBody()->setGroup(3);
+    for (int i = 0; i < 6; ++i) world->step(1.0f);
+    EXPECT_EQ(log.begins, 1);
+    EXPECT_EQ(log.separates, 1);
+    a->getPhysicsBody()->setGroup(0);
+    for (int i = 0; i < 2; ++i) world->step(1.0f);
+    EXPECT_EQ(log.begins, 2);
+}
+
 TEST(PhysicsBodyDefaults, MasksAndTag) {
     PhysicsBody* b = PhysicsBody::createCircle(5);
     EXPECT_EQ(b->getCategoryBitmask(), 0xffffffffu);
     EXPECT_EQ(b->getCollisionBitmask(), 0xffffffffu);
     EXPECT_EQ(b->getContactTestBitmask(), 0u);
+    EXPECT_EQ(b->getGroup(), 0u);
     Node* n = Node::create();
     n->setTag(23);
     n->setPhysicsBody(b);

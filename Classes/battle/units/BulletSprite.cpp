@@ -109,12 +109,26 @@ void BulletSprite::addBulletPhoto(const char* name) {
 void BulletSprite::createcpSpaceObject() {
     nShapeType = 1;
     bulletbody::Attach(this, bulletbody::Shape::Box, fBulletWidth, fBulletHeight);
+    groupBySide();
 }
 
 void BulletSprite::createcpCircleObject() {
     if (!bBodyPending) return;
     bulletbody::Attach(this, bulletbody::Shape::Circle, fBulletWidth, fBulletHeight);
     bBodyPending = false;
+    groupBySide();
+}
+
+void BulletSprite::SetBulletColor(int side) {
+    nBulletColor = side;
+    groupBySide();
+}
+
+void BulletSprite::groupBySide() {
+    eng::PhysicsBody* body = getPhysicsBody();
+    if (!body || getTag() != BattleNodeTag::WeaponBullet) return;
+    // Non-zero for every side; nothing else on the field has a group.
+    body->setGroup(uintptr_t(uint32_t(nBulletColor)) + 1);
 }
 
 void BulletSprite::setEffectFlipX(bool flip) {

@@ -25,7 +25,9 @@ public:
     void addBulletPhoto(const char* name);
     void createcpSpaceObject();
     void createcpCircleObject();
-    void SetBulletColor(int side) { nBulletColor = side; }
+    // The side also sets the body's group: weapon bullets of one side never meet (their rule
+    // ignores such a pair), so the physics drops the pair before testing the shapes.
+    void SetBulletColor(int side);
     int GetBulletColor() const { return nBulletColor; }
     void SetCleanup(bool cleanup) { bCleanup = cleanup; }
     bool GetCleanup() const { return bCleanup; }
@@ -56,7 +58,6 @@ public:
     int nFlyEffectID = 0;
     eng::Sprite* pBulletPhoto = nullptr;
     bool bCleanup = false;
-    int nBulletColor = 0;
     int bPassBlocks = 0;
     bool bHitDone = false;
     int nFlyDirection = 0;
@@ -66,4 +67,6 @@ public:
 
 private:
     bool initFromPicture(const std::string& path);
+    void groupBySide();
+    int nBulletColor = 0;  // through SetBulletColor, which keeps the body's group with it
 };
