@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -197,7 +198,11 @@ TEST_F(RoomBattleScenarios, MonstersTheMasterStepsMatchOnBothClients) {
         }
     EXPECT_GT(sent, 0) << "the master decided steps";
     EXPECT_GT(Received(run, 2510), 0) << "the master asked for the monsters";
-    EXPECT_NE(run.lines[0][1].find(" monsters 0:"), std::string::npos) << run.lines[0][1];
+    // Which monsters stand by then depends on the heroes' shots; some must.
+    const std::string& mid = run.lines[0][1];
+    const size_t listed = mid.find(" monsters ");
+    ASSERT_NE(listed, std::string::npos) << mid;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(mid[listed + 10]))) << "monsters on the field: " << mid;
     const std::string steps = "monster steps " + std::to_string(sent);
     for (const auto& lines : run.lines)
         EXPECT_NE(lines[3].find(steps), std::string::npos) << "every step on both: " << lines[3] << " of " << sent;
