@@ -235,7 +235,7 @@ TankSprite* GamePalyLayer::addMonsterFromRecord(int monsterIndex, const eng::Vec
     fillMonsterFromGroup(monster, group);
     if (rec->nHeroType > 1) {
         if (BossBloodSprite* bar = BossBloodSprite::initSpriteType()) {
-            bar->SetBossHead(("comm/bossblood/" + rec->strHeadPicture + ".png").c_str());
+            bar->SetBossHead(("comm/bossblood/" + rec->strCol28 + ".png").c_str());  // column 28: the boss head
             bar->SetMaxValue(group.nHp);
             if (InputLayer* hud = GetRunningInputLayer()) hud->AddBossBlood(bar);
             monster->SetBossBloodProcess(bar);

@@ -78,8 +78,11 @@ protected:
         ASSERT_TRUE(layer->bGameRunning);
         ASSERT_FLOAT_EQ(nScaleUIPercent, 1.0f) << "the percentages below are for one pixel a point";
         // The training map's blocks make way for the fixture's.
-        for (const auto& block : std::vector(layer->vecBlocks.begin(), layer->vecBlocks.end()))
+        // Each gives back its factory's reference here, as the layer would when the battle ends.
+        for (const auto& block : std::vector(layer->vecBlocks.begin(), layer->vecBlocks.end())) {
             block->removeFromParentAndCleanup(true);
+            block->release();
+        }
         layer->vecBlocks.clear();
         layer->mapBlockSprites.clear();
         std::memset(layer->mapGrid, 0, sizeof layer->mapGrid);

@@ -468,6 +468,14 @@ TEST_F(RoomEventsTest, ABossAppearsAtItsDoorWithItsBarOnTheHud) {
     bool onHud = false;
     for (eng::Node* child : hud->getChildren()) onHud |= dynamic_cast<BossBloodSprite*>(child) != nullptr;
     EXPECT_TRUE(onHud);
+    // The bar carries the boss's own head picture (hero.csv column 28), left of the bar.
+    BossBloodSprite* bar = dynamic_cast<BossBloodSprite*>(m->pBossBlood.get());
+    ASSERT_NE(bar, nullptr);
+    const eng::Size frame = bar->getContentSize();
+    const eng::Vec2 headAt(frame.width / 2 - 172, frame.height / 2);
+    bool head = false;
+    for (eng::Node* child : bar->getChildren()) head |= child != bar->GetBar() && child->getPosition() == headAt;
+    EXPECT_TRUE(head) << "the head picture comm/bossblood/<column 28>.png";
 }
 
 TEST_F(RoomEventsTest, TheGameEventRingMovesASeatAndIsDrainedAtTheFrameEnd) {

@@ -166,6 +166,30 @@ TEST_F(HudSprites, BossWarningComesOnceAndStays) {
     EXPECT_FLOAT_EQ(b->GetBar()->getPercentage(), 80);
 }
 
+// The shipped pictures fit the bar's layout: the head left of the bar, both inside the frame.
+TEST_F(HudSprites, ShippedBossBarHoldsItsHeadAndBarInsideTheFrame) {
+    BossBloodSprite* b = BossBloodSprite::initSpriteType();
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->GetBar(), nullptr);
+    b->SetBossHead("comm/bossblood/boss_head_robot.png");
+    const eng::Size frame = b->getContentSize();
+    eng::Node* head = nullptr;
+    for (eng::Node* c : b->getChildren())
+        if (c != b->GetBar()) head = c;
+    ASSERT_NE(head, nullptr);
+    for (eng::Node* part : {head, static_cast<eng::Node*>(b->GetBar())}) {
+        const eng::Size size = part->getContentSize();
+        const eng::Vec2 at = part->getPosition();
+        EXPECT_GE(at.x - size.width / 2, 0) << "frame " << frame.width << "x" << frame.height;
+        EXPECT_LE(at.x + size.width / 2, frame.width);
+        EXPECT_GE(at.y - size.height / 2, 0);
+        EXPECT_LE(at.y + size.height / 2, frame.height);
+    }
+    EXPECT_LE(head->getPosition().x + head->getContentSize().width / 2,
+              b->GetBar()->getPosition().x - b->GetBar()->getContentSize().width / 2)
+        << "the head stands left of the bar";
+}
+
 TEST_F(HudSprites, DigitRowSkipsMissingPictures) {
     png("digits/numbk.png", 10, 10);
     for (const char* d : {"0", "1", "3", "split"}) png(std::string("digits/") + d + ".png", 8, 8);
