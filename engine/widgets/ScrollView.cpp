@@ -46,6 +46,12 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
         Vec2 d = convertToNodeSpace(t->getLocation()) - convertToNodeSpace(t->getPreviousLocation());
         if (direction_ == Direction::Horizontal) d.y = 0;
         if (direction_ == Direction::Vertical) d.x = 0;
+        // Content that fits in the view has nothing to show by dragging: it stays where the owner
+        // put it, or a short list would be left hanging away from its place.
+        const Vec2 least = minContainerOffset();
+        if (least.x >= 0) d.x = 0;
+        if (least.y >= 0) d.y = 0;
+        if (d.x == 0 && d.y == 0) return;
         setContentOffset(getContentOffset() + d);
     };
     listener_->onTouchEnded = [this](Touch* t) {

@@ -171,6 +171,23 @@ TEST_F(TableViewTest, OneFingerDragsASecondIsLeftAndAViewBackOnTheSceneStartsFre
     EXPECT_EQ(rows.touched.size(), 1u);
 }
 
+TEST_F(TableViewTest, AListShorterThanItsViewStaysWhereItsOwnerPutItWhenDragged) {
+    rows.count = 2;  // 100 high in a 160-high view
+    make(TableView::FillOrder::TopDown);
+    const Vec2 top = table->getContentOffset();
+    EXPECT_FLOAT_EQ(top.y, 60);  // the two rows at the top
+    EventDispatcher* d = director()->getEventDispatcher();
+    d->touchBegan(1, Vec2(200, 235));
+    d->touchMoved(1, Vec2(200, 175));
+    d->touchMoved(1, Vec2(200, 110));
+    d->touchEnded(1, Vec2(200, 110));
+    EXPECT_EQ(table->getContentOffset(), top);
+    EXPECT_TRUE(rows.touched.empty());  // a drag still touches no row
+    // The owner may still place it anywhere between its two ends.
+    table->setContentOffset(Vec2(0, 20));
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, 20);
+}
+
 TEST_F(TableViewTest, OffsetsClampAndAnimate) {
     make(TableView::FillOrder::TopDown);
     EXPECT_EQ(table->minContainerOffset(), Vec2(0, -190));
