@@ -609,8 +609,22 @@ void RemoveSelf::update(float) {
 // ---------------------------------------------------------------- manager
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
-    auto it = byTarget_.find(target);
-    return it == byTarget_.end() ? nullptr : it->second;
+    if (!target || target->actionOwner_ != this) return nullptr;
+    return static_cast<Element*>(target->actionRecord_);
+}
+
+void ActionManager::link(Element& e, Node* target) {
+    e.target = target;
+    target->actionOwner_ = this;
+    target->actionRecord_ = &e;
+}
+
+void ActionManager::unlink(Element& e) {
+    if (e.target && e.target->actionOwner_ == this && e.target->actionRecord_ == &e) {
+        e.target->actionOwner_ = nullptr;
+        e.target->actionRecord_ = nullptr;
+    }
+    e.target = nullptr;
 }
 
 void ActionManager::addAction(Action* a, Node* target) {
@@ -619,8 +633,7 @@ void ActionManager::addAction(Action* a, Node* target) {
     if (!e) {
         order_.push_back(std::make_unique<Element>());
         e = order_.back().get();
-        e->target = target;
-        byTarget_[target] = e;
+        link(*e, target);
     }
     a->retain();
     e->slots.push_back({a, pass_});  // first step in the next pass
@@ -673,8 +686,7 @@ void ActionManager::dropTarget(Node* target) {
     Element* e = find(target);
     if (!e) return;
     for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, false);
-    byTarget_.erase(target);
-    e->target = nullptr;
+    unlink(*e);
     markDirty(*e);
     compact();
 }
@@ -729,8 +741,7 @@ void ActionManager::compact() {
     for (Element* e : dirty_) {
         e->dirty = false;
         if (e->live == 0) {
-            if (e->target) byTarget_.erase(e->target);
-            e->target = nullptr;
+            unlink(*e);
             ++emptiedSinceSweep_;
         } else {
             std::erase_if(e->slots, [](const Slot& s) { return s.a == nullptr; });
@@ -750,7 +761,7 @@ void ActionManager::reset() {
     for (auto& e : order_)
         for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, false);
     --depth_;
-    byTarget_.clear();
+    for (auto& e : order_) unlink(*e);
     dirty_.clear();
     order_.clear();
     emptiedSinceSweep_ = 0;

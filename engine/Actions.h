@@ -428,8 +428,11 @@ private:
     void markDirty(Element& e);
     void compact();
 
-    std::vector<std::unique_ptr<Element>> order_;  // targets in order of their first action
-    std::unordered_map<const Node*, Element*> byTarget_;
+    void link(Element& e, Node* target);
+    void unlink(Element& e);
+
+    std::vector<std::unique_ptr<Element>> order_;  // targets in order of their first action; each
+                                                   // target points back at its element
     uint64_t pass_ = 0;
     int depth_ = 0;
     // Targets with a slot emptied since the last compaction: only they are compacted, so a

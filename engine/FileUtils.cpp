@@ -63,6 +63,11 @@ void FileUtils::filesChanged() const {
     ++probedGeneration_;
 }
 
+unsigned long FileUtils::probeEpoch() const {
+    std::lock_guard<std::mutex> lock(probedLock_);
+    return holds_ > 0 ? probedGeneration_ + 1 : 0;
+}
+
 void FileUtils::setDataRoot(const std::string& dir) {
     filesChanged();
     root_ = absoluteDir(dir);

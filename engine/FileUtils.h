@@ -40,6 +40,9 @@ public:
     // Forgets the remembered answers. Whatever writes a file the game may look up calls it once
     // the file is in place (the updater's downloads, user files), so a hold never hides it.
     void filesChanged() const;
+    // Non-zero while held, and the same for as long as the remembered answers stand: what a
+    // caller derives from lookups under one epoch stays true until the epoch changes.
+    unsigned long probeEpoch() const;
 
 private:
     std::string search(const std::string& name) const;

@@ -13,6 +13,7 @@
 namespace eng {
 
 class Action;
+class ActionManager;
 class EventListener;
 class Node;
 class PhysicsBody;
@@ -178,6 +179,13 @@ protected:
     std::vector<Node*> children_;
     std::vector<EventListener*> listeners_;
     NodeAttachment* attachment_ = nullptr;
+
+private:
+    friend class ActionManager;
+    // The manager running this node's actions and its record there, so that a lookup reads the
+    // node instead of searching the manager's targets.
+    const ActionManager* actionOwner_ = nullptr;
+    void* actionRecord_ = nullptr;
 };
 
 }  // namespace eng

@@ -18,8 +18,8 @@ namespace eng {
 namespace {
 
 // The engine's name → object caches hold one reference per entry.
-template <class T>
-void putRetained(std::map<std::string, T*>& m, const std::string& key, T* obj) {
+template <class M, class T>
+void putRetained(M& m, const std::string& key, T* obj) {
     if (!obj) return;
     obj->retain();
     auto it = m.find(key);
@@ -27,14 +27,14 @@ void putRetained(std::map<std::string, T*>& m, const std::string& key, T* obj) {
     m[key] = obj;
 }
 
-template <class T>
-T* findIn(const std::map<std::string, T*>& m, const std::string& key) {
+template <class M>
+auto findIn(const M& m, const std::string& key) -> typename M::mapped_type {
     auto it = m.find(key);
     return it == m.end() ? nullptr : it->second;
 }
 
-template <class T>
-void eraseRetained(std::map<std::string, T*>& m, const std::string& key) {
+template <class M>
+void eraseRetained(M& m, const std::string& key) {
     auto it = m.find(key);
     if (it == m.end()) return;
     it->second->release();
@@ -42,8 +42,8 @@ void eraseRetained(std::map<std::string, T*>& m, const std::string& key) {
 }
 
 // Drops the entries nothing but the cache holds.
-template <class T>
-void eraseUnused(std::map<std::string, T*>& m) {
+template <class M>
+void eraseUnused(M& m) {
     for (auto it = m.begin(); it != m.end();) {
         if (it->second->getReferenceCount() == 1) {
             it->second->release();
@@ -54,8 +54,8 @@ void eraseUnused(std::map<std::string, T*>& m) {
     }
 }
 
-template <class T>
-void eraseAll(std::map<std::string, T*>& m) {
+template <class M>
+void eraseAll(M& m) {
     auto all = std::move(m);
     m.clear();
     for (auto& [key, obj] : all) obj->release();

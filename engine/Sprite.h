@@ -2,6 +2,7 @@
 // Textures, atlas frames and sprites. A missing or unreadable picture or an unknown frame gives
 // null from every factory; nothing is drawn in its place.
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ public:
     size_t size() const { return textures_.size(); }
 
 private:
-    std::map<std::string, Texture2D*> textures_;  // by resolved full path
+    // By resolved full path; hashed, since every sprite made asks it for its picture.
+    std::unordered_map<std::string, Texture2D*> textures_;
 };
 
 class SpriteFrame : public Ref {

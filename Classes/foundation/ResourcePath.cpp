@@ -2,6 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
@@ -27,12 +32,62 @@ bool IsSafeResourceName(const std::string& name) {
 static bool opensForReading(const std::string& path) { return eng::FileUtils::getInstance()->isFileExist(path); }
 
 // folder begins with "/": the downloaded copy is strWritePath + folder + name.
-static std::string lookup(const char* folder, const char* name) {
-    if (!name || !IsSafeResourceName(name)) return {};
+static std::string resolve(const char* folder, const char* name) {
+    if (!IsSafeResourceName(name)) return {};
     auto* fu = eng::FileUtils::getInstance();
     std::string downloaded = fu->fullPathForFilename(strWritePath + folder + name);
     if (opensForReading(downloaded)) return downloaded;
     return fu->fullPathForFilename(std::string(folder + 1) + name);
+}
+
+namespace {
+// The answers of one probe epoch (FileUtils::probeEpoch): while it stands, every lookup that
+// resolve makes gives the same answer, so a folder and name give the same path. A battle asks
+// for the same pictures many times a frame.
+struct KnownPaths {
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Answers = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
+    std::mutex lock;
+    unsigned long epoch = 0;
+    std::string writePath;
+    std::vector<std::pair<const char*, Answers>> folders;  // by the folder literal
+
+    Answers& of(const char* folder) {
+        for (auto& f : folders)
+            if (f.first == folder) return f.second;
+        return folders.emplace_back(folder, Answers{}).second;
+    }
+};
+
+KnownPaths& knownPaths() {
+    static KnownPaths k;
+    return k;
+}
+}  // namespace
+
+static std::string lookup(const char* folder, const char* name) {
+    if (!name) return {};
+    const unsigned long epoch = eng::FileUtils::getInstance()->probeEpoch();
+    if (epoch == 0) return resolve(folder, name);
+    KnownPaths& k = knownPaths();
+    {
+        std::lock_guard<std::mutex> hold(k.lock);
+        if (k.epoch != epoch || k.writePath != strWritePath) {
+            k.folders.clear();
+            k.epoch = epoch;
+            k.writePath = strWritePath;
+        }
+        KnownPaths::Answers& answers = k.of(folder);
+        if (auto it = answers.find(std::string_view(name)); it != answers.end()) return it->second;
+    }
+    std::string found = resolve(folder, name);
+    // Kept under the epoch it was found in; a later epoch drops it at its first lookup.
+    std::lock_guard<std::mutex> hold(k.lock);
+    if (k.epoch == epoch && k.writePath == strWritePath) k.of(folder).emplace(name, found);
+    return found;
 }
 
 std::string GetGameSoundPath(const char* n) { return lookup("/data/res/sounds/", n); }

@@ -240,7 +240,10 @@ void PhysicsBody::attach(Node* n) {
 void PhysicsBody::pushTransform() {
     if (!node_) return;
     cpBodySetPosition(body_, cv(node_->getPosition()));
-    cpBodySetAngle(body_, -node_->getRotation() * kPi / 180.0f);
+    // Most changes only move the node. The angle Chipmunk holds is the one last set here (bodies
+    // never turn from contacts), so an unchanged rotation skips recomputing the same transform.
+    const cpFloat angle = -node_->getRotation() * kPi / 180.0f;
+    if (cpBodyGetAngle(body_) != angle) cpBodySetAngle(body_, angle);
     if (inSpace_ && !bodyDynamic_) {
         if (cpSpaceIsLocked(world_->space_)) {
             world_->enqueue(this);  // re-indexed when the step ends

@@ -504,6 +504,20 @@ TEST_F(ItemUseTest, KindsThatChangeTheUser) {
     EXPECT_EQ(formEffect->nEffectID, form->nItemEffectID);
     EXPECT_NE(childAt(formEffect, 100), nullptr) << "the shadow on the ground";
     EXPECT_EQ(hero->listItemAttk.back().pSource.get(), formEffect);
+    // While the form lasts the side flag rides 70 higher over the field; at its end it comes back.
+    eng::Node* sideFlag = hero->getChildByTag(BattleNodeTag::ColorFlag);
+    ASSERT_NE(sideFlag, nullptr);
+    const float flagY = hero->fHeroHeight / 2 - 17;
+    hero->CheckHeroStatus();
+    EXPECT_FLOAT_EQ(sideFlag->getPosition().y, flagY + 70);
+    EXPECT_EQ(hero->getLocalZOrder(), 100);
+    sideFlag->setVisible(false);
+    hero->listItemAttk.back().nFrameCount = hero->listItemAttk.back().nDuration;
+    hero->CheckHeroStatus();
+    EXPECT_TRUE(hero->listItemAttk.empty());
+    EXPECT_EQ(hero->bEffectFlags.bFlyBombMode, 0);
+    EXPECT_FLOAT_EQ(sideFlag->getPosition().y, flagY);
+    EXPECT_TRUE(sideFlag->isVisible());
     hero->listItemAttk.clear();
 
     _item_data_Info* shrink = itemOfKind(25);

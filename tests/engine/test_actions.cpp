@@ -134,6 +134,35 @@ TEST_F(ActionsTest, CallbackMayStopAndStartActionsOnAnyNode) {
     EXPECT_NEAR(b->getPositionY(), 6, 1e-3);
 }
 
+// Each node finds its actions through its own record in the manager: the record must follow the
+// node through finished actions, the batched sweep of emptied targets, a new start and a reset.
+TEST_F(ActionsTest, EveryNodeKeepsItsOwnActionsThroughSweepsAndAReset) {
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 120; ++i) {
+        nodes.push_back(node());
+        // the even ones finish at once, the odd ones move for a second
+        nodes.back()->runAction(i % 2 ? static_cast<Action*>(MoveBy::create(1, {60, 0})) : note("e"));
+    }
+    frames(2);  // the evens empty and are swept; the odds still run
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(nodes[i]->getNumberOfRunningActions(), size_t(i % 2)) << i;
+    for (int i = 0; i < 120; i += 2) nodes[i]->runAction(MoveBy::create(1, {0, 30}))->setTag(7);
+    frames(30);
+    for (int i = 0; i < 120; ++i) {
+        EXPECT_EQ(nodes[i]->getNumberOfRunningActions(), 1u) << i;
+        EXPECT_EQ(nodes[i]->getActionByTag(7) != nullptr, i % 2 == 0) << i;
+        // 32 frames of the odds' move, 30 of the evens': each moved by its own action only
+        EXPECT_NEAR(nodes[i]->getPositionX(), i % 2 ? 32 : 0, 1.1) << i;
+        EXPECT_NEAR(nodes[i]->getPositionY(), i % 2 ? 0 : 15, 1.1) << i;
+    }
+    Director::getInstance()->getActionManager()->reset();
+    for (Node* n : nodes) EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    nodes[3]->runAction(note("again"));
+    EXPECT_EQ(nodes[3]->getNumberOfRunningActions(), 1u);
+    frames(1);
+    EXPECT_EQ(log.back(), "again");
+    EXPECT_EQ(nodes[3]->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionsTest, TagsFindAndStop) {
     Node* n = node();
     Action* a = n->runAction(RepeatForever::create(RotateBy::create(1, 90)));

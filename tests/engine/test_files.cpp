@@ -136,6 +136,29 @@ TEST_F(FilesTest, WriteReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_FALSE(fu()->writeStringToFile("x", ""));
 }
 
+// The epoch names one set of remembered answers: none out of a hold, one value while they stand,
+// a new one once they are forgotten (a change of files or search paths, the end of the hold).
+TEST_F(FilesTest, ProbeEpochChangesWheneverHeldAnswersAreForgotten) {
+    EXPECT_EQ(fu()->probeEpoch(), 0u);
+    fu()->holdProbes();
+    const unsigned long first = fu()->probeEpoch();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(fu()->fullPathForFilename("pic.png"), "pic.png");
+    EXPECT_EQ(fu()->probeEpoch(), first);
+    fu()->filesChanged();
+    const unsigned long second = fu()->probeEpoch();
+    EXPECT_NE(second, first);
+    fu()->setSearchPaths({"a"});
+    const unsigned long third = fu()->probeEpoch();
+    EXPECT_NE(third, second);
+    fu()->releaseProbes();
+    EXPECT_EQ(fu()->probeEpoch(), 0u);
+    fu()->holdProbes();
+    EXPECT_NE(fu()->probeEpoch(), third);
+    EXPECT_NE(fu()->probeEpoch(), 0u);
+    fu()->releaseProbes();
+}
+
 // A battle holds the lookups: its answers are remembered, found or not, until a write through the
 // engine or a filesChanged() says files moved, or the last hold ends.
 TEST_F(FilesTest, HeldLookupsAreRememberedUntilFilesChange) {

@@ -52,6 +52,36 @@ TEST_F(ResourceTest, OwnWritesAreSeenWhileLookupsAreHeld) {
     fu->releaseProbes();
 }
 
+// Under a hold a picture's path is kept like the engine's own answers: a copy put behind the
+// engine's back is not seen until files are said to have changed; out of the hold it is seen at once.
+TEST_F(ResourceTest, HeldPicturePathsStandUntilFilesChange) {
+    auto* fu = eng::FileUtils::getInstance();
+    write(packaged() / "data/hero/body.png", "packaged");
+    fu->holdProbes();
+    EXPECT_EQ(read(GetGameHeroFilePath("body.png")), "packaged");
+    EXPECT_EQ(GetGameHeroFilePath("../body.png"), "");
+    write(writable() / "data/hero/body.png", "downloaded");
+    EXPECT_EQ(read(GetGameHeroFilePath("body.png")), "packaged");
+    EXPECT_EQ(GetGameHeroFilePath("../body.png"), "");
+    fu->filesChanged();
+    const std::string downloaded = GetGameHeroFilePath("body.png");
+    EXPECT_EQ(read(downloaded), "downloaded");
+    std::filesystem::remove(writable() / "data/hero/body.png");
+    EXPECT_EQ(GetGameHeroFilePath("body.png"), downloaded);
+    fu->releaseProbes();
+    EXPECT_EQ(read(GetGameHeroFilePath("body.png")), "packaged");
+    // A new writable directory is a new answer even under the same hold.
+    fu->holdProbes();
+    const std::string before = GetGameHeroFilePath("body.png");
+    const std::string savedWritePath = strWritePath;
+    write(packaged() / "other/data/hero/body.png", "other");
+    strWritePath = (packaged() / "other").string() + "/";
+    EXPECT_EQ(read(GetGameHeroFilePath("body.png")), "other");
+    strWritePath = savedWritePath;
+    EXPECT_EQ(GetGameHeroFilePath("body.png"), before);
+    fu->releaseProbes();
+}
+
 TEST_F(ResourceTest, AndroidCopiesThePackagedTableOnce) {
     isAndroidOS = true;
     writeTable("hero.csv", "v1");

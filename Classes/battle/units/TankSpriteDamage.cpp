@@ -222,7 +222,14 @@ void itemActive(TankSprite& u, _item_attack_data_info& e) {
         case 18: f.bReversed = 1; break;
         case 20: f.bInvisible = 1; break;
         case 21: f.bFlagHidden = 1; break;
-        case 23: f.bFlyBombMode = 1; u.nFlagHeight = 70; break;
+        case 23:
+            // Raised over the field: the flag and the clothes effects ride with the figure.
+            f.bFlyBombMode = 1;
+            u.nFlagHeight = 70;
+            u.setLocalZOrder(100);
+            u.SetHeroFlagHeight();
+            u.SetClothesEffectPostion();
+            break;
         case 25: f.bScaled = 1; break;
         case 38: f.bItem38 = 1; break;
         case 39: f.bSliding = 1; break;
@@ -261,7 +268,15 @@ void itemEnd(TankSprite& u, _item_attack_data_info& e) {
             f.bFlagHidden = 0;
             if (u.nHeroColor == 0 || u.nHeroColor == 1) u.AddHeroColorFlag(u.nHeroColor);
             break;
-        case 23: f.bFlyBombMode = 0; u.nFlagHeight = 0; removeSource(e.pSource); break;
+        case 23:
+            f.bFlyBombMode = 0;
+            u.nFlagHeight = 0;
+            u.stopBodyAction();
+            u.ShowHeroRedFlag();
+            u.SetClothesEffectPostion();
+            u.SetHeroFlagHeight();
+            removeSource(e.pSource);
+            break;
         case 25: f.bScaled = 0; break;
         case 39: f.bSliding = 0; break;
         case 40: f.bUnlock = 0; u.bHeroLocked = 0; break;
