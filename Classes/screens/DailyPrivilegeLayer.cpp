@@ -84,13 +84,7 @@ void DailyPrivilegeLayer::ShowProduct() {
 void DailyPrivilegeLayer::Claim(int offerId) { Singleton<MessageCommand>::instance()->ProcessPlayerTejiaPacket(offerId); }
 
 void DailyPrivilegeLayer::ShowBuySucessfull() {
-    eng::Sprite* toast = eng::Sprite::create(kToastPicture);
-    if (!toast) return;
-    toast->setScale(nScalePercent);
-    toast->setPosition(Centre({0, 0}));
-    addChild(toast, 50);
-    toast->runAction(eng::Sequence::create(eng::MoveBy::create(0.5f, {0, 80 * nScalePercent}),
-                                           eng::CallFunc::create([this, toast] { ShowSpriteActionEnd(toast); })));
+    RiseToast(kToastPicture, 50, [this](eng::Node* toast) { ShowSpriteActionEnd(toast); });
 }
 
 void DailyPrivilegeLayer::ShowSpriteActionEnd(eng::Node* toast) {

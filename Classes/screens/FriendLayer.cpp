@@ -236,13 +236,7 @@ void FriendLayer::ShowWaitingChallenge() {
 }
 
 void FriendLayer::ShowSucessfull() {
-    eng::Sprite* toast = eng::Sprite::create("SandUIMore/gift_sucess.png");
-    if (!toast) return;
-    toast->setScale(nScalePercent);
-    toast->setPosition(Centre({0, 0}));
-    addChild(toast, 50);
-    toast->runAction(eng::Sequence::create(eng::MoveBy::create(0.5f, {0, 80 * nScalePercent}),
-                                           eng::CallFunc::create([this, toast] { ShowSpriteActionEnd(toast); })));
+    RiseToast("SandUIMore/gift_sucess.png", 50, [this](eng::Node* toast) { ShowSpriteActionEnd(toast); });
 }
 
 void FriendLayer::ShowSpriteActionEnd(eng::Node* toast) {

@@ -183,13 +183,7 @@ void ProductScreenLayer::OrderRecharge(int payId, bool setClientProduct) {
 }
 
 void ProductScreenLayer::ShowToast(const char* picture) {
-    eng::Sprite* toast = eng::Sprite::create(picture);
-    if (!toast) return;
-    toast->setScale(nScalePercent);
-    toast->setPosition(Centre({0, 0}));
-    addChild(toast, kToastZ);
-    toast->runAction(
-        eng::Sequence::create(eng::MoveBy::create(0.5f, {0, 80 * nScalePercent}), eng::RemoveSelf::create()));
+    if (!RiseToast(picture, kToastZ)) return;
     eng::gamelog::write("screen", std::string(m_pLogName) + " toast " + picture);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "foundation/GlobalData.h"
 #include "net/EventLayer.h"
 #include "ui/CellListCtronller.h"
 #include "ui/WidgetSupport.h"
@@ -32,6 +33,18 @@ void MenuPopupLayer::onExit() {
 
 void MenuPopupLayer::SetScaleValue(float s) {
     if (m_pList) m_pList->SetCellSizeScale(s);
+}
+
+eng::Sprite* MenuPopupLayer::RiseToast(const char* picture, int z, std::function<void(eng::Node*)> end) {
+    eng::Sprite* toast = eng::Sprite::create(picture);
+    if (!toast) return nullptr;
+    toast->setScale(nScalePercent);
+    toast->setPosition(Centre({0, 0}));
+    addChild(toast, z);
+    eng::FiniteTimeAction* last = end ? static_cast<eng::FiniteTimeAction*>(eng::CallFunc::create([end, toast] { end(toast); }))
+                                      : eng::RemoveSelf::create();
+    toast->runAction(eng::Sequence::create(eng::MoveBy::create(0.5f, {0, 80 * nScalePercent}), last));
+    return toast;
 }
 
 eng::Vec2 MenuPopupLayer::Centre(eng::Vec2 offset) const {

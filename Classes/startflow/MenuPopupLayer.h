@@ -2,6 +2,7 @@
 // The common form of the main menu's small popups: a swallowing touch listener, a button list with
 // a close button (id 0) that asks the host to close, a list widget whose cells follow the host's
 // opening scale, and a scene of their own that no screen asks for.
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -45,6 +46,9 @@ protected:
     void PressButton(ButtonSprite* b);
     void ReleaseButton(ButtonSprite* b);
     eng::Vec2 Centre(eng::Vec2 offset) const;
+    // A success picture at the centre that rises 80 points in 0.5 s, then goes (through end when
+    // given); null when the picture does not load.
+    eng::Sprite* RiseToast(const char* picture, int z, std::function<void(eng::Node*)> end = {});
 
     eng::Size m_winSize, m_visibleSize;
     eng::Vec2 m_origin;
