@@ -10,6 +10,7 @@
 #include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankNBodySprite.h"
 #include "battle/units/TankSprite.h"
+#include "combat/item_rows.h"
 #include "combat/shot_record.h"
 #include "engine/Sprite.h"
 #include "ui/EffectSprite.h"
@@ -17,8 +18,6 @@
 using namespace battletest;
 
 namespace {
-TablesManager* tables() { return Singleton<TablesManager>::instance(); }
-
 class ItemUseTest : public BattleTest {
 protected:
     void SetUp() override {
@@ -27,19 +26,11 @@ protected:
         ASSERT_NE(hero, nullptr);
     }
     void TearDown() override {
-        for (auto& [item, row] : saved) *item = row;
+        rows.Restore();
         BattleTest::TearDown();
     }
     // The first battle item of an effect kind, kept to be restored after the test.
-    _item_data_Info* itemOfKind(int kind) {
-        for (int id = 100; id < 600; ++id)
-            if (_item_data_Info* i = tables()->GetMapItemDataInfo(id); i && i->nItemKind == 1 && i->nEffectType == kind) {
-                if (std::none_of(saved.begin(), saved.end(), [i](auto& p) { return p.first == i; }))
-                    saved.emplace_back(i, *i);
-                return i;
-            }
-        return nullptr;
-    }
+    _item_data_Info* itemOfKind(int kind) { return rows.OfKind(kind); }
     std::vector<SkillBulletSprite*> shots() const {
         std::vector<SkillBulletSprite*> out;
         for (eng::Node* n : layer->getChildren())
@@ -52,7 +43,7 @@ protected:
             for (SkillBulletSprite* s : shots()) layer->release_sprite(s);
     }
     TankSprite* hero = nullptr;
-    std::vector<std::pair<_item_data_Info*, _item_data_Info>> saved;
+    combattest::ItemRows rows;
 };
 
 TEST_F(ItemUseTest, ThrowsStartAheadAndTakeTheirKindsDepthAndTurn) {
