@@ -660,8 +660,8 @@ void ActionManager::addAction(Action* a, Node* target) {
     if (!a || !target) return;
     Element* e = find(target);
     if (!e) {
-        order_.push_back(std::make_unique<Element>());
-        e = order_.back().get();
+        e = newElement();
+        order_.push_back(e);
         link(*e, target);
     }
     a->retain();
@@ -743,7 +743,7 @@ void ActionManager::update(float dt) {
     const uint64_t pass = ++pass_;
     ++depth_;
     for (size_t i = 0; i < order_.size(); ++i) {
-        Element* e = order_[i].get();
+        Element* e = order_[i];
         if (e->live == 0 || !e->target || !e->target->isRunning()) continue;
         RefPtr<Node> keepTarget(e->target);
         for (size_t j = 0; j < e->slots.size(); ++j) {
@@ -780,7 +780,11 @@ void ActionManager::compact() {
     // Emptied targets are swept out of the order in batches: sweeping on every emptying would
     // cost a walk over every running target per finished action.
     if (emptiedSinceSweep_ > order_.size() / 4 + 8) {
-        std::erase_if(order_, [](const std::unique_ptr<Element>& e) { return e->target == nullptr; });
+        std::erase_if(order_, [this](Element* e) {
+            if (e->target) return false;
+            spare_.push_back(e);
+            return true;
+        });
         emptiedSinceSweep_ = 0;
     }
 }
@@ -792,8 +796,21 @@ void ActionManager::reset() {
     --depth_;
     for (auto& e : order_) unlink(*e);
     dirty_.clear();
+    spare_.insert(spare_.end(), order_.begin(), order_.end());
     order_.clear();
     emptiedSinceSweep_ = 0;
+}
+
+ActionManager::Element* ActionManager::newElement() {
+    if (spare_.empty()) {
+        constexpr size_t kBlock = 64;
+        blocks_.push_back(std::make_unique<Element[]>(kBlock));
+        for (size_t i = kBlock; i-- > 0;) spare_.push_back(&blocks_.back()[i]);
+    }
+    Element* e = spare_.back();
+    spare_.pop_back();
+    *e = Element{};
+    return e;
 }
 
 }  // namespace eng

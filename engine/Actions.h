@@ -95,9 +95,9 @@ private:
     // list: hundreds of running sequences would otherwise each cost two more cache misses.
     FiniteTimeAction* cur_ = nullptr;  // null past the last child
     double curEnd_ = 0;
-    std::vector<double> ends_;  // end time of each child
-    size_t current_ = 0;
     bool started_ = false;
+    size_t current_ = 0;
+    std::vector<double> ends_;  // end time of each child
 };
 
 class Spawn : public ActionGroup {
@@ -445,7 +445,7 @@ private:
         std::unique_ptr<std::vector<Slot>> heap_;
         uint32_t n_ = 0;
     };
-    struct Element {
+    struct alignas(64) Element {
         Node* target = nullptr;
         uint32_t live = 0;
         bool dirty = false;
@@ -459,8 +459,13 @@ private:
     void link(Element& e, Node* target);
     void unlink(Element& e);
 
-    std::vector<std::unique_ptr<Element>> order_;  // targets in order of their first action; each
-                                                   // target points back at its element
+    Element* newElement();
+    std::vector<Element*> order_;  // targets in order of their first action; each target points
+                                   // back at its element
+    // Elements live in blocks and swept ones are used again: the frame's pass then reads records
+    // that lie together, one cache line each, instead of one scattered allocation per target.
+    std::vector<std::unique_ptr<Element[]>> blocks_;
+    std::vector<Element*> spare_;
     uint64_t pass_ = 0;
     int depth_ = 0;
     // Targets with a slot emptied since the last compaction: only they are compacted, so a

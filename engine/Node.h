@@ -30,7 +30,7 @@ public:
     virtual void onNodeDetached(Node*) {}           // replaced or the node is destroyed
 };
 
-class Node : public Ref {
+class alignas(64) Node : public Ref {
 public:
     static Node* create();
     virtual bool init();

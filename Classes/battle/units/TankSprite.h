@@ -208,7 +208,29 @@ public:
     void ClearEffectData() { ClearSkillData(), ClearItemData(); }
 
     // --- members the battle layer reads and writes (the figure's own are in FigureSprite) ---
+    // What the unit pass reads every frame (bob, slot ticks, speed and attack figures) comes
+    // first and together: with hundreds of units a frame pays per cache line a unit touches.
+    uint8_t bReleased = 0;
+    uint8_t bMonsterActive = 0;
+    uint8_t bPickPending = 0;
+    int nPickPendingFrames = 0;
     int nWeaponInterval = 60;  // frames since a computer unit last fired, 0..60
+    int nFlagHeight = 0;       // 70 in flying-bomb form
+    int nLastFaceActionTime = 0;
+    eng::ProgressTimer* pBloodProcess = nullptr;
+    eng::ProgressTimer* pDefensProcess = nullptr;
+    eng::Sprite* pChatBubble = nullptr;
+    int nSkillSlotCD[5] = {}, nSkillSlotCount[5] = {};
+    int nWeaponSlotCD[3] = {};
+    int nWeaponSlotBaseCD[3] = {};
+    int nWeaponSlotCount[3] = {};
+    int nItemSlotCD = 0, nItemSlotCount = 0;
+    int nAttackValue = 0;
+    int nBaseAttack = 0;
+    int nAttackBonus = 0, nAttackMalus = 0;
+    int nSpeedSlow = 0, nSpeedBoost = 0;
+    int nSpeedValue = 0;  // speed figure; GetHeroSpeedValue turns it into time per tile
+    int nBaseSpeed = 0;
     NodeHandle<BossBloodBar> pBossBlood;  // the HUD's boss bar; not owned
     uint8_t bDeleteBodyData = 1;
     bool bActionValue = false;
@@ -217,8 +239,6 @@ public:
     int nHeroType = 0;   // 0 hero, 1 monster, 2 and above a boss kind
     int nHeroColor = 0;  // side: 0 and 1 players, 2 monsters
     int nMonsterID = 0;
-    eng::ProgressTimer* pBloodProcess = nullptr;
-    eng::ProgressTimer* pDefensProcess = nullptr;
     bool bWillAction = false;
     std::map<EffectSprite*, int> mapBombModeEffect;
     int nTrapEffectID = 0;
@@ -232,8 +252,6 @@ public:
     eng::Vec2 ptPendingSkill;
     uint8_t bPathFound = 0;
     _skill_data_Info* pPendingSkill = nullptr;
-    int nAttackValue = 0;
-    int nBaseAttack = 0;
     uint8_t bSpecialShot = 0, bSpecialShotIsSkill = 0;
     uint64_t nPlayerID = 0;
     int nShowRotation = 0;                  // the facing the figure was last drawn for
@@ -245,24 +263,17 @@ public:
     int bRemovedFromRoom = 0;
     int nOpacityValue = 255;
     int nSeatID = 0;
-    uint8_t bMonsterActive = 0;
     NodeHandle<TankSprite> pPossessor;  // the hero possessing this monster
-    uint8_t bReleased = 0;
     uint8_t bBombTrapped = 0;
     uint8_t bHeroLocked = 0;
     _hero_effect_flags bEffectFlags;
     int nHeroDefense = 0;
     NodeHandle<TankSprite> pCompanion;  // takes this unit's damage while its hp > 0
-    int nFlagHeight = 0;                // 70 in flying-bomb form
     int nClothesOffsetY = 0;
     uint8_t bExpandShotHit = 0;
     uint8_t bHidingCentred = 0;
     uint8_t bShotShield = 0;
-    int nSpeedSlow = 0, nSpeedBoost = 0;
-    int nSpeedValue = 0;  // speed figure; GetHeroSpeedValue turns it into time per tile
-    int nBaseSpeed = 0;
     int nBulletTimePercent = 0;
-    int nAttackBonus = 0, nAttackMalus = 0;
     int nAttackDelta = 0;
     int nWeaponFlyTimeBase = 0;
     int nSearchRange = 0;
@@ -271,26 +282,19 @@ public:
     eng::Sprite* pSkeletonSprite = nullptr;
     uint8_t bHidingInBlock = 0;
     uint8_t bBombOut = 0;
-    uint8_t bPickPending = 0;
-    int nPickPendingFrames = 0;
     int nWeaponID = 0;
     int nItemChance = 0;
     int nMonsterValue16 = 0;
     int arrMonsterItem[3][2] = {};
-    int nSkillSlotID[5] = {}, nSkillSlotCD[5] = {}, nSkillSlotCount[5] = {};
-    int nWeaponSlotID[3] = {}, nWeaponSlotCD[3] = {};
-    int nWeaponSlotBaseCD[3] = {};
-    int nWeaponSlotCount[3] = {};
-    int nItemSlotCD = 0, nItemSlotCount = 0;
+    int nSkillSlotID[5] = {};
+    int nWeaponSlotID[3] = {};
     int nMonsterValue17 = 0;
     int nWeaponAttack = 0, nWeaponRange = 0, nWeaponFlyTime = 0, nOrgSpeed = 0;
     int nFigureParam[7] = {};  // [1] walk frames, [2] animated weapon, [6] centre the parts
     bool bTankSpriteCached = false;
     uint8_t bMoveStatus = 0;
-    int nLastFaceActionTime = 0;
     int nFireRecover = 20;
     bool bBodyHidden = false;
-    eng::Sprite* pChatBubble = nullptr;
     int nOwnSeat = 0;
     uint8_t bShotProof = 0;
     int nBombLength = 1, nBombsPlaced = 0, nBombCount = 1;
