@@ -55,6 +55,7 @@ void ActionInstant::step(float) {
 // ---------------------------------------------------------------- composition
 
 bool ActionGroup::initChildren(const std::vector<FiniteTimeAction*>& actions) {
+    actions_.reserve(actions.size());
     for (FiniteTimeAction* a : actions) {
         if (!a) continue;
         a->retain();
@@ -74,6 +75,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     if (!initChildren(actions)) return false;
     double t = 0;
+    ends_.reserve(actions_.size());
     for (FiniteTimeAction* a : actions_) {
         t += a->getDuration();
         ends_.push_back(t);
