@@ -83,8 +83,14 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    current_ = 0;
+    enter(0);
     started_ = false;
+}
+
+void Sequence::enter(size_t i) {
+    current_ = i;
+    cur_ = i < actions_.size() ? actions_[i] : nullptr;
+    curEnd_ = cur_ ? ends_[i] : 0;
 }
 
 void Sequence::stop() {
@@ -98,20 +104,20 @@ void Sequence::update(float t) {
     // one update jumps over several of them.
     const double now = double(t) * duration_;
     const double eps = endEps(duration_);
-    while (target_ && current_ < actions_.size()) {
-        FiniteTimeAction* a = actions_[current_];
+    while (target_ && cur_) {
+        FiniteTimeAction* a = cur_;
         if (!started_) {
             a->startWithTarget(target_);
             started_ = true;
         }
-        const double end = ends_[current_];
+        const double end = curEnd_;
         const double begin = end - a->getDuration();
         if (t >= 1 || now >= end - eps) {
             a->update(1);
             if (!target_) return;  // a callback stopped this sequence
             a->stop();
             started_ = false;
-            ++current_;
+            enter(current_ + 1);
             continue;
         }
         if (now >= begin) a->update(float((now - begin) / a->getDuration()));
@@ -608,6 +614,29 @@ void RemoveSelf::update(float) {
 
 // ---------------------------------------------------------------- manager
 
+void ActionManager::SlotList::push_back(const Slot& s) {
+    if (heap_) {
+        heap_->push_back(s);
+    } else if (n_ < kInline) {
+        inline_[n_++] = s;
+    } else {
+        heap_ = std::make_unique<std::vector<Slot>>(inline_, inline_ + n_);
+        heap_->push_back(s);
+        n_ = 0;
+    }
+}
+
+void ActionManager::SlotList::eraseEmpty() {
+    if (heap_) {
+        std::erase_if(*heap_, [](const Slot& s) { return s.a == nullptr; });
+        return;
+    }
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n_; ++i)
+        if (inline_[i].a) inline_[kept++] = inline_[i];
+    n_ = kept;
+}
+
 ActionManager::Element* ActionManager::find(const Node* target) const {
     if (!target || target->actionOwner_ != this) return nullptr;
     return static_cast<Element*>(target->actionRecord_);
@@ -744,7 +773,7 @@ void ActionManager::compact() {
             unlink(*e);
             ++emptiedSinceSweep_;
         } else {
-            std::erase_if(e->slots, [](const Slot& s) { return s.a == nullptr; });
+            e->slots.eraseEmpty();
         }
     }
     dirty_.clear();

@@ -90,6 +90,11 @@ public:
     void update(float t) override;
 
 private:
+    void enter(size_t i);  // makes child i the current one
+    // The current child and its end, kept beside the progress so that a frame's update reads no
+    // list: hundreds of running sequences would otherwise each cost two more cache misses.
+    FiniteTimeAction* cur_ = nullptr;  // null past the last child
+    double curEnd_ = 0;
     std::vector<double> ends_;  // end time of each child
     size_t current_ = 0;
     bool started_ = false;
@@ -422,7 +427,30 @@ public:
 
 private:
     struct Slot { Action* a; uint64_t pass; };
-    struct Element { Node* target; std::vector<Slot> slots; size_t live = 0; bool dirty = false; };
+    // A target's slots. Most targets run one or two actions at a time: those stay in the record
+    // itself, so that the frame's pass reads one block per target; more move to the heap together.
+    class SlotList {
+    public:
+        size_t size() const { return heap_ ? heap_->size() : n_; }
+        Slot& operator[](size_t i) { return data()[i]; }
+        Slot* begin() { return data(); }
+        Slot* end() { return data() + size(); }
+        void push_back(const Slot& s);
+        void eraseEmpty();  // drops the emptied slots, keeping the order of the rest
+
+    private:
+        Slot* data() { return heap_ ? heap_->data() : inline_; }
+        static constexpr uint32_t kInline = 2;
+        Slot inline_[kInline] = {};
+        std::unique_ptr<std::vector<Slot>> heap_;
+        uint32_t n_ = 0;
+    };
+    struct Element {
+        Node* target = nullptr;
+        uint32_t live = 0;
+        bool dirty = false;
+        SlotList slots;
+    };
     Element* find(const Node* target) const;
     void removeSlot(Element& e, size_t i, bool stop);
     void markDirty(Element& e);

@@ -159,25 +159,10 @@ protected:
     void setRunningRecursive(bool running);
     void detachChild(Node* child, size_t index, bool cleanup);
 
+    // The fields every frame's action pass and position updates read come first, so that a node
+    // they touch costs one cache line: with hundreds of units their nodes no longer fit the cache.
     int tag_ = -1;
-    int localZ_ = 0;
-    unsigned arrival_ = 0;  // insertion order among equal z
-    std::string name_;
     Vec2 position_;
-    Vec2 anchor_{0, 0};
-    Size size_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
-    bool visible_ = true;
-    uint8_t opacity_ = 255;
-    Color3B color_;
-    bool ignoreAnchor_ = false;
-    bool running_ = false;
-    bool childrenDirty_ = false;
-    void* userData_ = nullptr;
-    Node* parent_ = nullptr;
-    std::vector<Node*> children_;
-    std::vector<EventListener*> listeners_;
     NodeAttachment* attachment_ = nullptr;
 
 private:
@@ -186,6 +171,25 @@ private:
     // node instead of searching the manager's targets.
     const ActionManager* actionOwner_ = nullptr;
     void* actionRecord_ = nullptr;
+
+protected:
+    bool running_ = false;
+    bool visible_ = true;
+    bool ignoreAnchor_ = false;
+    bool childrenDirty_ = false;
+    int localZ_ = 0;
+    Node* parent_ = nullptr;
+    Vec2 anchor_{0, 0};
+    Size size_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+    unsigned arrival_ = 0;  // insertion order among equal z
+    std::vector<Node*> children_;
+    std::vector<EventListener*> listeners_;
+    void* userData_ = nullptr;
+    std::string name_;
 };
 
 }  // namespace eng

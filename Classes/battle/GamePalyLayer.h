@@ -322,7 +322,7 @@ public:
     int GetMySkillCdPercent();
     int GetMySkillExtCdPercent();
     void CheckButtonCdValue();
-    void RecoverHeroCD(uint64_t playerId);
+    void RecoverHeroCD(uint64_t playerId) override;
     void ShowGameEffect(int effectId, const eng::Vec2& position, int, int z) override;
     void ShowParticleExple(int weaponId, const eng::Vec2& position) override;
     void ShowAttackParticleExple(int weaponId, const eng::Vec2& position) override;

@@ -9,6 +9,7 @@
 
 #include "engine/Ref.h"
 #include "engine/widgets/ProgressTimer.h"
+#include "battle/units/LocalHeroHud.h"
 #include "net/ScreenHosts.h"
 #include "ui/BaseLayer.h"
 
@@ -28,7 +29,7 @@ namespace eng {
 class Touch;
 }
 
-class InputLayer : public BaseLayer, public HudButtonsView {
+class InputLayer : public BaseLayer, public HudButtonsView, public LocalHeroHud {
 public:
     static constexpr int kSceneTag = 2;
     static constexpr int kTurnActionTag = 9988;
@@ -72,7 +73,7 @@ public:
     void SetItemButtonIcon(int slot, int itemId, int count);
     void SetWeaponButtonCrossBomb();
     void SetWeaponButtonFlyBomb();
-    void ClearWeaponButtonFlyBomb();
+    void ClearWeaponButtonFlyBomb() override;
     static std::string GetButtonSpritePath(const std::string& name);
 
     // --- panels and countdown ---
@@ -97,10 +98,10 @@ public:
     void ShowGameResult();
     void ShowGameResultEnd(eng::Node* carrier);
     void RemoveGameResult();
-    void SetHeroAttckValue(int kind, int v);
-    void SetHeroAttckValueNoEffect(int kind, int v);
-    void SetHeroSpeedValue(int kind, int v);
-    void SetHeroSpeedValueNoEffect(int kind, int v);
+    void SetHeroAttckValue(int kind, int v) override;
+    void SetHeroAttckValueNoEffect(int kind, int v) override;
+    void SetHeroSpeedValue(int kind, int v) override;
+    void SetHeroSpeedValueNoEffect(int kind, int v) override;
     // Names the battlefield calls.
     void ClearRadar() { ClearRadarData(); }
     void SetMyRadarPostion(const eng::Vec2& p) { SetMyHeroPostion(p); }

@@ -29,7 +29,6 @@ bool deviceGame(int mode) { return mode == 0 || mode == 1; }
 int seatOf(const TankSprite* unit) { return unit ? unit->nSeatID : -1; }
 // Reports name a player's unit by its seat and a monster by its id.
 int targetOf(const TankSprite& unit) { return unit.nHeroColor == 2 ? unit.nMonsterID : unit.nSeatID; }
-bool localPlayers(const TankSprite& unit) { return unit.nPlayerID != 0 && unit.nPlayerID == CPlayerData.nPlayerID; }
 
 void masterStep(BattleField& field, int kind, int v1, int v2, const TankSprite& unit, int x = -1, int y = -1) {
     if (!field.isRoomMaster()) return;
@@ -64,11 +63,11 @@ int itemHitTail(BattleField& field, SkillBulletSprite& bomb, TankSprite& unit, _
     unit.CheckHeroStatus();
     switch (item.nBuffKind) {
         case 4:
-            if (localPlayers(unit)) field.ShowMyHeroFigure(4, unit.GetHeroSpeedValue());
+            if (unit.IsLocalHero()) field.ShowMyHeroFigure(4, unit.GetHeroSpeedValue());
             break;
         case 6: unit.ReduceDef(item.nCol17); break;
         case 2:
-            if (localPlayers(unit)) field.ShowMyHeroFigure(2, unit.GetHeroAttackValue());
+            if (unit.IsLocalHero()) field.ShowMyHeroFigure(2, unit.GetHeroAttackValue());
             break;
         default: break;
     }

@@ -26,7 +26,6 @@ constexpr int kFirstSlotAttr = 20;  // CPlayerData attribute words 20..22 are th
 constexpr int kSlots = 3;
 
 bool deviceGame(int mode) { return mode == 0 || mode == 1; }
-bool localPlayers(const TankSprite& unit) { return unit.nPlayerID != 0 && unit.nPlayerID == CPlayerData.nPlayerID; }
 
 int hidingBlock(BattleField& field, TankSprite& unit, BlockSprite& block) {
     if (Centred(unit.getPosition(), block.getPosition(), GamePalyLayer::TileSize())) {
@@ -71,7 +70,7 @@ int trialDoor(BattleField& field, TankSprite& unit, BlockSprite& door) {
 
 // One pick-up report per contact, from the picking player's own device.
 void reportPick(const BulletSprite& drop, TankSprite& unit) {
-    if (!localPlayers(unit) || unit.bPickPending) return;
+    if (!unit.IsLocalHero() || unit.bPickPending) return;
     unit.bPickPending = 1;
     RoomReports::Get().PickItem(drop.nItemID, drop.nFlyDirection, unit.nSeatID, drop.nDirection);
 }

@@ -68,6 +68,7 @@ public:
         drops.push_back({kind, offset});
     }
     void removeRandHeroObject(TankSprite* copy) override { copiesRemoved.push_back(copy); }
+    void RecoverHeroCD(uint64_t playerId) override { cooldownsRecovered.push_back(playerId); }
     void ShotRemoved(eng::Node* shot) override { shotsRemoved.push_back(shot); }
     bool isRoomMaster() override { return master; }
     int RoomMasterSeat() const override { return masterSeat; }
@@ -105,6 +106,7 @@ public:
     const BattleField* layer = nullptr;
     bool finished = false, gameOver = false;
     std::vector<TankSprite*> queued, copiesRemoved;
+    std::vector<uint64_t> cooldownsRecovered;
     std::vector<eng::Node*> shotsRemoved;
     std::vector<std::pair<int, int>> drops;
     bool master = false;

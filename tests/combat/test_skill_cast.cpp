@@ -67,6 +67,7 @@ public:
     bool BattleFinished() const override { return L()->BattleFinished(); }
     void QueueRemoval(TankSprite* unit) override { L()->QueueRemoval(unit); }
     void removeRandHeroObject(TankSprite* copy) override { L()->removeRandHeroObject(copy); }
+    void RecoverHeroCD(uint64_t playerId) override { L()->RecoverHeroCD(playerId); }
     void ShotRemoved(eng::Node* shot) override { L()->ShotRemoved(shot); }
     bool isRoomMaster() override { return L()->isRoomMaster(); }
     int RoomMasterSeat() const override { return L()->RoomMasterSeat(); }

@@ -163,6 +163,31 @@ TEST_F(ActionsTest, EveryNodeKeepsItsOwnActionsThroughSweepsAndAReset) {
     EXPECT_EQ(nodes[3]->getNumberOfRunningActions(), 0u);
 }
 
+// A node's actions run in the order they were started, however many it runs and whichever are
+// stopped between (the first two are held apart from the rest).
+TEST_F(ActionsTest, ManyActionsOnOneNodeKeepTheirOrderThroughStops) {
+    struct Case { int started; std::vector<int> stopped; std::string order; };
+    const Case cases[] = {
+        {2, {0}, "1a"},
+        {3, {1}, "02a"},
+        {6, {1, 3}, "0245a"},
+        {6, {0, 1, 2, 3, 4}, "5a"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        Node* n = node();
+        for (int i = 0; i < c.started; ++i)
+            n->runAction(Sequence::create(DelayTime::create(0.05f), note(std::to_string(i))))->setTag(i);
+        for (int tag : c.stopped) n->stopActionByTag(tag);
+        n->runAction(Sequence::create(DelayTime::create(0.05f), note("a")));
+        EXPECT_EQ(n->getNumberOfRunningActions(), size_t(c.started) - c.stopped.size() + 1) << c.order;
+        for (int tag : c.stopped) EXPECT_EQ(n->getActionByTag(tag), nullptr) << c.order;
+        frames(5);
+        EXPECT_EQ(joined(), c.order);
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u) << c.order;
+    }
+}
+
 TEST_F(ActionsTest, TagsFindAndStop) {
     Node* n = node();
     Action* a = n->runAction(RepeatForever::create(RotateBy::create(1, 90)));

@@ -1,6 +1,8 @@
 #pragma once
 // What the units and the contact rules ask of the battle layer above them (the running scene's
 // child with tag 1), and the HUD's boss hp bar, as interfaces the battle implements.
+#include <cstdint>
+
 #include "battle/units/NodeHandle.h"
 #include "engine/Types.h"
 
@@ -46,6 +48,9 @@ public:
                                     const eng::Vec2& centre) = 0;
     // A mirror copy's time is up: it leaves the field.
     virtual void removeRandHeroObject(TankSprite* copy) = 0;
+    // The player's weapon, skill and second-skill cool-downs made ready (the flying-bomb form
+    // held the weapon's at its own pace).
+    virtual void RecoverHeroCD(uint64_t playerId) = 0;
     // A skill or item shot a unit took off the field (a chain's end, a circle whose time is up),
     // its factory's reference already given back, leaves the field's lists.
     virtual void ShotRemoved(eng::Node* shot) = 0;

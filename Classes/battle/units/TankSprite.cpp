@@ -77,6 +77,8 @@ void TankSprite::createcpSpaceObject() {
 
 bool TankSprite::isRoomMaster() { return LocalPlayerIsRoomMaster(nOwnSeat); }
 
+bool TankSprite::IsLocalHero() const { return nPlayerID != 0 && nPlayerID == CPlayerData.nPlayerID; }
+
 // ---------------------------------------------------------------- attributes
 
 int TankSprite::GetHeroAttackValue() {

@@ -66,6 +66,8 @@ public:
 
     // --- identity ---
     bool isRoomMaster();
+    // The unit the local player steers; monsters and empty seats carry no player id.
+    bool IsLocalHero() const;
     void SetHeroColor(int c) { nHeroColor = c; }
     int GetHeroColor() const { return nHeroColor; }
     void SetSeatID(int s) { nSeatID = s; }

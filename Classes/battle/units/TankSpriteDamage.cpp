@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "battle/units/BattleField.h"
+#include "battle/units/LocalHeroHud.h"
 #include "battle/units/RoomReports.h"
+#include "battle/units/SheepSprite.h"
 #include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/GlobalData.h"
@@ -193,22 +195,80 @@ void TankSprite::CheckHeroStatus() {
 }
 
 namespace {
+// The HUD shows the local hero's speed and attack figures, marked as a rise (1) or a fall (0),
+// or unmarked; other units' effects show nothing there.
+constexpr int kUnmarked = -1;
+
+LocalHeroHud* hudOf(const TankSprite& u) { return u.IsLocalHero() ? GetRunningLocalHeroHud() : nullptr; }
+
+void showSpeed(TankSprite& u, int mark) {
+    LocalHeroHud* hud = hudOf(u);
+    if (!hud) return;
+    if (mark == kUnmarked) hud->SetHeroSpeedValueNoEffect(0, u.GetHeroSpeedValue());
+    else hud->SetHeroSpeedValue(mark, u.GetHeroSpeedValue());
+}
+
+void showAttack(TankSprite& u, int mark) {
+    LocalHeroHud* hud = hudOf(u);
+    if (!hud) return;
+    if (mark == kUnmarked) hud->SetHeroAttckValueNoEffect(0, u.GetHeroAttackValue());
+    else hud->SetHeroAttckValue(mark, u.GetHeroAttackValue());
+}
+
+// Kinds 0 and 2 while they run: kind 0 clears the figure changes of the effects before it, then
+// sets its own and shows only its boost and malus; kind 2 adds to the others and shows all four.
+void buffActive(TankSprite& u, const _item_attack_data_info& e) {
+    const bool all = e.nKind == 2;
+    if (e.nShotShield > 0) u.bShotShield = 1;
+    if (!all) u.nSpeedSlow = u.nSpeedBoost = u.nAttackBonus = u.nAttackMalus = 0;
+    if (e.nSpeedSlow > 0) u.nSpeedSlow = e.nSpeedSlow;
+    if (e.nSpeedBoost > 0) u.nSpeedBoost = e.nSpeedBoost;
+    if (e.nAttackBonus > 0) u.nAttackBonus = e.nAttackBonus;
+    if (e.nAttackMalus > 0) u.nAttackMalus = e.nAttackMalus;
+    if (e.nSpeedBoost != 0 || (all && e.nSpeedSlow != 0)) showSpeed(u, kUnmarked);
+    if (e.nAttackMalus != 0 || (all && e.nAttackBonus != 0)) showAttack(u, kUnmarked);
+}
+
+// A figure an effect changed comes back, and the HUD shows it with its mark.
+void giveBack(TankSprite& u, bool changed, int& figure, void (*show)(TankSprite&, int), int mark) {
+    if (!changed) return;
+    figure = 0;
+    show(u, mark);
+}
+
+// Kinds 0 and 2 at their end, each figure shown as it comes back. Kind 0 leaves its slow, bonus
+// and shield in place.
+void buffEnd(TankSprite& u, const _item_attack_data_info& e) {
+    if (e.nKind == 0) {
+        giveBack(u, e.nSpeedBoost != 0, u.nSpeedBoost, showSpeed, 1);
+        giveBack(u, e.nAttackMalus != 0, u.nAttackMalus, showAttack, 1);
+        return;
+    }
+    if (e.nShotShield > 0) u.bShotShield = 0;
+    giveBack(u, e.nSpeedSlow > 0, u.nSpeedSlow, showSpeed, 0);
+    giveBack(u, e.nAttackBonus > 0, u.nAttackBonus, showAttack, 0);
+    giveBack(u, e.nSpeedBoost > 0, u.nSpeedBoost, showSpeed, 1);
+    giveBack(u, e.nAttackMalus > 0, u.nAttackMalus, showAttack, 1);
+}
+
+// The flying-bomb form is over: the local hero's attack button and cool-downs are its own again.
+void flyBombFormEnded(TankSprite& u) {
+    if (!u.IsLocalHero()) return;
+    if (LocalHeroHud* hud = GetRunningLocalHeroHud()) hud->ClearWeaponButtonFlyBomb();
+    if (BattleField* field = GetRunningBattleField()) field->RecoverHeroCD(u.nPlayerID);
+}
+
 void itemActive(TankSprite& u, _item_attack_data_info& e) {
     _hero_effect_flags& f = u.bEffectFlags;
     switch (e.nKind) {
-        case 0:
-            if (e.nShotShield > 0) u.bShotShield = 1;
-            u.nSpeedSlow = u.nSpeedBoost = u.nAttackBonus = u.nAttackMalus = 0;
-            [[fallthrough]];
-        case 2:
-            if (e.nShotShield > 0) u.bShotShield = 1;
-            if (e.nSpeedSlow > 0) u.nSpeedSlow = e.nSpeedSlow;
-            if (e.nSpeedBoost > 0) u.nSpeedBoost = e.nSpeedBoost;
-            if (e.nAttackBonus > 0) u.nAttackBonus = e.nAttackBonus;
-            if (e.nAttackMalus > 0) u.nAttackMalus = e.nAttackMalus;
-            break;
+        case 0: case 2: buffActive(u, e); break;
         case 8: f.bDecoy = 1; break;
-        case 9: f.bSheep = 1; u.HideHeroBody(); break;
+        case 9:
+            f.bSheep = 1;
+            u.HideHeroBody();
+            // The sheep shows one of its four views: the one the unit faces.
+            if (auto* sheep = dynamic_cast<SheepSprite*>(e.pSource.get())) sheep->setRotationValue(u.nTankRotaion);
+            break;
         case 10:
             f.bStealth = 1;
             u.HideHeroBody();
@@ -242,17 +302,7 @@ void itemActive(TankSprite& u, _item_attack_data_info& e) {
 void itemEnd(TankSprite& u, _item_attack_data_info& e) {
     _hero_effect_flags& f = u.bEffectFlags;
     switch (e.nKind) {
-        case 0:
-            if (e.nSpeedBoost != 0) u.nSpeedBoost = 0;
-            if (e.nAttackMalus != 0) u.nAttackMalus = 0;
-            break;
-        case 2:
-            if (e.nShotShield > 0) u.bShotShield = 0;
-            if (e.nSpeedSlow > 0) u.nSpeedSlow = 0;
-            if (e.nAttackBonus > 0) u.nAttackBonus = 0;
-            if (e.nSpeedBoost > 0) u.nSpeedBoost = 0;
-            if (e.nAttackMalus > 0) u.nAttackMalus = 0;
-            break;
+        case 0: case 2: buffEnd(u, e); break;
         case 8: f.bDecoy = 0; removeSource(e.pSource); break;
         case 9: f.bSheep = 0; u.ShowHeroBody(); removeSource(e.pSource); break;
         case 10: f.bStealth = f.bStealthCancel = 0; removeSource(e.pSource); u.ShowHeroBody(); break;
@@ -263,7 +313,17 @@ void itemEnd(TankSprite& u, _item_attack_data_info& e) {
             break;
         case 16: u.SetTankMove(0); u.bHeroLocked = 0; break;
         case 18: f.bReversed = 0; removeSource(e.pSource); break;
-        case 20: f.bInvisible = 0; u.SetHeroOpacity(255); break;
+        case 20:
+            // The cloak hid the unit from the other side and faded it for its own.
+            f.bInvisible = 0;
+            u.setVisible(true);
+            u.setOpacity(255);
+            if (eng::Sprite* face = u.pHeroFace) {
+                face->setVisible(true);
+                face->setOpacity(255);
+            }
+            u.SetHeroOpacity(255);
+            break;
         case 21:
             f.bFlagHidden = 0;
             if (u.nHeroColor == 0 || u.nHeroColor == 1) u.AddHeroColorFlag(u.nHeroColor);
@@ -275,9 +335,14 @@ void itemEnd(TankSprite& u, _item_attack_data_info& e) {
             u.ShowHeroRedFlag();
             u.SetClothesEffectPostion();
             u.SetHeroFlagHeight();
+            flyBombFormEnded(u);
             removeSource(e.pSource);
             break;
-        case 25: f.bScaled = 0; break;
+        case 25:
+            f.bScaled = 0;
+            u.setScale(nScaleUIPercent);
+            if (const BattleField* field = GetRunningBattleField(); field && field->GetColorFlag() == 0) u.setRotation(180);
+            break;
         case 39: f.bSliding = 0; break;
         case 40: f.bUnlock = 0; u.bHeroLocked = 0; break;
         case 41: f.bFrozen = 0; u.SetTankMove(0); removeSource(e.pSource); break;
