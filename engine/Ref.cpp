@@ -22,24 +22,20 @@ AutoreleasePool& AutoreleasePool::instance() {
     return pool;
 }
 
-namespace {
-// An emptied list that kept its storage: grown anew every frame, the list made allocations of a
-// few kilobytes each frame, and every such allocation sweeps the allocator's lists of freed
-// small blocks, which hold as many entries as the frame freed actions.
-std::vector<Ref*>& spareList() {
-    static std::vector<Ref*> spare;
-    return spare;
-}
-}  // namespace
-
 void AutoreleasePool::drain() {
     // Objects autoreleased by a destructor during the drain wait for the next one.
-    std::vector<Ref*> batch;
-    batch.swap(objects_);
-    objects_.swap(spareList());
-    for (Ref* r : batch) r->release();
-    batch.clear();
-    spareList().swap(batch);
+    if (inDrain_) {
+        // A drain from inside a destructor: the outer one owns draining_.
+        std::vector<Ref*> batch;
+        batch.swap(objects_);
+        for (Ref* r : batch) r->release();
+        return;
+    }
+    inDrain_ = true;
+    draining_.swap(objects_);
+    for (size_t i = 0; i < draining_.size(); ++i) draining_[i]->release();
+    draining_.clear();  // keeps its room for the next frame
+    inDrain_ = false;
 }
 
 bool AutoreleasePool::contains(const Ref* r) const {

@@ -1,5 +1,6 @@
 #include "net/MessageQueue.h"
 
+#include <algorithm>
 #include <vector>
 
 SafeQueue game_send_queue_data;
@@ -16,13 +17,30 @@ SafeQueue::~SafeQueue() {
 int SafeQueue::push(_MessageBuffer* item) {
     if (!item) return -1;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (count_ >= kSlots) return -1;
+    if (count_ + reserved_ >= kSlots) return -1;
+    store(item);
+    return 0;
+}
+
+void SafeQueue::store(_MessageBuffer* item) {
     if (write_ >= kSlots) write_ = 0;
     slots_[write_].item = item;
     slots_[write_].used = 1;
     ++count_;
     ++write_;
-    return 0;
+}
+
+int SafeQueue::reserve(int n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int kept = std::max(0, std::min(n, kSlots - count_ - reserved_));
+    reserved_ += kept;
+    return kept;
+}
+
+void SafeQueue::pushReserved(_MessageBuffer* const* items, int count, int kept) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int i = 0; i < count && i < kept; ++i) store(items[i]);
+    reserved_ -= kept;
 }
 
 _MessageBuffer* SafeQueue::get() {
@@ -85,21 +103,28 @@ RecordPool& recordPool() {
 
 }  // namespace
 
-_MessageBuffer* TakeRecord(int kind, int id) {
-    _MessageBuffer* m = nullptr;
+int TakeRecords(_MessageBuffer** out, int n) {
+    int taken = 0;
     {
         RecordPool& pool = recordPool();
         std::lock_guard<std::mutex> lock(pool.mutex);
-        if (!pool.spare.empty()) {
-            m = pool.spare.back();
+        while (taken < n && !pool.spare.empty()) {
+            out[taken++] = pool.spare.back();
             pool.spare.pop_back();
         }
     }
-    if (!m) return new _MessageBuffer{kind, id, 0, {}};
+    for (int i = 0; i < taken; ++i) {
+        out[i]->kind = out[i]->id = out[i]->param = 0;
+        out[i]->body.clear();
+    }
+    return taken;
+}
+
+_MessageBuffer* TakeRecord(int kind, int id) {
+    _MessageBuffer* m = nullptr;
+    if (TakeRecords(&m, 1) == 0) return new _MessageBuffer{kind, id, 0, {}};
     m->kind = kind;
     m->id = id;
-    m->param = 0;
-    m->body.clear();
     return m;
 }
 

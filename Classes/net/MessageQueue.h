@@ -47,6 +47,12 @@ public:
 
     // 0 when stored; -1 when full or item is null (the item stays with its producer).
     int push(_MessageBuffer* item);
+    // Keeps room for up to n items for one producer, so that a burst goes in under one lock: other
+    // pushes see the queue that much fuller until pushReserved. Returns the room kept (0 when full).
+    int reserve(int n);
+    // Stores items[0..count) in order (count <= kept, the room reserve returned) and gives back the
+    // rest of the room kept.
+    void pushReserved(_MessageBuffer* const* items, int count, int kept);
     // The oldest item, or null when none waits.
     _MessageBuffer* get();
     // Releases every waiting item and empties the queue.
@@ -56,12 +62,14 @@ public:
     int readIndex() const;
 
 private:
+    void store(_MessageBuffer* item);  // under the lock, with room
     struct Slot {
         unsigned char used = 0;
         _MessageBuffer* item = nullptr;
     };
     Slot slots_[kSlots];
     int count_ = 0;
+    int reserved_ = 0;  // count_ + reserved_ <= kSlots
     int write_ = 0;
     int read_ = 0;
     mutable std::mutex mutex_;
@@ -76,6 +84,8 @@ extern SafeQueue game_event_queue_data;
 // new: it goes through the queues the same way, and whoever is done with it either deletes it or
 // hands it back. The pool holds only records handed back, under its own lock.
 _MessageBuffer* TakeRecord(int kind, int id);  // kind and id set, param 0, body empty
+// Up to n spare records under one lock, each reset as TakeRecord's (kind and id 0); how many.
+int TakeRecords(_MessageBuffer** out, int n);
 void ReturnRecord(_MessageBuffer* record);     // null is ignored; deleted when the pool is full
 int PooledRecordCount();
 

@@ -224,6 +224,14 @@ long NetMsgEvent::receiveAhead(socket_info& s) {
     return n;
 }
 
+_MessageBuffer* NetMsgEvent::frameRecord(uint32_t id) {
+    if (spareCount_ == 0) spareCount_ = TakeRecords(spare_, kBatchFrames);
+    _MessageBuffer* m = spareCount_ > 0 ? spare_[--spareCount_] : new _MessageBuffer{};
+    m->kind = kMessageFrame;
+    m->id = static_cast<int>(id);
+    return m;
+}
+
 // Splits the bytes read ahead into the frame in progress; reads the socket once more when they run
 // out and mayReceive allows (then clears it). 1 complete, 0 not yet, -1 failed.
 int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
@@ -262,7 +270,7 @@ int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
                 s.phase = socket_info::kSkip;
                 continue;
             }
-            s.record.reset(TakeRecord(kMessageFrame, static_cast<int>(s.messageId)));
+            s.record.reset(frameRecord(s.messageId));
             if (s.aheadEnd - s.aheadStart >= s.bodyLength) {  // the whole body was read ahead: one copy
                 s.record->body.assign(s.readAhead.get() + s.aheadStart, s.bodyLength);
                 s.aheadStart += s.bodyLength;
@@ -294,6 +302,16 @@ int NetMsgEvent::netRead(socket_info* s) {
     return step(*s, mayReceive);
 }
 
+// The completed frame's record, now the caller's; null when it is dropped. Either way the slot
+// reads the next header.
+_MessageBuffer* NetMsgEvent::takeComplete(socket_info& s) {
+    _MessageBuffer* m = nullptr;
+    if (frame::Acceptable(s.messageId, s.bodyLength, s.roomWord) && s.record && s.record->body.size() == s.bodyLength)
+        m = s.record.release();
+    ResetSocketReadData(&s);
+    return m;
+}
+
 int NetMsgEvent::parse_packet(socket_info* s) {
     if (!s) return 1;
     if (!frame::Acceptable(s->messageId, s->bodyLength, s->roomWord) || !s->record ||
@@ -313,22 +331,42 @@ int NetMsgEvent::parse_packet(socket_info* s) {
 
 // Delivers every frame the socket has ready: what was read ahead, then one read more when the
 // socket is readable. Stops at a full receive queue, at the login connection's one answer and at a
-// failure.
+// failure. Room for a batch of frames is reserved in the receive queue and the batch handed over
+// at once; with no room left a frame waits in the slot.
 void NetMsgEvent::serveRead(socket_info& s, bool readable) {
     bool mayReceive = readable;
+    _MessageBuffer* batch[kBatchFrames];
+    int count = 0, room = 0;
+    auto handOver = [&] {
+        if (room > 0) game_recv_queue_data.pushReserved(batch, count, room);
+        count = room = 0;
+    };
+    const bool login = s.descriptor == nConnLoginSockfd.load();
     while (s.descriptor >= 0 && s.inRead) {
+        if (count == room) {
+            handOver();
+            room = game_recv_queue_data.reserve(login ? 1 : kBatchFrames);
+        }
         int r = step(s, mayReceive);
         if (r == -1) {
+            handOver();
             handleReadFailure(s);
             return;
         }
-        if (r == 0 || parse_packet(&s) == 2) return;
-        if (s.descriptor == nConnLoginSockfd.load()) {  // one answer per login connection
+        if (r == 0) break;
+        if (room == 0) {
+            if (parse_packet(&s) == 2) return;  // still no room: held
+        } else if (_MessageBuffer* m = takeComplete(s)) {
+            batch[count++] = m;  // else dropped
+        }
+        if (login) {  // one answer per login connection
+            handOver();
             isGameRunning = 0;
             s.inRead = false;
             return;
         }
     }
+    handOver();
 }
 
 int NetMsgEvent::netWrite(socket_info* s) {

@@ -115,12 +115,19 @@ private:
     void serveRead(socket_info& s, bool readable);
     int step(socket_info& s, bool& mayReceive);
     long receiveAhead(socket_info& s);
+    _MessageBuffer* frameRecord(uint32_t id);
+    _MessageBuffer* takeComplete(socket_info& s);
     void feed(int fd);
 
     socket_info slots_[kSlots];
     sockaddr_in serverAddr_{};
     int serverAddrSet_ = 0;
     bool disconnectPending_ = false;
+    // Frames split in one pass go to the receive queue together, at most this many under one lock.
+    static constexpr int kBatchFrames = 64;
+    // Spare records taken from the pool a batch at a time, for the frames split next.
+    _MessageBuffer* spare_[kBatchFrames] = {};
+    int spareCount_ = 0;
     std::mutex mutex_;
     char scratch_[1024];  // the datagram being read, used under the mutex
 };

@@ -3,15 +3,18 @@
 // may not use items.
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "battle/battle_fixture.h"
 #include "battle/InputLayer.h"
 #include "battle/RadarSprite.h"
+#include "battle/units/SheepSprite.h"
 #include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankNBodySprite.h"
 #include "battle/units/TankSprite.h"
 #include "combat/item_rows.h"
 #include "combat/shot_record.h"
+#include "engine/Platform.h"
 #include "engine/Sprite.h"
 #include "ui/EffectSprite.h"
 
@@ -557,6 +560,120 @@ TEST_F(ItemUseTest, KindsThatChangeTheUser) {
         EXPECT_EQ(e->nEffectID, side == 1 ? screen->nItemEffectID : screen->nUseEffectID);
         EXPECT_EQ(e->getLocalZOrder(), 2);
     }
+}
+
+// At their end the shrink and the cloak give the user back its size, turn and looks, on a field
+// seen as it is or turned; while the sheep lasts it shows the view the user faces.
+TEST_F(ItemUseTest, ShrinkCloakAndSheepShowTheUserAsItIs) {
+    _item_data_Info* shrink = itemOfKind(25);
+    _item_data_Info* cloak = itemOfKind(20);
+    ASSERT_NE(shrink, nullptr);
+    ASSERT_NE(cloak, nullptr);
+    ASSERT_NE(hero->pHeroFace, nullptr);
+    struct Case {
+        const char* name;
+        _item_data_Info* item;
+        int viewer, side;  // the layer's colour and the user's side
+    };
+    const Case cases[] = {
+        {"shrink, field as it is", shrink, 1, 1},
+        {"shrink, field turned", shrink, 0, 0},
+        {"cloak on this device's side: faded", cloak, 1, 1},
+        {"cloak on the other side: hidden", cloak, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->nColor = c.viewer;
+        hero->nHeroColor = c.side;
+        hero->setVisible(true);
+        hero->SetHeroOpacity(255);
+        hero->setScale(nScaleUIPercent);
+        hero->listItemAttk.clear();
+        layer->UseItemWeapon(hero, 8, c.item->nID, nullptr, hero->getPosition());
+        ASSERT_EQ(hero->listItemAttk.size(), 1u);
+        if (c.item == shrink) {
+            EXPECT_FLOAT_EQ(hero->getScale(), 0.3f);
+            hero->setRotation(90);  // whatever turned the figure meanwhile
+        } else {
+            layer->DoHeroHideAction(hero);  // what the use runs after 0.4 s
+            EXPECT_EQ(hero->isVisible(), c.side == c.viewer);
+            if (c.side == c.viewer) {
+                EXPECT_EQ(hero->GetOpacityValue(), 100);
+            }
+        }
+        hero->listItemAttk.back().nFrameCount = hero->listItemAttk.back().nDuration;
+        hero->CheckHeroStatus();
+        EXPECT_TRUE(hero->listItemAttk.empty());
+        EXPECT_EQ(hero->bEffectFlags.bScaled, 0);
+        EXPECT_EQ(hero->bEffectFlags.bInvisible, 0);
+        EXPECT_FLOAT_EQ(hero->getScale(), nScaleUIPercent);
+        if (c.item == shrink) {
+            EXPECT_FLOAT_EQ(hero->getRotation(), c.viewer == 0 ? 180 : 90);
+        }
+        EXPECT_TRUE(hero->isVisible());
+        EXPECT_EQ(hero->GetOpacityValue(), 255);
+        EXPECT_TRUE(hero->pHeroFace->isVisible());
+        EXPECT_EQ(hero->pHeroFace->getOpacity(), 255);
+    }
+    layer->nColor = 1;
+
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile("IronquilSand.plist"));  // the sheep's picture
+    SheepSprite* sheep = SheepSprite::initSheepType();
+    ASSERT_NE(sheep, nullptr);
+    sheep->AddLeftSpriteEffect(697);
+    sheep->AddRightSpriteEffect(765);
+    sheep->AddUpSpriteEffect(716);
+    sheep->AddDownSpriteEffect(717);
+    EffectSprite* const views[4] = {sheep->pLeftEffect, sheep->pRightEffect, sheep->pUpEffect, sheep->pDownEffect};
+    for (EffectSprite* v : views) ASSERT_NE(v, nullptr);
+    hero->addChild(sheep, 1);
+    _item_data_Info* sheepItem = itemOfKind(9);
+    ASSERT_NE(sheepItem, nullptr);
+    sheepItem->nStandTime = 500;
+    hero->AddItemAttkList(sheepItem, sheep);
+    for (int facing : {2, 3, 4, 5}) {
+        hero->SetTankRotation(facing);
+        hero->ShowTankRotation(facing);
+        hero->CheckHeroStatus();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(views[i]->isVisible(), i == facing - 2) << "facing " << facing;
+    }
+    frames->removeSpriteFramesFromFile("IronquilSand.plist");
+}
+
+// While the decoy lasts its figure shivers along the unit's feet and faces the unit's way, and
+// the shivering takes nothing from the generator room clients share.
+TEST_F(ItemUseTest, DecoyShiversAtTheFeetWithoutTheSharedDraws) {
+    _item_data_Info* decoy = itemOfKind(8);
+    ASSERT_NE(decoy, nullptr);
+    decoy->nStandTime = 500;
+    hero->listItemAttk.clear();
+    layer->UseItemWeapon(hero, 8, decoy->nID, nullptr, hero->getPosition());
+    ASSERT_EQ(hero->listItemAttk.size(), 1u);
+    eng::RefPtr<TankNBodySprite> figure(dynamic_cast<TankNBodySprite*>(hero->listItemAttk.back().pSource.get()));
+    ASSERT_NE(figure.get(), nullptr);
+    ASSERT_GT(hero->fHeroWidth, 1.0f);
+    std::set<float> xs;
+    for (int facing : {2, 3, 4, 5, 3, 2, 5, 4}) {
+        hero->SetTankRotation(facing);
+        eng::platform::seedRandom(77);
+        hero->CheckHeroStatus();
+        const long next = eng::platform::random();
+        eng::platform::seedRandom(77);
+        EXPECT_EQ(next, eng::platform::random()) << "the shared generator was drawn from";
+        const eng::Vec2 at = figure->getPosition();
+        EXPECT_GE(at.x, 0.0f);
+        EXPECT_LT(at.x, hero->fHeroWidth);
+        EXPECT_EQ(at.x, float(int(at.x)));
+        EXPECT_FLOAT_EQ(at.y, 0.0f);
+        EXPECT_EQ(figure->nTankRotaion, facing);
+        xs.insert(at.x);
+    }
+    EXPECT_GT(xs.size(), 1u) << "the figure stood still";
+    hero->listItemAttk.back().nFrameCount = hero->listItemAttk.back().nDuration;
+    hero->CheckHeroStatus();
+    EXPECT_EQ(hero->bEffectFlags.bDecoy, 0);
+    EXPECT_EQ(figure->getParent(), nullptr) << "the figure goes with the decoy";
 }
 
 // A battle that ends while item shots fly, stand or wait leaves none of them held: every

@@ -61,6 +61,40 @@ TEST(NetQueue, IndicesWrapToSlotZeroAndOrderHoldsAcrossTheWrap) {
     EXPECT_EQ(q.get(), nullptr);
 }
 
+// Room reserved for a burst is not given to other pushes; the burst goes in in order, and the room
+// it did not use comes back, also when the queue was emptied meanwhile.
+TEST(NetQueue, ReservedRoomHoldsAgainstOtherPushesAndUnusedRoomComesBack) {
+    SafeQueue q;
+    for (int i = 0; i < SafeQueue::kSlots - 10; ++i) ASSERT_EQ(q.push(Item(i)), 0);
+    EXPECT_EQ(q.reserve(64), 10);  // only what is free
+    EXPECT_EQ(q.reserve(1), 0);
+    auto* other = Item(700);
+    EXPECT_EQ(q.push(other), -1);  // the room is kept for the burst
+    _MessageBuffer* burst[3] = {Item(801), Item(802), Item(803)};
+    q.pushReserved(burst, 3, 10);
+    EXPECT_EQ(q.count(), SafeQueue::kSlots - 7);
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(q.push(Item(900 + i)), 0);  // the unused seven came back
+    EXPECT_EQ(q.push(other), -1);
+    for (int i = 0; i < SafeQueue::kSlots - 10; ++i) delete q.get();
+    for (int id : {801, 802, 803, 900}) {
+        _MessageBuffer* m = q.get();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->id, id);
+        delete m;
+    }
+
+    EXPECT_EQ(q.reserve(5), 5);
+    q.clear();
+    EXPECT_EQ(q.reserve(SafeQueue::kSlots), SafeQueue::kSlots - 5);  // still kept over the clear
+    _MessageBuffer* one[1] = {other};
+    q.pushReserved(one, 1, 5);
+    q.pushReserved(nullptr, 0, SafeQueue::kSlots - 5);
+    EXPECT_EQ(q.count(), 1);
+    EXPECT_EQ(q.reserve(SafeQueue::kSlots), SafeQueue::kSlots - 1);
+    q.pushReserved(nullptr, 0, SafeQueue::kSlots - 1);
+    q.clear();
+}
+
 TEST(NetQueue, LocalEventsCarryTheirOwnKind) {
     ResetMessageQueues();
     ASSERT_TRUE(PushLocalEvent(kLocalRegisterResult, 2, "用户已存在"));

@@ -1,10 +1,12 @@
 // A unit's damage, death and the timers of the item and skill effects running on it.
 #include <algorithm>
 #include <cstdint>
+#include <random>
 
 #include "battle/units/BattleField.h"
 #include "battle/units/LocalHeroHud.h"
 #include "battle/units/RoomReports.h"
+#include "battle/units/SheepSprite.h"
 #include "battle/units/SkillBulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/GlobalData.h"
@@ -261,8 +263,23 @@ void itemActive(TankSprite& u, _item_attack_data_info& e) {
     _hero_effect_flags& f = u.bEffectFlags;
     switch (e.nKind) {
         case 0: case 2: buffActive(u, e); break;
-        case 8: f.bDecoy = 1; break;
-        case 9: f.bSheep = 1; u.HideHeroBody(); break;
+        case 8:
+            f.bDecoy = 1;
+            if (auto* figure = dynamic_cast<figure::FigureSprite*>(e.pSource.get())) {
+                // The decoy shivers at the unit's feet. Only this device sees it, so its draws stay
+                // off the shared generator whose order room clients keep in step.
+                static std::minstd_rand shiver(std::random_device{}());
+                const int span = std::max(1, int(u.fHeroWidth));
+                figure->setPosition({float(int(shiver() % unsigned(span))), 0.0f});
+                figure->ShowTankRotation(u.nTankRotaion);
+            }
+            break;
+        case 9:
+            f.bSheep = 1;
+            u.HideHeroBody();
+            // The sheep shows one of its four views: the one the unit faces.
+            if (auto* sheep = dynamic_cast<SheepSprite*>(e.pSource.get())) sheep->setRotationValue(u.nTankRotaion);
+            break;
         case 10:
             f.bStealth = 1;
             u.HideHeroBody();
@@ -307,7 +324,17 @@ void itemEnd(TankSprite& u, _item_attack_data_info& e) {
             break;
         case 16: u.SetTankMove(0); u.bHeroLocked = 0; break;
         case 18: f.bReversed = 0; removeSource(e.pSource); break;
-        case 20: f.bInvisible = 0; u.SetHeroOpacity(255); break;
+        case 20:
+            // The cloak hid the unit from the other side and faded it for its own.
+            f.bInvisible = 0;
+            u.setVisible(true);
+            u.setOpacity(255);
+            if (eng::Sprite* face = u.pHeroFace) {
+                face->setVisible(true);
+                face->setOpacity(255);
+            }
+            u.SetHeroOpacity(255);
+            break;
         case 21:
             f.bFlagHidden = 0;
             if (u.nHeroColor == 0 || u.nHeroColor == 1) u.AddHeroColorFlag(u.nHeroColor);
@@ -322,7 +349,11 @@ void itemEnd(TankSprite& u, _item_attack_data_info& e) {
             flyBombFormEnded(u);
             removeSource(e.pSource);
             break;
-        case 25: f.bScaled = 0; break;
+        case 25:
+            f.bScaled = 0;
+            u.setScale(nScaleUIPercent);
+            if (const BattleField* field = GetRunningBattleField(); field && field->GetColorFlag() == 0) u.setRotation(180);
+            break;
         case 39: f.bSliding = 0; break;
         case 40: f.bUnlock = 0; u.bHeroLocked = 0; break;
         case 41: f.bFrozen = 0; u.SetTankMove(0); removeSource(e.pSource); break;
