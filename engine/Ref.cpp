@@ -24,9 +24,18 @@ AutoreleasePool& AutoreleasePool::instance() {
 
 void AutoreleasePool::drain() {
     // Objects autoreleased by a destructor during the drain wait for the next one.
-    std::vector<Ref*> batch;
-    batch.swap(objects_);
-    for (Ref* r : batch) r->release();
+    if (inDrain_) {
+        // A drain from inside a destructor: the outer one owns draining_.
+        std::vector<Ref*> batch;
+        batch.swap(objects_);
+        for (Ref* r : batch) r->release();
+        return;
+    }
+    inDrain_ = true;
+    draining_.swap(objects_);
+    for (size_t i = 0; i < draining_.size(); ++i) draining_[i]->release();
+    draining_.clear();  // keeps its room for the next frame
+    inDrain_ = false;
 }
 
 bool AutoreleasePool::contains(const Ref* r) const {

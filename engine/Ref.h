@@ -37,6 +37,10 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    // The batch being released; it and objects_ trade places each drain, so neither regrows from
+    // nothing every frame (thousands of objects a battle frame).
+    std::vector<Ref*> draining_;
+    bool inDrain_ = false;
 };
 
 // create() helper: new T, T::init(args...) must return true, then autorelease.

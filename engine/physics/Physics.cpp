@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_structs.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +21,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kMinMass = 1e-4f;
+// How many steps of its last move a node-carried body's index box reaches ahead, and the largest
+// one-step move taken for motion (a longer one is a jump, and leads nothing).
+constexpr float kLeadSteps = 4;
+constexpr float kMaxStepMotion = 64;
 
 cpVect cv(Vec2 v) { return cpv(v.x, v.y); }
 Vec2 ev(cpVect v) { return {float(v.x), float(v.y)}; }
@@ -163,6 +168,11 @@ void PhysicsBody::applyFilter() {
     for (cpShape* s : shapes_) cpShapeSetFilter(s, f);
 }
 
+void PhysicsBody::setFollowsNodeMotion(bool on) {
+    followsMotion_ = on;
+    if (!on) lastMotion_ = Vec2();
+}
+
 void PhysicsBody::setDynamic(bool d) {
     if (d == dynamic_) return;
     dynamic_ = d;
@@ -239,6 +249,14 @@ void PhysicsBody::attach(Node* n) {
 
 void PhysicsBody::pushTransform() {
     if (!node_) return;
+    if (followsMotion_ && inSpace_) {
+        const Vec2 d = node_->getPosition() - ev(cpBodyGetPosition(body_));
+        if (std::fabs(d.x) > kMaxStepMotion || std::fabs(d.y) > kMaxStepMotion) {
+            lastMotion_ = Vec2();
+        } else if (d.x != 0 || d.y != 0) {
+            lastMotion_ = d;
+        }
+    }
     cpBodySetPosition(body_, cv(node_->getPosition()));
     // Most changes only move the node. The angle Chipmunk holds is the one last set here (bodies
     // never turn from contacts), so an unchanged rotation skips recomputing the same transform.
@@ -365,6 +383,15 @@ bool PhysicsWorld::init(Scene* scene) {
     space_ = cpSpaceNew();
     if (!space_) return false;
     cpSpaceSetGravity(space_, cpvzero);
+    // Chipmunk widens a dynamic box by a tenth of what this returns; its own answer is the
+    // body's velocity, kept for every body that does not follow its node's motion.
+    cpBBTreeSetVelocityFunc(space_->dynamicShapes, [](void* shape) -> cpVect {
+        cpBody* body = cpShapeGetBody(static_cast<cpShape*>(shape));
+        const cpVect v = cpBodyGetVelocity(body);
+        const auto* b = static_cast<const PhysicsBody*>(cpBodyGetUserData(body));
+        if (!b || !b->followsNodeMotion()) return v;
+        return cpvadd(v, cpvmult(cv(b->getLastNodeMotion()), kLeadSteps * 10));
+    });
     cpCollisionHandler* h = cpSpaceAddDefaultCollisionHandler(space_);
     h->beginFunc = &PhysicsWorld::onBegin;
     h->preSolveFunc = &PhysicsWorld::onPreSolve;

@@ -68,6 +68,14 @@ public:
     void setGroup(uintptr_t g);
     uintptr_t getGroup() const { return group_; }
 
+    // For a body its node carries along every step (a shot flown by a move action, its velocity
+    // left at zero): the broad phase widens the body's box ahead of it by a few steps of its last
+    // move, so the index re-files it every few steps instead of every one. Contacts are still
+    // found on the exact shapes; off by default.
+    void setFollowsNodeMotion(bool on);
+    bool followsNodeMotion() const { return followsMotion_; }
+    Vec2 getLastNodeMotion() const { return lastMotion_; }  // one step's move, as the index leads it
+
     // Where the body stands in its layer's space (for tests and debug drawing).
     Vec2 getPosition() const;
     float getRotation() const;  // degrees, clockwise like the node's
@@ -118,6 +126,8 @@ private:
     bool tagSet_ = false;
     uint32_t category_ = 0xffffffffu, collision_ = 0xffffffffu, contactTest_ = 0;
     uintptr_t group_ = 0;
+    bool followsMotion_ = false;
+    Vec2 lastMotion_;
     bool wanted_ = false;   // should be in the world's space
     bool inSpace_ = false;  // is in it
     bool shapesDirty_ = false, queued_ = false;

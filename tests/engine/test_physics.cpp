@@ -241,6 +241,78 @@ TEST_F(PhysicsFixture, GroupSetWhileTouchingPartsThePair) {
     EXPECT_EQ(log.begins, 2);
 }
 
+// A shot flown over a row of boxes by setting its node each step, turning back halfway: the steps
+// at which it meets and leaves each box are the same whether the index leads it or not.
+struct FlightCase {
+    const char* name;
+    Vec2 step;  // px per step
+};
+
+class LedFlight : public PhysicsFixture, public ::testing::WithParamInterface<FlightCase> {
+protected:
+    // "b<step>:<box>" and "s<step>:<box>" for every begin and separate of the flight.
+    std::vector<std::string> fly(bool follows) {
+        std::vector<std::string> events;
+        int stepNo = 0;
+        std::vector<Node*> boxes;
+        listener->onContactBegin = [&](PhysicsContact& c) {
+            events.push_back("b" + std::to_string(stepNo) + ":" + std::to_string(indexOf(boxes, c)));
+            return false;  // reported only, as a bullet's contacts are
+        };
+        listener->onContactSeparate = [&](PhysicsContact& c) {
+            events.push_back("s" + std::to_string(stepNo) + ":" + std::to_string(indexOf(boxes, c)));
+        };
+        const Vec2 dir = GetParam().step;
+        const Vec2 start(100, 100);
+        for (int i = 0; i < 6; ++i) boxes.push_back(box(Size(40, 40), start + dir * float(8 + 14 * i)));
+        Node* shot = circle(6, start);
+        shot->getPhysicsBody()->setFollowsNodeMotion(follows);
+        for (stepNo = 0; stepNo < 120; ++stepNo) {
+            shot->setPosition(shot->getPosition() + (stepNo < 70 ? dir : dir * -1.5f));
+            world->step(1.0f);
+        }
+        return events;
+    }
+    static int indexOf(const std::vector<Node*>& boxes, PhysicsContact& c) {
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i] == c.nodeA() || boxes[i] == c.nodeB()) return int(i);
+        return -1;
+    }
+};
+
+TEST_P(LedFlight, MeetsAndLeavesEveryBoxAtTheSameSteps) {
+    const std::vector<std::string> plain = fly(false);
+    ASSERT_GE(plain.size(), 12u);  // every box met and left on the way out, and again on the way back
+    // A second world on the same scene layout, the shot led this time.
+    TearDown();
+    SetUp();
+    EXPECT_EQ(fly(true), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LedFlight,
+                         ::testing::Values(FlightCase{"right", {12, 0}}, FlightCase{"left", {-12, 0}},
+                                           FlightCase{"up", {0, 9}}, FlightCase{"down_fast", {0, -30}}),
+                         [](const ::testing::TestParamInfo<FlightCase>& i) { return std::string(i.param.name); });
+
+TEST_F(PhysicsFixture, ALedBodyKeepsItsLastMoveAndAJumpLeadsNothing) {
+    Node* shot = circle(6, Vec2(100, 100));
+    PhysicsBody* body = shot->getPhysicsBody();
+    EXPECT_FALSE(body->followsNodeMotion());
+    shot->setPosition(112, 100);
+    EXPECT_EQ(body->getLastNodeMotion(), Vec2());  // not asked to follow
+    body->setFollowsNodeMotion(true);
+    shot->setPosition(124, 103);
+    EXPECT_EQ(body->getLastNodeMotion(), Vec2(12, 3));
+    world->step(1.0f);
+    shot->setPosition(124, 103);  // set where it stands: the last move stays
+    EXPECT_EQ(body->getLastNodeMotion(), Vec2(12, 3));
+    shot->setPosition(-4096, -4096);  // parked far away
+    EXPECT_EQ(body->getLastNodeMotion(), Vec2());
+    shot->setPosition(-4090, -4096);
+    body->setFollowsNodeMotion(false);
+    EXPECT_EQ(body->getLastNodeMotion(), Vec2());
+}
+
 TEST(PhysicsBodyDefaults, MasksAndTag) {
     PhysicsBody* b = PhysicsBody::createCircle(5);
     EXPECT_EQ(b->getCategoryBitmask(), 0xffffffffu);

@@ -1,6 +1,6 @@
 #pragma once
 // The body every bullet and projectile carries: light, frictionless, tagged like its node,
-// reporting contacts with everything.
+// reporting contacts with everything, and led through the physics index by its flight.
 #include "engine/physics/Physics.h"
 
 namespace bulletbody {
@@ -18,6 +18,7 @@ inline eng::PhysicsBody* Attach(eng::Node* node, Shape shape, float w, float h, 
     body->setTag(node->getTag());
     body->setMass(1);
     body->setContactTestBitmask(0xFFFFFFFFu);
+    body->setFollowsNodeMotion(true);  // flown by move actions
     node->setPhysicsBody(body);
     return body;
 }
