@@ -3,6 +3,7 @@
 // may not use items.
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "battle/battle_fixture.h"
 #include "battle/InputLayer.h"
@@ -13,6 +14,7 @@
 #include "battle/units/TankSprite.h"
 #include "combat/item_rows.h"
 #include "combat/shot_record.h"
+#include "engine/Platform.h"
 #include "engine/Sprite.h"
 #include "ui/EffectSprite.h"
 
@@ -560,8 +562,6 @@ TEST_F(ItemUseTest, KindsThatChangeTheUser) {
     }
 }
 
-// A battle that ends while item shots fly, stand or wait leaves none of them held: every
-// factory's reference is given back with the field.
 // At their end the shrink and the cloak give the user back its size, turn and looks, on a field
 // seen as it is or turned; while the sheep lasts it shows the view the user faces.
 TEST_F(ItemUseTest, ShrinkCloakAndSheepShowTheUserAsItIs) {
@@ -641,6 +641,43 @@ TEST_F(ItemUseTest, ShrinkCloakAndSheepShowTheUserAsItIs) {
     frames->removeSpriteFramesFromFile("IronquilSand.plist");
 }
 
+// While the decoy lasts its figure shivers along the unit's feet and faces the unit's way, and
+// the shivering takes nothing from the generator room clients share.
+TEST_F(ItemUseTest, DecoyShiversAtTheFeetWithoutTheSharedDraws) {
+    _item_data_Info* decoy = itemOfKind(8);
+    ASSERT_NE(decoy, nullptr);
+    decoy->nStandTime = 500;
+    hero->listItemAttk.clear();
+    layer->UseItemWeapon(hero, 8, decoy->nID, nullptr, hero->getPosition());
+    ASSERT_EQ(hero->listItemAttk.size(), 1u);
+    eng::RefPtr<TankNBodySprite> figure(dynamic_cast<TankNBodySprite*>(hero->listItemAttk.back().pSource.get()));
+    ASSERT_NE(figure.get(), nullptr);
+    ASSERT_GT(hero->fHeroWidth, 1.0f);
+    std::set<float> xs;
+    for (int facing : {2, 3, 4, 5, 3, 2, 5, 4}) {
+        hero->SetTankRotation(facing);
+        eng::platform::seedRandom(77);
+        hero->CheckHeroStatus();
+        const long next = eng::platform::random();
+        eng::platform::seedRandom(77);
+        EXPECT_EQ(next, eng::platform::random()) << "the shared generator was drawn from";
+        const eng::Vec2 at = figure->getPosition();
+        EXPECT_GE(at.x, 0.0f);
+        EXPECT_LT(at.x, hero->fHeroWidth);
+        EXPECT_EQ(at.x, float(int(at.x)));
+        EXPECT_FLOAT_EQ(at.y, 0.0f);
+        EXPECT_EQ(figure->nTankRotaion, facing);
+        xs.insert(at.x);
+    }
+    EXPECT_GT(xs.size(), 1u) << "the figure stood still";
+    hero->listItemAttk.back().nFrameCount = hero->listItemAttk.back().nDuration;
+    hero->CheckHeroStatus();
+    EXPECT_EQ(hero->bEffectFlags.bDecoy, 0);
+    EXPECT_EQ(figure->getParent(), nullptr) << "the figure goes with the decoy";
+}
+
+// A battle that ends while item shots fly, stand or wait leaves none of them held: every
+// factory's reference is given back with the field.
 TEST_F(ItemUseTest, ShotsStillOnTheFieldAtTheEndAreLetGo) {
     hero->nTankRotaion = 2;
     std::vector<eng::RefPtr<SkillBulletSprite>> held;

@@ -41,6 +41,22 @@ TEST_F(SheepAndFigureTest, SheepShowsOneFacingAndOnlyTheLeftIsNotMirrored) {
     EXPECT_EQ(SheepSprite::initSheepType(), nullptr);
 }
 
+// The loading screen before a battle empties the frame cache and adds the battle's atlas, so a
+// sheep bomb finds its frame there or makes no sheep at all (the unit kept its own figure).
+TEST_F(SheepAndFigureTest, SheepIsBuiltFromTheAtlasTheBattleLoads) {
+    testsupport::UsePackagedRoot();  // the shipped atlas
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    const std::string battleAtlas = "data/res/resources/IronquilResourcesData.plist";
+    frames->removeSpriteFrameByName("block1x1.png");
+    EXPECT_EQ(SheepSprite::initSheepType(), nullptr);
+    EXPECT_TRUE(frames->addSpriteFramesWithFile(battleAtlas));
+    SheepSprite* sheep = SheepSprite::initSheepType();
+    EXPECT_NE(sheep, nullptr);
+    if (sheep) EXPECT_EQ(eng::Size(sheep->fSheepWidth, sheep->fSheepHeight), art("block1x1.png"));
+    frames->removeSpriteFramesFromFile(battleAtlas);
+    useRoot();
+}
+
 TEST_F(SheepAndFigureTest, HeroFigureBuildsTurnsWalksAndReplacesItsClothes) {
     EXPECT_EQ(TankNBodySprite::initHeroType(999999), nullptr);
     TankNBodySprite* fig = TankNBodySprite::initHeroType(kZuzu);

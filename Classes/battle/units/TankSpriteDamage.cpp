@@ -1,6 +1,7 @@
 // A unit's damage, death and the timers of the item and skill effects running on it.
 #include <algorithm>
 #include <cstdint>
+#include <random>
 
 #include "battle/units/BattleField.h"
 #include "battle/units/LocalHeroHud.h"
@@ -262,7 +263,17 @@ void itemActive(TankSprite& u, _item_attack_data_info& e) {
     _hero_effect_flags& f = u.bEffectFlags;
     switch (e.nKind) {
         case 0: case 2: buffActive(u, e); break;
-        case 8: f.bDecoy = 1; break;
+        case 8:
+            f.bDecoy = 1;
+            if (auto* figure = dynamic_cast<figure::FigureSprite*>(e.pSource.get())) {
+                // The decoy shivers at the unit's feet. Only this device sees it, so its draws stay
+                // off the shared generator whose order room clients keep in step.
+                static std::minstd_rand shiver(std::random_device{}());
+                const int span = std::max(1, int(u.fHeroWidth));
+                figure->setPosition({float(int(shiver() % unsigned(span))), 0.0f});
+                figure->ShowTankRotation(u.nTankRotaion);
+            }
+            break;
         case 9:
             f.bSheep = 1;
             u.HideHeroBody();
