@@ -102,7 +102,9 @@ void Director::setNextScene() {
 }
 
 void Director::purgeCachedData() {
-    // Frames hold their textures: drop unused frames first so their textures count as unused.
+    // Animations hold frames and frames hold their textures: drop the unused ones in that order so
+    // what they held counts as unused.
+    AnimationCache::getInstance()->removeUnusedAnimations();
     SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     TextureCache::getInstance()->removeUnusedTextures();
 }

@@ -565,4 +565,6 @@ void AnimationCache::removeAnimation(const std::string& name) { eraseRetained(an
 
 void AnimationCache::removeAll() { eraseAll(anims_); }
 
+void AnimationCache::removeUnusedAnimations() { eraseUnused(anims_); }
+
 }  // namespace eng

@@ -163,6 +163,8 @@ public:
     Animation* getAnimation(const std::string& name) const;
     void removeAnimation(const std::string& name);
     void removeAll();
+    // Drops the animations no running action holds (their frames keep textures alive).
+    void removeUnusedAnimations();
 
 private:
     std::map<std::string, Animation*> anims_;

@@ -115,12 +115,29 @@ struct Column {
     // without them keeps its cell's text.
     std::function<std::string(const R&)> text = nullptr;
     std::function<bool(const R&, std::string_view)> holds = nullptr;
+    // Where a plain column keeps its value (at most one is set), so that a row read from text fills
+    // it without an indirect call a cell and without reading the number twice; `set` does the same
+    // for the readers that have none of them.
+    int R::*intField = nullptr;
+    std::string R::*textField = nullptr;
+    std::function<int&(R&)> intRef = nullptr;
 };
 
 int TableFieldInt(std::string_view text);  // Str2Int, kept out of the header's includes
 std::string TableIntText(int value);       // the decimal text of an int
 // True, with the value, for a plain decimal text: an optional "-", no leading zero, within int.
 bool PlainTableInt(std::string_view text, int& value);
+// The cell's value as TableFieldInt reads it; true when the text is plain (so the value gives the
+// text back exactly).
+inline bool ReadTableInt(std::string_view text, int& value) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {  // most cells
+        value = text[0] - '0';
+        return true;
+    }
+    if (PlainTableInt(text, value)) return true;
+    value = TableFieldInt(text);
+    return false;
+}
 inline bool TableIntHolds(int field, std::string_view text) {
     if (text.size() == 1) return text[0] >= '0' && text[0] <= '9' && text[0] - '0' == field;  // most cells
     int v = 0;
@@ -129,25 +146,31 @@ inline bool TableIntHolds(int field, std::string_view text) {
 
 template <class R>
 Column<R> IntCol(int col, int R::*field) {
-    return {col, ColumnKind::Int, [field](R& r, std::string_view t) { r.*field = TableFieldInt(t); },
-            [field](const R& r) { return TableIntText(r.*field); },
-            [field](const R& r, std::string_view t) { return TableIntHolds(r.*field, t); }};
+    Column<R> c{col, ColumnKind::Int, [field](R& r, std::string_view t) { r.*field = TableFieldInt(t); },
+                [field](const R& r) { return TableIntText(r.*field); },
+                [field](const R& r, std::string_view t) { return TableIntHolds(r.*field, t); }};
+    c.intField = field;
+    return c;
 }
 
 template <class R>
 Column<R> TextCol(int col, std::string R::*field) {
-    return {col, ColumnKind::Text, [field](R& r, std::string_view t) { r.*field = t; },
-            [field](const R& r) { return r.*field; },
-            [field](const R& r, std::string_view t) { return r.*field == t; }};
+    Column<R> c{col, ColumnKind::Text, [field](R& r, std::string_view t) { r.*field = t; },
+                [field](const R& r) { return r.*field; },
+                [field](const R& r, std::string_view t) { return r.*field == t; }};
+    c.textField = field;
+    return c;
 }
 
-// For fields that a member pointer cannot name: `ref` returns the int to fill.
-// (Ref is kept as its own type inside the column's functions: no second indirect call a cell.)
+// For fields that a member pointer cannot name: `ref` returns the int to fill, the same int of
+// every record (an array slot, a nested member).
 template <class R, class Ref = std::function<int&(R&)>>
 Column<R> IntRefCol(int col, Ref ref) {
-    return {col, ColumnKind::Int, [ref](R& r, std::string_view t) { ref(r) = TableFieldInt(t); },
-            [ref](const R& r) { return TableIntText(ref(const_cast<R&>(r))); },
-            [ref](const R& r, std::string_view t) { return TableIntHolds(ref(const_cast<R&>(r)), t); }};
+    Column<R> c{col, ColumnKind::Int, [ref](R& r, std::string_view t) { ref(r) = TableFieldInt(t); },
+                [ref](const R& r) { return TableIntText(ref(const_cast<R&>(r))); },
+                [ref](const R& r, std::string_view t) { return TableIntHolds(ref(const_cast<R&>(r)), t); }};
+    c.intRef = ref;
+    return c;
 }
 
 template <class R, class Ref = std::function<std::string&(R&)>>
@@ -266,25 +289,23 @@ public:
                 R& rec = recs.emplace_back();
                 if (spec_.init) spec_.init(rec);
                 rec.nID = key;
-                for (const Column<R>& c : spec_.columns)
-                    if (c.col >= 1 && c.col <= static_cast<int>(fields.size())) c.set(rec, fields[size_t(c.col - 1)]);
-                rec.SetCells(fields, heldCells(rec, fields, held), &Table::CellText, &spec_);
+                fillCells(rec, fields, held);
+                rec.SetCells(fields, held, &Table::CellText, &spec_);
             }
             start = end + 1;
         }
+        std::vector<size_t> order;
         if (!ascending) {
-            // Ascending keys; of rows sharing a key the last one read counts.
-            std::vector<size_t> order(recs.size());
-            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return recs[a].nID < recs[b].nID; });
-            std::vector<R> sorted;
-            sorted.reserve(order.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                if (i + 1 == order.size() || recs[order[i + 1]].nID != recs[order[i]].nID)
-                    sorted.push_back(std::move(recs[order[i]]));
-            recs.swap(sorted);
+            // Ascending keys; of rows sharing a key the last one read counts. The records stay
+            // where they were read: only the order is sorted.
+            std::vector<std::pair<int, size_t>> keyed(recs.size());
+            for (size_t i = 0; i < recs.size(); ++i) keyed[i] = {recs[i].nID, i};
+            std::sort(keyed.begin(), keyed.end());  // rows sharing a key stay in reading order
+            order.reserve(keyed.size());
+            for (size_t i = 0; i < keyed.size(); ++i)
+                if (i + 1 == keyed.size() || keyed[i + 1].first != keyed[i].first) order.push_back(keyed[i].second);
         }
-        own(std::move(recs));
+        own(std::move(recs), ascending ? nullptr : &order);
     }
 
 private:
@@ -294,42 +315,107 @@ private:
             if (c.col >= 1 && c.col <= count) c.set(rec, rec.raw[size_t(c.col - 1)]);
         }
     }
-    // Which cells the filled record gives back exactly: read after every column is set, so a
-    // field that two columns fill, or a text the field does not keep as it stands ("007", "x"
-    // in a number column), keeps its cell.
-    const std::vector<char>& heldCells(const R& rec, const std::vector<std::string_view>& fields,
-                                       std::vector<char>& held) const {
-        // 0 not yet seen, 1 given back by the first column naming it, 2 kept
-        held.assign(fields.size(), 0);
-        for (const Column<R>& c : spec_.columns) {
-            if (c.col < 1 || c.col > static_cast<int>(fields.size())) continue;
-            char& h = held[size_t(c.col - 1)];
-            if (h == 0) h = c.text && c.holds && c.holds(rec, fields[size_t(c.col - 1)]) ? 1 : 2;
+    // How Parse fills each column. A cell is given back by the first column naming it, when the
+    // filled field gives its text back exactly ("007" or "x" in a number column does not). Where
+    // that column alone fills its field, this is known as the cell is read; else it is asked of
+    // the record once every column is set (a field that two columns fill keeps its cell).
+    enum CellFill : char { kBySet, kIntField, kTextField, kIntRef };
+    struct ColumnPlan {
+        CellFill fill = kBySet;
+        bool decides = false;  // the first column naming its cell
+        bool early = false;    // decides as the cell is read
+    };
+    const std::vector<ColumnPlan>& plan() {
+        if (!plan_.empty() || spec_.columns.empty()) return plan_;
+        R probe;
+        const size_t n = spec_.columns.size();
+        std::vector<const void*> field(n, nullptr);
+        bool allPlain = true;
+        plan_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Column<R>& c = spec_.columns[i];
+            ColumnPlan& p = plan_[i];
+            if (c.intField) {
+                p.fill = kIntField;
+                field[i] = &(probe.*c.intField);
+            } else if (c.textField) {
+                p.fill = kTextField;
+                field[i] = &(probe.*c.textField);
+            } else if (c.intRef) {
+                p.fill = kIntRef;
+                field[i] = &c.intRef(probe);
+            }
+            allPlain = allPlain && field[i];
+            p.decides = true;
+            for (size_t k = 0; k < i; ++k) p.decides = p.decides && spec_.columns[k].col != c.col;
         }
-        return held;
+        for (size_t i = 0; i < n; ++i) {
+            bool alone = allPlain;  // a column filled by `set` may write any field
+            for (size_t k = 0; k < n && alone; ++k) alone = k == i || field[k] != field[i];
+            plan_[i].early = plan_[i].decides && alone;
+        }
+        return plan_;
+    }
+    // Fills the record's columns from the row's fields and marks in `held` which cells the record
+    // gives back: 1 given back, 2 kept.
+    void fillCells(R& rec, const std::vector<std::string_view>& fields, std::vector<char>& held) {
+        const std::vector<ColumnPlan>& how = plan();
+        held.assign(fields.size(), 0);
+        bool late = false;
+        const int count = static_cast<int>(fields.size());
+        for (size_t i = 0; i < how.size(); ++i) {
+            const Column<R>& c = spec_.columns[i];
+            if (c.col < 1 || c.col > count) continue;
+            const std::string_view t = fields[size_t(c.col - 1)];
+            const ColumnPlan& p = how[i];
+            bool given = true;
+            int v = 0;
+            switch (p.fill) {
+                case kIntField:
+                    given = ReadTableInt(t, v);
+                    rec.*c.intField = v;
+                    break;
+                case kIntRef:
+                    given = ReadTableInt(t, v);
+                    c.intRef(rec) = v;
+                    break;
+                case kTextField: rec.*c.textField = t; break;
+                case kBySet: c.set(rec, t); break;
+            }
+            if (p.early) held[size_t(c.col - 1)] = given ? 1 : 2;
+            else late = late || p.decides;
+        }
+        if (!late) return;
+        for (size_t i = 0; i < how.size(); ++i) {
+            const Column<R>& c = spec_.columns[i];
+            if (how[i].early || !how[i].decides || c.col < 1 || c.col > count) continue;
+            held[size_t(c.col - 1)] = c.text && c.holds && c.holds(rec, fields[size_t(c.col - 1)]) ? 1 : 2;
+        }
     }
     static std::string CellText(const TableRow& row, const void* columns, int col) {
         for (const Column<R>& c : static_cast<const TableSpec<R>*>(columns)->columns)
             if (c.col == col) return c.text ? c.text(static_cast<const R&>(row)) : std::string();
         return {};
     }
-    // Takes records in ascending, distinct key order. They are held in one block that never
-    // grows afterwards, so the pointers handed out stay valid until the next load.
-    void own(std::vector<R> recs) {
+    // Takes the records: in ascending, distinct key order, or those that `order` lists (their
+    // indices in ascending key order). They are held in one block that never grows afterwards, so
+    // the pointers handed out stay valid until the next load.
+    void own(std::vector<R> recs, const std::vector<size_t>* order = nullptr) {
         Clear();
-        if (spec_.keep)
-            recs.erase(std::remove_if(recs.begin(), recs.end(), [this](const R& r) { return !spec_.keep(r); }),
-                       recs.end());
         store_ = std::move(recs);
-        if (spec_.inMap) map_.reserve(store_.size());
-        if (spec_.inList) list_.reserve(store_.size());
-        for (R& r : store_) {
+        const size_t count = order ? order->size() : store_.size();
+        if (spec_.inMap) map_.reserve(count);
+        if (spec_.inList) list_.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            R& r = store_[order ? (*order)[i] : i];
+            if (spec_.keep && !spec_.keep(r)) continue;
             if (spec_.inMap) map_.emplace_back(r.nID, &r);
             if (spec_.inList) list_.push_back(&r);
         }
     }
 
     const TableSpec<R>& spec_;
+    std::vector<ColumnPlan> plan_;
     std::vector<R> store_;
     std::vector<std::pair<int, R*>> map_;
     std::vector<R*> list_;

@@ -25,6 +25,7 @@
 #include "net/NetGlobals.h"
 #include "net/DatagramInbox.h"
 #include "net/NetMsgEvent.h"
+#include "net/NetWake.h"
 
 namespace {
 
@@ -210,8 +211,12 @@ int ConnectAndRegister(std::atomic<int>& target, const std::string& host, int po
 // first, unless a reset empties the queues meanwhile.
 void ServeConnection(std::atomic<int>& target, int fd, int firstEvent) {
     NetMsgEvent* ev = NetMsgEvent::sharedShareEvent();
-    if (firstEvent >= 0) IfCurrent([&] { PushLocalEvent(firstEvent); });
+    // The wake is made before the run flag is first read, so a stop from then on ends the wait at
+    // once; and the thread counts as serving before its first event, since whoever sees that event
+    // may stop it and ask for the next connection, which then waits for this one to end.
+    netwake::ThreadDescriptor();
     if (tServing) *tServing = true;
+    if (firstEvent >= 0) IfCurrent([&] { PushLocalEvent(firstEvent); });
     while (isGameRunning && Current()) ev->event_handler(NetMsgEvent::kUntilWoken);
     if (tLeaving) *tLeaving = true;
     while (Current() && ev->disconnectPending()) ev->event_handler();  // room comes with no wake

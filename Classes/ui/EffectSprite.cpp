@@ -4,6 +4,7 @@
 
 #include "engine/Platform.h"
 #include "engine/Actions.h"
+#include "engine/FileUtils.h"
 #include "engine/widgets/ParticleSystem.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
@@ -138,6 +139,35 @@ static bool addFrame(Animation* anim, const std::string& file) {
     return !path.empty() && anim->addSpriteFrameWithFile(path);
 }
 
+// The frames "<prefix>0.png" .. "<prefix><count-1>.png", t seconds each. Every shot and blast of
+// a kind plays the same frames, so while file lookups are held (a battle) they are made once and
+// kept in the animation cache; a new lookup epoch drops them (a downloaded picture may answer
+// now), and a purge of cached data drops those nothing plays.
+static Animation* frameAnimation(const std::string& prefix, int count, float t) {
+    auto build = [&] {
+        auto* anim = Animation::create();
+        anim->setDelayPerUnit(t);
+        for (int i = 0; i < count; ++i) addFrame(anim, prefix + std::to_string(i) + ".png");
+        return anim;
+    };
+    const unsigned long epoch = eng::FileUtils::getInstance()->probeEpoch();
+    if (epoch == 0) return build();
+    static unsigned long keptEpoch = 0;
+    static std::vector<std::string> keptKeys;
+    AnimationCache* cache = AnimationCache::getInstance();
+    if (epoch != keptEpoch) {
+        for (const std::string& k : keptKeys) cache->removeAnimation(k);
+        keptKeys.clear();
+        keptEpoch = epoch;
+    }
+    std::string key = "effect:" + prefix + ":" + std::to_string(count) + ":" + std::to_string(t);
+    if (Animation* kept = cache->getAnimation(key)) return kept;
+    Animation* anim = build();
+    cache->addAnimation(anim, key);
+    keptKeys.push_back(std::move(key));
+    return anim;
+}
+
 void EffectSprite::turnForFacing(Node* node, int kind) {
     const bool turnsWhole = kind == 1 || kind == 2 || kind == 11;
     switch (nDirection) {
@@ -191,8 +221,6 @@ void EffectSprite::RunEffect(_overlay_effect_data* slot) {
                 timed = false;
                 break;
             }
-            auto* anim = Animation::create();
-            anim->setDelayPerUnit(t);
             std::string prefix = row->strPicture + "_";
             if (mode == 2) {
                 switch (nDirection) {
@@ -203,8 +231,12 @@ void EffectSprite::RunEffect(_overlay_effect_data* slot) {
                     default: prefix.clear(); break;
                 }
             }
-            if (!prefix.empty()) {
-                for (int i = 0; i < row->nFrameCount; ++i) addFrame(anim, prefix + std::to_string(i) + ".png");
+            Animation* anim = nullptr;
+            if (prefix.empty()) {
+                anim = Animation::create();
+                anim->setDelayPerUnit(t);
+            } else {
+                anim = frameAnimation(prefix, row->nFrameCount, t);
             }
             node->runAction(repeated(Animate::create(anim), n));
             break;

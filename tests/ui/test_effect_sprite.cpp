@@ -240,6 +240,42 @@ TEST_F(EffectTest, StillPictureThenFramesInOrderWithAMissingFrameLeftOut) {
     EXPECT_EQ(seen, (std::vector<std::string>{"k.png", "k_0.png", "k_2.png"}));
 }
 
+// While a battle holds file lookups, players of one frame row play the same frames; a downloaded
+// copy noticed from then on (a new lookup epoch) plays in the players started after it, and once
+// every player has ended a purge lets all the pictures go.
+TEST_F(EffectTest, HeldLookupsKeepFramesUntilTheFilesChangeAndAPurgeLetsThemGo) {
+    for (const char* f : {"k.png", "k_0.png", "k_1.png"}) effect(f);
+    load({{.id = 1, .kind = 2, .pic = "k", .frames = 2, .repeat = 1, .frameTime = 10}}, {overlayLine(9, 30, {{1, 0, 0, 1, 30}})});
+    FileUtils* fu = FileUtils::getInstance();
+    fu->holdProbes();
+    // The width of the first animation frame the player shows.
+    auto firstFrameWidth = [](EffectSprite* e) {
+        for (int i = 0; i < 12; ++i) {
+            frames(1);
+            auto* s = e->getChildrenCount() ? static_cast<Sprite*>(e->getChildren()[0]) : nullptr;
+            if (s && shown(s) == "k_0.png") return s->getTexture()->getPixelsWide();
+        }
+        return -1;
+    };
+    EffectSprite* first = play(9);
+    EffectSprite* second = play(9);
+    EXPECT_EQ(firstFrameWidth(first), 10);
+    EXPECT_EQ(firstFrameWidth(second), 10);
+    png("w/data/res/gameEffect/k_0.png", 20, 20);  // a downloaded copy
+    fu->filesChanged();
+    EXPECT_EQ(firstFrameWidth(play(9)), 20);
+    EXPECT_EQ(firstFrameWidth(play(9)), 20);
+    frames(40);  // every player has ended
+    fu->releaseProbes();
+    TextureCache* textures = TextureCache::getInstance();
+    const std::string packaged = fu->fullPathForFilename("data/res/gameEffect/k_0.png");
+    const std::string downloaded = (root() / "w/data/res/gameEffect/k_0.png").string();
+    ASSERT_NE(textures->getTextureForKey(packaged), nullptr);
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(textures->getTextureForKey(packaged), nullptr);
+    EXPECT_EQ(textures->getTextureForKey(downloaded), nullptr);
+}
+
 TEST_F(EffectTest, UnknownFrameModeKeepsTheStillPictureUntilTheEnd) {
     effect("k.png");
     effect("k_0.png");

@@ -41,6 +41,26 @@ TEST_F(SheepAndFigureTest, SheepShowsOneFacingAndOnlyTheLeftIsNotMirrored) {
     EXPECT_EQ(SheepSprite::initSheepType(), nullptr);
 }
 
+// The loading screen before a battle empties the frame cache and adds the battle's atlas, so the
+// frames the battle asks the cache for by name must be there: without block1x1.png a sheep bomb
+// made no sheep (the unit kept its own figure), without bulletbk.png an item button whose last
+// item was used kept the item's icon.
+TEST_F(SheepAndFigureTest, FramesTheBattleAsksForByNameComeWithTheBattlesAtlas) {
+    testsupport::UsePackagedRoot();  // the shipped atlas
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    const std::string battleAtlas = "data/res/resources/IronquilResourcesData.plist";
+    const char* const byName[] = {"block1x1.png", "bulletbk.png"};
+    for (const char* name : byName) frames->removeSpriteFrameByName(name);
+    EXPECT_EQ(SheepSprite::initSheepType(), nullptr);
+    EXPECT_TRUE(frames->addSpriteFramesWithFile(battleAtlas));
+    for (const char* name : byName) EXPECT_NE(frames->getSpriteFrameByName(name), nullptr) << name;
+    SheepSprite* sheep = SheepSprite::initSheepType();
+    EXPECT_NE(sheep, nullptr);
+    if (sheep) EXPECT_EQ(eng::Size(sheep->fSheepWidth, sheep->fSheepHeight), art("block1x1.png"));
+    frames->removeSpriteFramesFromFile(battleAtlas);
+    useRoot();
+}
+
 TEST_F(SheepAndFigureTest, HeroFigureBuildsTurnsWalksAndReplacesItsClothes) {
     EXPECT_EQ(TankNBodySprite::initHeroType(999999), nullptr);
     TankNBodySprite* fig = TankNBodySprite::initHeroType(kZuzu);
