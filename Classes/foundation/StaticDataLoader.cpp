@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/FileUtils.h"
@@ -90,26 +92,50 @@ int CStaticDataLoader::LoadStaticFileText(std::string text) {
     return 1;
 }
 
-bool SplitTableRow(std::string_view line, int& key, std::vector<std::string_view>& fields) {
-    fields.clear();
+bool TableRowKey(std::string_view line, int& key, std::string_view& cells) {
     // Files edited on Windows end their lines with CR LF; the CR is not data.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    size_t comma = line.find(',');
+    const size_t comma = line.find(',');
     if (!PlainTableInt(line.substr(0, comma), key)) return false;  // what IsNumber accepts, read as Str2Int does
+    cells = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+    return true;
+}
+
+// The rule that ends a row: an empty field with nothing after it.
+static bool rowEndsAt(const char* text, size_t pos, size_t size) {
+    return (pos == size || text[pos] == ',') && pos + 1 >= size;
+}
+
+void SplitTableCells(std::string_view cells, std::vector<std::string_view>& fields) {
+    fields.clear();
     // Field by field as GetNextSection walks a row, scanning instead of erasing the consumed text.
-    size_t pos = comma == std::string_view::npos ? line.size() : comma + 1;
-    const char* const text = line.data();
-    const size_t size = line.size();
-    for (;;) {
+    const char* const text = cells.data();
+    const size_t size = cells.size();
+    for (size_t pos = 0; !rowEndsAt(text, pos, size);) {
         size_t end = pos;  // fields are short: a plain scan beats a library search per field
         while (end < size && text[end] != ',') ++end;
-        bool restEmpty = end + 1 >= line.size();
-        if (end == pos && restEmpty) break;  // an empty field with nothing after it ends the row
-        fields.push_back(line.substr(pos, end - pos));
-        if (end >= line.size()) break;
+        fields.emplace_back(text + pos, end - pos);
+        if (end >= size) break;
         pos = end + 1;
     }
+}
+
+bool SplitTableRow(std::string_view line, int& key, std::vector<std::string_view>& fields) {
+    std::string_view cells;
+    if (!TableRowKey(line, key, cells)) {
+        fields.clear();
+        return false;
+    }
+    SplitTableCells(cells, fields);
     return true;
+}
+
+size_t CountTableLines(std::string_view text) {
+    size_t lines = 1;
+    for (const char *at = text.data(), *end = at + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; ++at)
+        ++lines;
+    return lines;
 }
 
 void CStaticDataLoader::parseLine(std::string_view line) {
@@ -123,13 +149,42 @@ void CStaticDataLoader::parseLine(std::string_view line) {
 
 namespace {
 
-void putWord(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+// A kept cell: its column and its length (4 bytes each, least significant first), then its text.
+void putCell(std::string& out, uint32_t col, std::string_view text) {
+    char head[8];
+    for (int i = 0; i < 4; ++i) {
+        head[i] = static_cast<char>((col >> (8 * i)) & 0xFF);
+        head[4 + i] = static_cast<char>((static_cast<uint32_t>(text.size()) >> (8 * i)) & 0xFF);
+    }
+    out.append(head, sizeof head).append(text);
 }
 
 uint32_t getWord(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// Reads the number cell at `pos` as TableFieldInt does, in the pass that finds its end; true when
+// the text is plain (the value gives it back exactly).
+bool readIntCell(const char* text, size_t pos, size_t size, size_t& end, int& value) {
+    size_t at = pos;
+    const bool minus = at < size && text[at] == '-';
+    at += minus;
+    const size_t first = at;
+    uint64_t v = 0;  // wraps only past 19 digits, which are refused anyway
+    while (at < size && static_cast<unsigned char>(text[at] - '0') < 10) v = v * 10 + uint64_t(text[at++] - '0');
+    const size_t digits = at - first;
+    bool plain = (at == size || text[at] == ',') && digits >= 1 && digits <= 10 &&
+                 !(text[first] == '0' && (digits > 1 || minus));
+    if (plain) {
+        const long long signedValue = minus ? -static_cast<long long>(v) : static_cast<long long>(v);
+        plain = signedValue >= INT_MIN && signedValue <= INT_MAX;
+        value = static_cast<int>(signedValue);
+    }
+    while (at < size && text[at] != ',') ++at;
+    end = at;
+    if (!plain) value = TableFieldInt(std::string_view(text + pos, end - pos));
+    return plain;
 }
 
 }  // namespace
@@ -142,13 +197,43 @@ void TableRow::SetCells(const std::vector<std::string_view>& fields, const std::
     for (size_t k = 0; k < fields.size(); ++k)
         if (k >= held.size() || held[k] != 1) bytes += 8 + fields[k].size();
     kept_.reserve(bytes);
-    for (size_t k = 0; k < fields.size(); ++k) {
-        if (k < held.size() && held[k] == 1) continue;
-        putWord(kept_, static_cast<uint32_t>(k + 1));
-        putWord(kept_, static_cast<uint32_t>(fields[k].size()));
-        kept_.append(fields[k]);
-    }
+    for (size_t k = 0; k < fields.size(); ++k)
+        if (k >= held.size() || held[k] != 1) putCell(kept_, static_cast<uint32_t>(k + 1), fields[k]);
     fieldCount_ = static_cast<uint32_t>(fields.size());
+    typed_ = typed;
+    columns_ = columns;
+}
+
+void TableRow::ReadCells(std::string_view cells, const TableCell* plan, size_t planSize, char* record,
+                         TypedCellText typed, const void* columns) {
+    thread_local std::string kept;  // this row's kept cells, copied out once whole
+    kept.clear();
+    raw.clear();
+    const char* const text = cells.data();
+    const size_t size = cells.size();
+    uint32_t count = 0;
+    for (size_t pos = 0; !rowEndsAt(text, pos, size);) {
+        const TableCell cell = count < planSize ? plan[count] : TableCell{};
+        size_t end = pos;
+        bool keep = true;
+        if (cell.kind == TableCell::kInt) {
+            int value = 0;
+            keep = !readIntCell(text, pos, size, end, value);
+            std::memcpy(record + cell.offset, &value, sizeof value);
+        } else {
+            while (end < size && text[end] != ',') ++end;
+            if (cell.kind == TableCell::kText) {
+                reinterpret_cast<std::string*>(record + cell.offset)->assign(text + pos, end - pos);
+                keep = false;
+            }
+        }
+        ++count;
+        if (keep) putCell(kept, count, std::string_view(text + pos, end - pos));
+        if (end >= size) break;
+        pos = end + 1;
+    }
+    kept_.assign(kept);
+    fieldCount_ = count;
     typed_ = typed;
     columns_ = columns;
 }
