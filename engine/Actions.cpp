@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/Sprite.h"
 
@@ -34,6 +35,10 @@ void ActionInterval::startWithTarget(Node* target) {
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
+    applyElapsed();
+}
+
+void ActionInterval::applyElapsed() {
     float t = 1;
     if (duration_ > 0 && elapsed_ < duration_ - endEps(duration_))
         t = float(std::clamp(elapsed_ / duration_, 0.0, 1.0));
@@ -87,6 +92,14 @@ void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     enter(0);
     started_ = false;
+    idleUntil_ = 0;
+}
+
+void Sequence::step(float dt) {
+    elapsed_ += dt;
+    if (elapsed_ < idleUntil_) return;
+    idleUntil_ = 0;
+    applyElapsed();
 }
 
 void Sequence::enter(size_t i) {
@@ -98,6 +111,7 @@ void Sequence::enter(size_t i) {
 void Sequence::stop() {
     if (started_ && current_ < actions_.size()) actions_[current_]->stop();
     started_ = false;
+    idleUntil_ = 0;
     ActionInterval::stop();
 }
 
@@ -123,8 +137,17 @@ void Sequence::update(float t) {
             continue;
         }
         if (now >= begin) a->update(float((now - begin) / a->getDuration()));
+        if (typeid(*a) == typeid(DelayTime)) waitOut(end - eps);
         return;
     }
+}
+
+// Frames are only counted while elapsed_ stays under both ends the full path tests: the
+// sequence's own end and the delay's end as update() sees it, through the float progress
+// (which rounds by at most one part in 2^24; the margin is far wider).
+void Sequence::waitOut(double delayEnd) {
+    const double until = std::min(double(duration_) - endEps(duration_), delayEnd * (1 - 1e-6));
+    idleUntil_ = until > 0 ? until : 0;
 }
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return makeRef<Spawn>(actions); }

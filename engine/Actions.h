@@ -54,6 +54,7 @@ public:
     float getElapsed() const { return float(elapsed_); }
 
 protected:
+    void applyElapsed();  // update() with the progress that elapsed_ stands for
     double elapsed_ = 0;
 };
 
@@ -87,10 +88,17 @@ public:
     bool init(const std::vector<FiniteTimeAction*>& actions);
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
 
 private:
     void enter(size_t i);  // makes child i the current one
+    void waitOut(double delayEnd);  // sets idleUntil_ for the delay now running
+    // While the current child is a plain delay that has started, frames before its end change
+    // nothing: step() only counts them, touching neither the child nor update(), until elapsed_
+    // reaches this (0: not waiting). Held a little short of the end, so that the frames near it
+    // take the full path and end the delay exactly where update() would.
+    double idleUntil_ = 0;
     // The current child and its end, kept beside the progress so that a frame's update reads no
     // list: hundreds of running sequences would otherwise each cost two more cache misses.
     FiniteTimeAction* cur_ = nullptr;  // null past the last child
