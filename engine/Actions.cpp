@@ -54,18 +54,26 @@ void ActionInstant::step(float) {
 
 // ---------------------------------------------------------------- composition
 
-bool ActionGroup::initChildren(const std::vector<FiniteTimeAction*>& actions) {
-    actions_.reserve(actions.size());
+void* Action::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return ActionPool::allocate(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool ActionList::init(const std::vector<FiniteTimeAction*>& actions) {
+    items_.reserve(actions.size());
     for (FiniteTimeAction* a : actions) {
         if (!a) continue;
         a->retain();
-        actions_.push_back(a);
+        items_.push_back(a);
     }
-    return !actions_.empty();
+    return !items_.empty();
 }
 
-ActionGroup::~ActionGroup() {
-    for (auto* a : actions_) a->release();
+ActionList::~ActionList() {
+    for (auto* a : items_) a->release();
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
@@ -73,7 +81,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (!initChildren(actions)) return false;
+    if (!actions_.init(actions)) return false;
     double t = 0;
     ends_.reserve(actions_.size());
     for (FiniteTimeAction* a : actions_) {
@@ -89,7 +97,7 @@ void Sequence::startWithTarget(Node* target) {
     started_ = false;
 }
 
-void Sequence::enter(size_t i) {
+void Sequence::enter(uint32_t i) {
     current_ = i;
     cur_ = i < actions_.size() ? actions_[i] : nullptr;
     curEnd_ = cur_ ? ends_[i] : 0;
@@ -130,7 +138,7 @@ void Sequence::update(float t) {
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return makeRef<Spawn>(actions); }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (!initChildren(actions)) return false;
+    if (!actions_.init(actions)) return false;
     float d = 0;
     for (FiniteTimeAction* a : actions_) d = std::max(d, a->getDuration());
     return initWithDuration(d);
@@ -801,13 +809,17 @@ void ActionManager::reset() {
     spare_.insert(spare_.end(), order_.begin(), order_.end());
     order_.clear();
     emptiedSinceSweep_ = 0;
+    // Every record is free now: their blocks go back too, unless a pass is still walking one.
+    if (depth_ == 0) {
+        spare_.clear();
+        blocks_.clear();
+    }
 }
 
 ActionManager::Element* ActionManager::newElement() {
     if (spare_.empty()) {
-        constexpr size_t kBlock = 64;
-        blocks_.push_back(std::make_unique<Element[]>(kBlock));
-        for (size_t i = kBlock; i-- > 0;) spare_.push_back(&blocks_.back()[i]);
+        blocks_.push_back(std::make_unique<Element[]>(kElementsPerBlock));
+        for (size_t i = kElementsPerBlock; i-- > 0;) spare_.push_back(&blocks_.back()[i]);
     }
     Element* e = spare_.back();
     spare_.pop_back();
