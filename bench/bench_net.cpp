@@ -2,6 +2,7 @@
 // queued request leaves.
 #include <benchmark/benchmark.h>
 
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "net/MessageQueue.h"
 #include "net/NetGlobals.h"
 #include "net/NetMsgEvent.h"
+#include "net/NetWake.h"
 #include "net/dispatch/PacketDispatcher.h"
 #include "tests/net/NetTestUtil.h"
 
@@ -134,7 +136,11 @@ BENCHMARK(BM_IdleNetworkThreadsCpu)->Iterations(1)->Unit(benchmark::kMillisecond
 // Time from queueing a heartbeat-sized request on an idle connection to its last byte at the
 // server, with the game thread waiting until woken; beside it the same with 200 µs timed passes.
 // Baseline: a bare thread blocked in poll on an eventfd that sends the same bytes when woken.
-// Counters in µs; ratio = our median / the bare one.
+// The server side spins on a non-blocking read, so no wake of its own is counted. The three are
+// sampled in alternating rounds so that the machine's drift hits all alike, each client socket
+// without Nagle's delay as the game connection is. Counters in µs; ratio = our median / the bare
+// one; bare_wake_us and bare_send_us split the bare figure into its wake (queued until its poll
+// returned) and its send (from the call until the last byte is at the server).
 struct LatencyStats {
     double median = 0, p99 = 0, max = 0;
 };
@@ -149,8 +155,17 @@ LatencyStats Summarise(std::vector<double> us) {
     return s;
 }
 
+using Clock = std::chrono::steady_clock;
+
+void NoDelay(int fd) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+double Micros(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); }
+
 // Spins on the server side until n bytes came; the time they were complete.
-std::chrono::steady_clock::time_point ReceiveAll(int fd, size_t n) {
+Clock::time_point ReceiveAll(int fd, size_t n) {
     char buf[256];
     size_t got = 0;
     while (got < n) {
@@ -158,74 +173,102 @@ std::chrono::steady_clock::time_point ReceiveAll(int fd, size_t n) {
         if (r > 0) got += static_cast<size_t>(r);
         else if (r == 0) break;
     }
-    return std::chrono::steady_clock::now();
+    return Clock::now();
 }
 
 // Queues the frame `times` times on an idle game connection served by a thread whose passes wait
-// waitNanos; the µs each took to reach the server.
-std::vector<double> QueuedFrameLatencies(const std::string& frame, long waitNanos, int times) {
-    std::vector<double> us;
+// waitNanos, appending the µs each took to reach the server. The thread has its wake before the
+// first frame is queued, as a serving network thread has.
+void QueuedFrameLatencies(const std::string& frame, long waitNanos, int times, std::vector<double>& us) {
     Loopback lb;
-    std::atomic<bool> stop{false};
+    NoDelay(lb.client);
+    std::atomic<bool> stop{false}, ready{false};
     std::thread net([&] {
+        netwake::ThreadDescriptor();
+        ready = true;
         while (!stop) NetMsgEvent::sharedShareEvent()->event_handler(waitNanos);
     });
+    while (!ready) std::this_thread::yield();
     for (int i = 0; i < times; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the thread is asleep again
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = Clock::now();
         NetMsgEvent::SetSocketWrite(lb.client, frame);
-        auto t1 = ReceiveAll(lb.server, frame.size());
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        us.push_back(Micros(t0, ReceiveAll(lb.server, frame.size())));
     }
     stop = true;
     isGameRunning = 0;
     net.join();
     isGameRunning = 1;
-    return us;
+}
+
+struct BareSamples {
+    std::vector<double> total, wake, send;
+};
+
+void BareThreadLatencies(const std::string& frame, int times, BareSamples& out) {
+    nettest::Pair p = nettest::ConnectedPair();
+    NoDelay(p.client);
+    int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    std::atomic<bool> stop{false};
+    std::atomic<Clock::rep> woke{0}, sending{0};
+    std::atomic<int> sends{0};  // the stamps above belong to the latest of these
+    auto stamp = [](std::atomic<Clock::rep>& at) { at = Clock::now().time_since_epoch().count(); };
+    auto at = [](const std::atomic<Clock::rep>& t) { return Clock::time_point(Clock::duration(t.load())); };
+    std::thread net([&] {
+        while (!stop) {
+            pollfd fds[2] = {{p.client, POLLIN, 0}, {wake, POLLIN, 0}};
+            poll(fds, 2, 1000);
+            stamp(woke);
+            uint64_t v;
+            if (read(wake, &v, sizeof v) > 0 && !stop) {
+                stamp(sending);
+                send(p.client, frame.data(), frame.size(), MSG_NOSIGNAL);
+                ++sends;
+            }
+        }
+    });
+    for (int i = 0; i < times; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto t0 = Clock::now();
+        const uint64_t one = 1;
+        if (write(wake, &one, sizeof one) < 0) break;
+        auto t1 = ReceiveAll(p.server, frame.size());
+        while (sends.load() < i + 1) std::this_thread::yield();
+        out.total.push_back(Micros(t0, t1));
+        out.wake.push_back(Micros(t0, at(woke)));
+        out.send.push_back(Micros(at(sending), t1));
+    }
+    stop = true;
+    const uint64_t one = 1;
+    if (write(wake, &one, sizeof one) < 0) {
+    }
+    net.join();
+    close(wake);
+    close(p.client);
+    close(p.server);
 }
 
 void BM_SendLatency(benchmark::State& state) {
+    constexpr int kRounds = 10;
     const std::string frame = frame::Encode(100, 0, std::string(10, 'h'));
-    std::vector<double> bare;
     int times = 0;
     for (auto _ : state) ++times;
-    std::vector<double> ours = QueuedFrameLatencies(frame, NetMsgEvent::kUntilWoken, times);
-    std::vector<double> timed = QueuedFrameLatencies(frame, NetMsgEvent::kWaitNanos, times);
-    {
-        nettest::Pair p = nettest::ConnectedPair();
-        int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        std::atomic<bool> stop{false};
-        std::thread net([&] {
-            while (!stop) {
-                pollfd fds[2] = {{p.client, POLLIN, 0}, {wake, POLLIN, 0}};
-                poll(fds, 2, 1000);
-                uint64_t v;
-                if (read(wake, &v, sizeof v) > 0 && !stop) send(p.client, frame.data(), frame.size(), MSG_NOSIGNAL);
-            }
-        });
-        for (int i = 0; i < static_cast<int>(ours.size()); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            auto t0 = std::chrono::steady_clock::now();
-            const uint64_t one = 1;
-            if (write(wake, &one, sizeof one) < 0) break;
-            auto t1 = ReceiveAll(p.server, frame.size());
-            bare.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        }
-        stop = true;
-        const uint64_t one = 1;
-        if (write(wake, &one, sizeof one) < 0) {
-        }
-        net.join();
-        close(wake);
-        close(p.client);
-        close(p.server);
+    std::vector<double> ours, timed;
+    BareSamples bare;
+    for (int round = 0; round < kRounds; ++round) {
+        const int n = times / kRounds + (round < times % kRounds ? 1 : 0);
+        QueuedFrameLatencies(frame, NetMsgEvent::kUntilWoken, n, ours);
+        QueuedFrameLatencies(frame, NetMsgEvent::kWaitNanos, n, timed);
+        BareThreadLatencies(frame, n, bare);
     }
-    LatencyStats o = Summarise(ours), b = Summarise(bare), t = Summarise(timed);
+    LatencyStats o = Summarise(ours), b = Summarise(bare.total), t = Summarise(timed);
     state.counters["timed_wait_us_median"] = t.median;  // the 200 µs timed passes
     state.counters["latency_us_median"] = o.median;
     state.counters["latency_us_p99"] = o.p99;
     state.counters["latency_us_max"] = o.max;
     state.counters["bare_us_median"] = b.median;
+    state.counters["bare_wake_us"] = Summarise(bare.wake).median;
+    state.counters["bare_send_us"] = Summarise(bare.send).median;
     state.counters["ratio"] = b.median > 0 ? o.median / b.median : 0;
 }
 BENCHMARK(BM_SendLatency)->Iterations(200)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/Sprite.h"
 
@@ -34,6 +35,10 @@ void ActionInterval::startWithTarget(Node* target) {
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
+    applyElapsed();
+}
+
+void ActionInterval::applyElapsed() {
     float t = 1;
     if (duration_ > 0 && elapsed_ < duration_ - endEps(duration_))
         t = float(std::clamp(elapsed_ / duration_, 0.0, 1.0));
@@ -95,6 +100,14 @@ void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     enter(0);
     started_ = false;
+    idling_ = false;
+}
+
+void Sequence::step(float dt) {
+    elapsed_ += dt;
+    if (idling_ && elapsed_ < idleBound()) return;
+    idling_ = false;
+    applyElapsed();
 }
 
 void Sequence::enter(uint32_t i) {
@@ -106,6 +119,7 @@ void Sequence::enter(uint32_t i) {
 void Sequence::stop() {
     if (started_ && current_ < actions_.size()) actions_[current_]->stop();
     started_ = false;
+    idling_ = false;
     ActionInterval::stop();
 }
 
@@ -131,8 +145,18 @@ void Sequence::update(float t) {
             continue;
         }
         if (now >= begin) a->update(float((now - begin) / a->getDuration()));
+        if (typeid(*a) == typeid(DelayTime)) idling_ = true;
         return;
     }
+}
+
+// Frames are only counted while elapsed_ stays under both ends the full path tests: the
+// sequence's own end and the delay's end as update() sees it, through the float progress
+// (which rounds by at most one part in 2^24; the margin is far wider). A bound at or under 0
+// lets no frame through.
+double Sequence::idleBound() const {
+    const double eps = endEps(duration_);
+    return std::min(double(duration_) - eps, (curEnd_ - eps) * (1 - 1e-6));
 }
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return makeRef<Spawn>(actions); }

@@ -63,6 +63,7 @@ public:
     float getElapsed() const { return float(elapsed_); }
 
 protected:
+    void applyElapsed();  // update() with the progress that elapsed_ stands for
     double elapsed_ = 0;
 };
 
@@ -104,16 +105,25 @@ public:
     bool init(const std::vector<FiniteTimeAction*>& actions);
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
 
 private:
     void enter(uint32_t i);  // makes child i the current one
+    // The bound below which a frame of a started plain delay only counts time: a little short of
+    // the delay's end, so that the frames near it take the full path and end the delay exactly
+    // where update() would.
+    double idleBound() const;
     // The current child and its end, kept beside the progress so that a frame's update reads no
     // list and one cache line: hundreds of running sequences would otherwise each cost more misses.
     FiniteTimeAction* cur_ = nullptr;  // null past the last child
     double curEnd_ = 0;
     uint32_t current_ = 0;
     bool started_ = false;
+    // While the current child is a plain delay that has started, frames before its end change
+    // nothing: step() only counts them, touching neither the child nor update(), while elapsed_
+    // is under idleBound(). The bound follows from curEnd_, so it costs no room on this line.
+    bool idling_ = false;
     ActionList actions_;
     std::vector<double> ends_;  // end time of each child
 };

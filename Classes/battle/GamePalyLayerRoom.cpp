@@ -34,7 +34,6 @@ constexpr int kSoundSheep = 9047;
 constexpr int kItemBombLength = 503, kItemBombCount = 504;
 constexpr int kItemSheep = 105, kItemSlide = 119, kItemLock = 118, kItemReverse = 113;
 constexpr int kSkillAttraction = 1001;
-constexpr int kSheepEffects[4] = {697, 765, 716, 717};  // left, right, up, down
 constexpr int kArcEndEffects[2] = {650, 652};
 constexpr float kSlideSecondsPerTile = 0.3f;
 constexpr int kSyncSeatEvery = 6, kSyncServerEvery = 20, kSyncCounterWrap = 9999999;
@@ -212,12 +211,8 @@ void GamePalyLayer::statusHeroHp(TankSprite* hero, const _Event_Data_Info& e) {
 
 void GamePalyLayer::statusSheep(TankSprite* hero, const _Event_Data_Info&) {
     if (hero->bEffectFlags.bSheep) return;
-    SheepSprite* sheep = SheepSprite::initSheepType();
+    SheepSprite* sheep = SheepSprite::initSheepWithViews();
     if (sheep) {
-        sheep->AddLeftSpriteEffect(kSheepEffects[0]);
-        sheep->AddRightSpriteEffect(kSheepEffects[1]);
-        sheep->AddUpSpriteEffect(kSheepEffects[2]);
-        sheep->AddDownSpriteEffect(kSheepEffects[3]);
         sheep->setAnchorPoint({0.5f, 0.5f});
         sheep->setPosition(hero->GetHeroCenterPostion());
         sheep->setRotationValue(hero->GetnTankRotaion());

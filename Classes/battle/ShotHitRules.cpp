@@ -91,12 +91,8 @@ void pushUnit(TankSprite& unit, int facing, int tiles) {
 }
 
 void makeSheep(TankSprite& unit, _item_data_Info& item) {
-    SheepSprite* sheep = SheepSprite::initSheepType();
+    SheepSprite* sheep = SheepSprite::initSheepWithViews();
     if (!sheep) return;
-    sheep->AddLeftSpriteEffect(697);
-    sheep->AddRightSpriteEffect(765);
-    sheep->AddUpSpriteEffect(716);
-    sheep->AddDownSpriteEffect(717);
     sheep->setAnchorPoint({0.5f, 0.5f});
     sheep->setPosition(unit.fHeroWidth / 2, unit.fHeroHeight / 2);
     unit.addChild(sheep, 1);

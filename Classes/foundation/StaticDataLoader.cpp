@@ -1,13 +1,10 @@
 #include "foundation/StaticDataLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/FileUtils.h"
@@ -18,35 +15,13 @@
 CStaticDataLoader::CStaticDataLoader(std::string path) { LoadStaticData(std::move(path)); }
 
 bool ReadStaticFile(const std::string& path, std::string& text) {
-    // Through the engine's lookup, never the working directory: a lookup that found nothing hands
-    // back the bare relative name, and that must fail here rather than open a stray file.
-    // A full path (the tables' own) is opened as it stands; the open file must be a regular one.
-    const std::string full = !path.empty() && path[0] == '/' ? path : eng::FileUtils::getInstance()->locate(path);
-    const int fd = full.empty() ? -1 : ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        // Sized from the file with a byte to spare, so that the whole file usually comes in one
-        // read: a read that stops at the size the file had is its end.
-        const size_t expected = static_cast<size_t>(st.st_size);
-        std::string bytes(expected + 1, '\0');
-        for (size_t got = 0;;) {
-            if (got == bytes.size()) bytes.resize(bytes.size() * 2);  // it grew since
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            got += static_cast<size_t>(n);
-            if (n == 0 || (got == expected && got < bytes.size())) {
-                bytes.resize(got);
-                text.swap(bytes);
-                break;
-            }
-        }
-    }
-    if (fd >= 0) ::close(fd);
+    // Through the engine's lookup, never the working directory: a name found nowhere fails here
+    // rather than open a stray file. A full path (the tables' own) is opened as it stands; the
+    // open file must be a regular one.
+    using eng::FileUtils;
+    const bool ok = !path.empty() && (path[0] == '/' ? FileUtils::readPath(path, text)
+                                                     : FileUtils::getInstance()->readFile(path, text)) ==
+                                         FileUtils::ReadResult::Read;
     if (!ok) std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
     return ok;
 }
@@ -90,26 +65,50 @@ int CStaticDataLoader::LoadStaticFileText(std::string text) {
     return 1;
 }
 
-bool SplitTableRow(std::string_view line, int& key, std::vector<std::string_view>& fields) {
-    fields.clear();
+bool TableRowKey(std::string_view line, int& key, std::string_view& cells) {
     // Files edited on Windows end their lines with CR LF; the CR is not data.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    size_t comma = line.find(',');
+    const size_t comma = line.find(',');
     if (!PlainTableInt(line.substr(0, comma), key)) return false;  // what IsNumber accepts, read as Str2Int does
+    cells = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+    return true;
+}
+
+// The rule that ends a row: an empty field with nothing after it.
+static bool rowEndsAt(const char* text, size_t pos, size_t size) {
+    return (pos == size || text[pos] == ',') && pos + 1 >= size;
+}
+
+void SplitTableCells(std::string_view cells, std::vector<std::string_view>& fields) {
+    fields.clear();
     // Field by field as GetNextSection walks a row, scanning instead of erasing the consumed text.
-    size_t pos = comma == std::string_view::npos ? line.size() : comma + 1;
-    const char* const text = line.data();
-    const size_t size = line.size();
-    for (;;) {
+    const char* const text = cells.data();
+    const size_t size = cells.size();
+    for (size_t pos = 0; !rowEndsAt(text, pos, size);) {
         size_t end = pos;  // fields are short: a plain scan beats a library search per field
         while (end < size && text[end] != ',') ++end;
-        bool restEmpty = end + 1 >= line.size();
-        if (end == pos && restEmpty) break;  // an empty field with nothing after it ends the row
-        fields.push_back(line.substr(pos, end - pos));
-        if (end >= line.size()) break;
+        fields.emplace_back(text + pos, end - pos);
+        if (end >= size) break;
         pos = end + 1;
     }
+}
+
+bool SplitTableRow(std::string_view line, int& key, std::vector<std::string_view>& fields) {
+    std::string_view cells;
+    if (!TableRowKey(line, key, cells)) {
+        fields.clear();
+        return false;
+    }
+    SplitTableCells(cells, fields);
     return true;
+}
+
+size_t CountTableLines(std::string_view text) {
+    size_t lines = 1;
+    for (const char *at = text.data(), *end = at + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))) != nullptr; ++at)
+        ++lines;
+    return lines;
 }
 
 void CStaticDataLoader::parseLine(std::string_view line) {
@@ -123,13 +122,42 @@ void CStaticDataLoader::parseLine(std::string_view line) {
 
 namespace {
 
-void putWord(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+// A kept cell: its column and its length (4 bytes each, least significant first), then its text.
+void putCell(std::string& out, uint32_t col, std::string_view text) {
+    char head[8];
+    for (int i = 0; i < 4; ++i) {
+        head[i] = static_cast<char>((col >> (8 * i)) & 0xFF);
+        head[4 + i] = static_cast<char>((static_cast<uint32_t>(text.size()) >> (8 * i)) & 0xFF);
+    }
+    out.append(head, sizeof head).append(text);
 }
 
 uint32_t getWord(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// Reads the number cell at `pos` as TableFieldInt does, in the pass that finds its end; true when
+// the text is plain (the value gives it back exactly).
+bool readIntCell(const char* text, size_t pos, size_t size, size_t& end, int& value) {
+    size_t at = pos;
+    const bool minus = at < size && text[at] == '-';
+    at += minus;
+    const size_t first = at;
+    uint64_t v = 0;  // wraps only past 19 digits, which are refused anyway
+    while (at < size && static_cast<unsigned char>(text[at] - '0') < 10) v = v * 10 + uint64_t(text[at++] - '0');
+    const size_t digits = at - first;
+    bool plain = (at == size || text[at] == ',') && digits >= 1 && digits <= 10 &&
+                 !(text[first] == '0' && (digits > 1 || minus));
+    if (plain) {
+        const long long signedValue = minus ? -static_cast<long long>(v) : static_cast<long long>(v);
+        plain = signedValue >= INT_MIN && signedValue <= INT_MAX;
+        value = static_cast<int>(signedValue);
+    }
+    while (at < size && text[at] != ',') ++at;
+    end = at;
+    if (!plain) value = TableFieldInt(std::string_view(text + pos, end - pos));
+    return plain;
 }
 
 }  // namespace
@@ -142,13 +170,43 @@ void TableRow::SetCells(const std::vector<std::string_view>& fields, const std::
     for (size_t k = 0; k < fields.size(); ++k)
         if (k >= held.size() || held[k] != 1) bytes += 8 + fields[k].size();
     kept_.reserve(bytes);
-    for (size_t k = 0; k < fields.size(); ++k) {
-        if (k < held.size() && held[k] == 1) continue;
-        putWord(kept_, static_cast<uint32_t>(k + 1));
-        putWord(kept_, static_cast<uint32_t>(fields[k].size()));
-        kept_.append(fields[k]);
-    }
+    for (size_t k = 0; k < fields.size(); ++k)
+        if (k >= held.size() || held[k] != 1) putCell(kept_, static_cast<uint32_t>(k + 1), fields[k]);
     fieldCount_ = static_cast<uint32_t>(fields.size());
+    typed_ = typed;
+    columns_ = columns;
+}
+
+void TableRow::ReadCells(std::string_view cells, const TableCell* plan, size_t planSize, char* record,
+                         TypedCellText typed, const void* columns) {
+    thread_local std::string kept;  // this row's kept cells, copied out once whole
+    kept.clear();
+    raw.clear();
+    const char* const text = cells.data();
+    const size_t size = cells.size();
+    uint32_t count = 0;
+    for (size_t pos = 0; !rowEndsAt(text, pos, size);) {
+        const TableCell cell = count < planSize ? plan[count] : TableCell{};
+        size_t end = pos;
+        bool keep = true;
+        if (cell.kind == TableCell::kInt) {
+            int value = 0;
+            keep = !readIntCell(text, pos, size, end, value);
+            std::memcpy(record + cell.offset, &value, sizeof value);
+        } else {
+            while (end < size && text[end] != ',') ++end;
+            if (cell.kind == TableCell::kText) {
+                reinterpret_cast<std::string*>(record + cell.offset)->assign(text + pos, end - pos);
+                keep = false;
+            }
+        }
+        ++count;
+        if (keep) putCell(kept, count, std::string_view(text + pos, end - pos));
+        if (end >= size) break;
+        pos = end + 1;
+    }
+    kept_.assign(kept);
+    fieldCount_ = count;
     typed_ = typed;
     columns_ = columns;
 }
@@ -206,7 +264,13 @@ int TableFieldInt(std::string_view text) {
 
 std::string TableIntText(int value) { return std::to_string(value); }
 
-// The file a table is read from; empty (message printed) when the name is refused.
+static void sayOversized(const char* file, unsigned long long size) {
+    std::printf("CStaticDataLoader: downloaded %s is %llu bytes, over the %llu-byte limit; the packaged one is kept\n",
+                file, size, static_cast<unsigned long long>(kMaxDownloadedTableBytes));
+}
+
+// The file a table is read from, as GetGameConfigFilePath finds it; empty (message printed) when
+// the name is refused.
 static std::string tableFilePath(const char* file) {
     std::string path = GetGameConfigFilePath(file);
     if (path.empty()) {
@@ -220,21 +284,43 @@ static std::string tableFilePath(const char* file) {
     std::error_code ec;
     const auto size = downloaded ? std::filesystem::file_size(full, ec) : 0;
     if (downloaded && !ec && size > kMaxDownloadedTableBytes) {
-        std::printf("CStaticDataLoader: downloaded %s is %llu bytes, over the %llu-byte limit; the packaged one is kept\n",
-                    file, static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxDownloadedTableBytes));
+        sayOversized(file, static_cast<unsigned long long>(size));
         full = fu->fullPathForFilename(std::string("data/csv/") + file);
     }
     return full;
 }
 
 bool ReadTableFile(const char* file, CStaticDataLoader& out) {
-    const std::string path = tableFilePath(file);
-    return !path.empty() && out.LoadStaticData(path) == 1;
+    std::string text;
+    if (!ReadTableText(file, text)) return false;
+    out.LoadStaticText(text);
+    return true;
 }
 
 bool ReadTableText(const char* file, std::string& text) {
-    const std::string path = tableFilePath(file);
-    return !path.empty() && ReadStaticFile(path, text);
+    // Android first copies the packaged table into the writable folder (GetGameConfigFilePath).
+    if (isAndroidOS || strWritePath.empty() || strWritePath[0] != '/' || !file || !IsSafeResourceName(file)) {
+        const std::string path = tableFilePath(file);
+        return !path.empty() && ReadStaticFile(path, text);
+    }
+    // The same files in the same order, the downloaded copy before the packaged one, but each
+    // probed by opening it: a copy that is not there costs one call, and a found file is read at once.
+    using eng::FileUtils;
+    const FileUtils* fu = FileUtils::getInstance();
+    const std::string downloaded = strWritePath + "data/csv/" + file;
+    size_t size = 0;
+    switch (fu->readFile(downloaded, text, kMaxDownloadedTableBytes, &size)) {
+        case FileUtils::ReadResult::Read: return true;
+        case FileUtils::ReadResult::NotFound: break;
+        case FileUtils::ReadResult::TooLarge: sayOversized(file, size); break;
+        case FileUtils::ReadResult::Failed:
+            std::printf("CStaticDataLoader::LoadStaticData %s failed\n", downloaded.c_str());
+            return false;
+    }
+    const std::string packaged = std::string("data/csv/") + file;
+    if (fu->readFile(packaged, text) == FileUtils::ReadResult::Read) return true;
+    std::printf("CStaticDataLoader::LoadStaticData %s failed\n", packaged.c_str());
+    return false;
 }
 
 int TableBase::Load() {

@@ -67,6 +67,13 @@ private:
 // Cuts one line by the reader's rules: false when it carries no row (no canonical key); else the
 // key and the fields after it (views into `line`).
 bool SplitTableRow(std::string_view line, int& key, std::vector<std::string_view>& fields);
+// The first half of SplitTableRow: false when the line carries no row; else the key and the text
+// of the fields after it.
+bool TableRowKey(std::string_view line, int& key, std::string_view& cells);
+// The second half: the fields of that text.
+void SplitTableCells(std::string_view cells, std::vector<std::string_view>& fields);
+// The lines of a text, counting a last one without its line feed (at least 1).
+size_t CountTableLines(std::string_view text);
 // Reads a whole file; false (message printed) when it does not open.
 bool ReadStaticFile(const std::string& path, std::string& text);
 
@@ -77,6 +84,15 @@ struct TableRow;
 // Gives back the text of a cell that a read row left to its typed field; `columns` is the
 // table's column map, which outlives its rows and their copies (the maps are static).
 using TypedCellText = std::string (*)(const TableRow& row, const void* columns, int col);
+
+// Where a read row's cell goes when every column of its table fills a field of its own (Table
+// works it out once per table): an int or a text field at a byte offset in the record, or nowhere
+// (the cell's text is kept).
+struct TableCell {
+    enum Kind : unsigned char { kKept, kInt, kText };
+    Kind kind = kKept;
+    uint32_t offset = 0;
+};
 
 // The base of every table record: its key and the raw fields of its row. A row read from a file
 // keeps in one buffer only the cells its typed fields cannot give back exactly (no allocation per
@@ -93,6 +109,11 @@ struct TableRow {
     // back through `typed` over `columns`.
     void SetCells(const std::vector<std::string_view>& fields, const std::vector<char>& held, TypedCellText typed,
                   const void* columns);
+    // A read row filled in one pass over its text (the fields after the key): field k goes where
+    // cells[k] says in the record that starts at `record`. A cell with no field, or a number whose
+    // field cannot give it back exactly ("007", "x"), is kept; a number reads as TableFieldInt.
+    void ReadCells(std::string_view text, const TableCell* cells, size_t cellCount, char* record, TypedCellText typed,
+                   const void* columns);
 
 private:
     int FieldCount() const { return typed_ ? static_cast<int>(fieldCount_) : static_cast<int>(raw.size()); }
@@ -201,7 +222,7 @@ public:
     // Reads the file found by GetGameConfigFilePath; -1 (content kept) when it cannot be read.
     int Load();
     // Replaces the content with the rows of this text (the reader's format).
-    virtual void Parse(const std::string& text) = 0;
+    virtual void Parse(std::string_view text) = 0;
     // Replaces the content with these rows; Take may move the rows' texts out.
     virtual void Fill(const CStaticDataLoader& rows) = 0;
     virtual void Take(CStaticDataLoader& rows) = 0;
@@ -273,24 +294,31 @@ public:
     }
 
     // Straight from the text to the records, without the reader's row map in between.
-    void Parse(const std::string& text) override {
+    void Parse(std::string_view text) override {
+        const Plan& how = plan();
         std::vector<R> recs;
-        recs.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+        recs.reserve(CountTableLines(text));
         std::vector<std::string_view> fields;
         std::vector<char> held;
-        const std::string_view all(text);
         bool ascending = true;  // strictly, as a table is usually written
-        for (size_t start = 0; start < all.size();) {
-            size_t end = all.find('\n', start);
-            if (end == std::string_view::npos) end = all.size();
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
             int key = 0;
-            if (SplitTableRow(all.substr(start, end - start), key, fields)) {
+            std::string_view cells;
+            if (TableRowKey(text.substr(start, end - start), key, cells)) {
                 ascending = ascending && (recs.empty() || recs.back().nID < key);
                 R& rec = recs.emplace_back();
                 if (spec_.init) spec_.init(rec);
                 rec.nID = key;
-                fillCells(rec, fields, held);
-                rec.SetCells(fields, held, &Table::CellText, &spec_);
+                if (how.direct) {
+                    rec.ReadCells(cells, how.cells.data(), how.cells.size(), reinterpret_cast<char*>(&rec),
+                                  &Table::CellText, &spec_);
+                } else {
+                    SplitTableCells(cells, fields);
+                    fillCells(rec, fields, held);
+                    rec.SetCells(fields, held, &Table::CellText, &spec_);
+                }
             }
             start = end + 1;
         }
@@ -325,41 +353,82 @@ private:
         bool decides = false;  // the first column naming its cell
         bool early = false;    // decides as the cell is read
     };
-    const std::vector<ColumnPlan>& plan() {
-        if (!plan_.empty() || spec_.columns.empty()) return plan_;
+    // Where every column fills a field of its own inside the record and names a cell no other
+    // column names (every shipped table), a row is read `direct`ly: each cell goes to its field by
+    // the field's offset, in the same pass that finds the cell's end.
+    struct Plan {
+        bool made = false;
+        bool direct = false;
+        std::vector<ColumnPlan> columns;
+        std::vector<TableCell> cells;  // file column k + 1 at [k]
+    };
+    const Plan& plan() {
+        if (plan_.made) return plan_;
+        plan_.made = true;
         R probe;
+        const auto base = reinterpret_cast<std::uintptr_t>(&probe);
         const size_t n = spec_.columns.size();
-        std::vector<const void*> field(n, nullptr);
-        bool allPlain = true;
-        plan_.resize(n);
+        // (field address, column) of every column that fills a field; sorted, a field two
+        // columns fill shows as neighbours.
+        std::vector<std::pair<std::uintptr_t, size_t>> field;
+        field.reserve(n);
+        std::vector<TableCell> cells;
+        std::vector<char> named;  // file column k + 1 at [k]: some column decides it
+        bool allPlain = true, inside = true;
+        plan_.columns.resize(n);
         for (size_t i = 0; i < n; ++i) {
             const Column<R>& c = spec_.columns[i];
-            ColumnPlan& p = plan_[i];
+            ColumnPlan& p = plan_.columns[i];
+            std::uintptr_t at = 0;
+            size_t size = sizeof(int);
             if (c.intField) {
                 p.fill = kIntField;
-                field[i] = &(probe.*c.intField);
+                at = reinterpret_cast<std::uintptr_t>(&(probe.*c.intField));
             } else if (c.textField) {
                 p.fill = kTextField;
-                field[i] = &(probe.*c.textField);
+                at = reinterpret_cast<std::uintptr_t>(&(probe.*c.textField));
+                size = sizeof(std::string);
             } else if (c.intRef) {
                 p.fill = kIntRef;
-                field[i] = &c.intRef(probe);
+                at = reinterpret_cast<std::uintptr_t>(&c.intRef(probe));  // the same int of every record
             }
-            allPlain = allPlain && field[i];
-            p.decides = true;
-            for (size_t k = 0; k < i; ++k) p.decides = p.decides && spec_.columns[k].col != c.col;
+            allPlain = allPlain && at;
+            if (at) field.emplace_back(at, i);
+            // The field's offset serves every record only when it lies within the record.
+            const bool within = at >= base && at - base + size <= sizeof(R);
+            inside = inside && within;
+            if (c.col < 1) continue;  // never read
+            const size_t k = size_t(c.col - 1);
+            if (cells.size() <= k) {
+                cells.resize(k + 1);
+                named.resize(k + 1, 0);
+            }
+            p.decides = !named[k];
+            named[k] = 1;
+            if (p.decides && within) {
+                cells[k].kind = p.fill == kTextField ? TableCell::kText : TableCell::kInt;
+                cells[k].offset = static_cast<uint32_t>(at - base);
+            }
         }
+        std::sort(field.begin(), field.end());
+        std::vector<char> shared(n, 0);  // fills a field with another column
+        for (size_t k = 1; k < field.size(); ++k)
+            if (field[k].first == field[k - 1].first) shared[field[k].second] = shared[field[k - 1].second] = 1;
+        // A column filled by `set` may write any field: then every cell is decided once the row is set.
+        bool direct = allPlain && inside;
         for (size_t i = 0; i < n; ++i) {
-            bool alone = allPlain;  // a column filled by `set` may write any field
-            for (size_t k = 0; k < n && alone; ++k) alone = k == i || field[k] != field[i];
-            plan_[i].early = plan_[i].decides && alone;
+            ColumnPlan& p = plan_.columns[i];
+            p.early = p.decides && allPlain && !shared[i];
+            direct = direct && !shared[i] && (p.decides || spec_.columns[i].col < 1);
         }
+        plan_.direct = direct;
+        if (plan_.direct) plan_.cells = std::move(cells);
         return plan_;
     }
     // Fills the record's columns from the row's fields and marks in `held` which cells the record
     // gives back: 1 given back, 2 kept.
     void fillCells(R& rec, const std::vector<std::string_view>& fields, std::vector<char>& held) {
-        const std::vector<ColumnPlan>& how = plan();
+        const std::vector<ColumnPlan>& how = plan().columns;
         held.assign(fields.size(), 0);
         bool late = false;
         const int count = static_cast<int>(fields.size());
@@ -415,7 +484,7 @@ private:
     }
 
     const TableSpec<R>& spec_;
-    std::vector<ColumnPlan> plan_;
+    Plan plan_;
     std::vector<R> store_;
     std::vector<std::pair<int, R*>> map_;
     std::vector<R*> list_;

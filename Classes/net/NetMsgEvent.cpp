@@ -470,12 +470,15 @@ int NetMsgEvent::event_handler(long waitNanos) {
     int slotOf[kSlots];
     int n = 0;
     bool waitingForRoom = false;
+    bool idleWriter = false;  // a stream socket the pass would load a waiting request into
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pushPendingDisconnect();
+        const int login = nConnLoginSockfd.load(), game = nConnSockfd.load();
         for (int i = 0; i < kSlots; ++i) {
             socket_info& s = slots_[i];
             if (s.descriptor < 0) continue;
+            if ((s.descriptor == login || s.descriptor == game) && !s.inWrite && s.writeLength == 0) idleWriter = true;
             if (s.inRead && (s.phase == socket_info::kReady || s.aheadEnd > s.aheadStart)) serveRead(s, false);
             bool held = s.phase == socket_info::kReady;  // the receive queue is still full
             waitingForRoom |= held;
@@ -490,6 +493,9 @@ int NetMsgEvent::event_handler(long waitNanos) {
     if (wake >= 0) fds[n] = pollfd{wake, POLLIN, 0};
     // Room in the receive queue comes with no wake, so that wait stays short.
     if (waitNanos < 0 && (waitingForRoom || wake < 0)) waitNanos = kWaitNanos;
+    // A waiting request is loaded at the end of this pass without a wait first: its wake went to no
+    // one when it was queued before this thread had its descriptor.
+    if (idleWriter && game_send_queue_data.count() > 0) waitNanos = 0;
     timespec wait = waitNanos < 0 ? timespec{kWokenCapMs / 1000, (kWokenCapMs % 1000) * 1000000L}
                                   : timespec{waitNanos / 1000000000L, waitNanos % 1000000000L};
     int ready = ppoll(fds, n + (wake >= 0 ? 1 : 0), &wait, nullptr);

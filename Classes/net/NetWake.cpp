@@ -49,8 +49,8 @@ int ThreadDescriptor() {
 
 void Drain(int fd) {
     uint64_t v;
-    while (read(fd, &v, sizeof v) > 0) {
-    }
+    ssize_t r = read(fd, &v, sizeof v);  // one read takes the whole count and clears it
+    (void)r;
 }
 
 void WakeAll() {

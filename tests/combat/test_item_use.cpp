@@ -619,12 +619,8 @@ TEST_F(ItemUseTest, ShrinkCloakAndSheepShowTheUserAsItIs) {
 
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     ASSERT_TRUE(frames->addSpriteFramesWithFile("IronquilSand.plist"));  // the sheep's picture
-    SheepSprite* sheep = SheepSprite::initSheepType();
+    SheepSprite* sheep = SheepSprite::initSheepWithViews();
     ASSERT_NE(sheep, nullptr);
-    sheep->AddLeftSpriteEffect(697);
-    sheep->AddRightSpriteEffect(765);
-    sheep->AddUpSpriteEffect(716);
-    sheep->AddDownSpriteEffect(717);
     EffectSprite* const views[4] = {sheep->pLeftEffect, sheep->pRightEffect, sheep->pUpEffect, sheep->pDownEffect};
     for (EffectSprite* v : views) ASSERT_NE(v, nullptr);
     hero->addChild(sheep, 1);

@@ -378,5 +378,61 @@ TEST_F(ActionsTest, OrbitCameraTurnsTheNodeInFromEdgeOn) {
     EXPECT_FLOAT_EQ(tipped->getScaleX(), 1.0f);
 }
 
+// A sequence waiting in a plain delay skips the frames before the delay's end; it must still end
+// each delay on the very frame the full path would. A delay of another type takes the full path
+// every frame, so it shows where each step should end.
+class FullPathDelay : public DelayTime {
+public:
+    static FullPathDelay* create(float d) { return makeRef<FullPathDelay>(d); }
+};
+
+TEST_F(ActionsTest, WaitingInADelayEndsItOnTheSameFrameAsTheFullPath) {
+    const float frame = 1.0f / 60;
+    struct Case { const char* name; std::vector<float> delays; std::vector<float> frames; int count; };
+    std::vector<float> jitter;
+    unsigned seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        jitter.push_back(0.001f + float((seed >> 8) % 5000) / 100000.0f);
+    }
+    const Case cases[] = {
+        {"whole frames", {10 * frame, 30 * frame, frame}, {frame}, 60},
+        {"between frames", {0.1f, 0.25f, 0.0175f}, {frame}, 40},
+        {"zero and tiny", {0.0f, 1e-7f, 0.5f, 0.0f}, {frame}, 40},
+        {"uneven frames", {0.1f, 0.3f, 0.05f, 0.2f}, jitter, 400},
+        {"frames spanning steps", {0.1f, 0.05f, 0.3f}, {0.37f, 0.01f, 0.16f}, 12},
+        {"one hour", {3600.0f}, {0.25f}, 14401},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> fast, full;
+        auto build = [&](std::vector<std::string>& out, bool plain) {
+            std::vector<FiniteTimeAction*> steps;
+            for (size_t i = 0; i < c.delays.size(); ++i) {
+                steps.push_back(plain ? static_cast<FiniteTimeAction*>(DelayTime::create(c.delays[i]))
+                                      : FullPathDelay::create(c.delays[i]));
+                if (i == 1) steps.push_back(MoveBy::create(0.05f, {1, 0}));
+                steps.push_back(CallFunc::create([&out, i] { out.push_back(std::to_string(i)); }));
+            }
+            return Sequence::create(steps);
+        };
+        Node* a = node();
+        Node* b = node();
+        a->runAction(build(fast, true));
+        b->runAction(build(full, false));
+        for (int f = 0; f < c.count; ++f) {
+            director()->drawScene(c.frames[size_t(f) % c.frames.size()]);
+            fast.push_back("|");
+            full.push_back("|");
+        }
+        EXPECT_EQ(fast, full) << c.name;
+        EXPECT_EQ(std::count(fast.begin(), fast.end(), std::string("|")) + int(c.delays.size()), int(fast.size()))
+            << c.name << ": every step ran";
+        EXPECT_FLOAT_EQ(a->getPositionX(), b->getPositionX()) << c.name;
+        EXPECT_EQ(a->getNumberOfRunningActions(), 0u) << c.name;
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
 }  // namespace
 }  // namespace eng::test

@@ -284,6 +284,26 @@ TEST_F(NetSocket, WaitingPassSleepsWhileIdleAndWakesForEachCause) {
     }
 }
 
+// A request queued before the serving thread had a wake descriptor (its wake reached no one) still
+// leaves: the thread's first pass loads it without waiting, and the next sends it.
+TEST_F(NetSocket, RequestQueuedBeforeTheThreadCouldBeWokenLeavesWithoutAWake) {
+    const long kLong = 30L * 1000 * 1000 * 1000;  // only a wake or ready socket ends such a wait
+    const std::string f = frame::Encode(100, 0, "early");
+    for (long wait : {kLong, NetMsgEvent::kUntilWoken}) {
+        SCOPED_TRACE(wait);
+        ASSERT_EQ(NetMsgEvent::SetSocketWrite(pair_.client, f), 0);
+        std::atomic<int> passes{0};
+        std::thread late([&] {
+            for (int i = 0; i < 2; ++i, ++passes) NetMsgEvent::sharedShareEvent()->event_handler(wait);
+        });
+        EXPECT_TRUE(WaitUntil([&] { return passes.load() == 2; }, 5000)) << "a pass waited for a wake that never came";
+        while (passes < 2) netwake::WakeAll();
+        late.join();
+        EXPECT_EQ(ReadExactly(pair_.server, f.size()), f);
+        EXPECT_EQ(game_send_queue_data.count(), 0);
+    }
+}
+
 TEST_F(NetSocket, LoginConnectionCarriesOneAnswer) {
     nConnSockfd = -1;
     nConnLoginSockfd = pair_.client;

@@ -54,12 +54,8 @@ TEST_F(UnitsScreenshotTest, HeroesInEachFacingBlockSheepAndFigure) {
     layer->addChild(sheeped);
     sheeped->setPosition(330, 150);
     sheeped->ShowTankRotation(2);
-    SheepSprite* sheep = SheepSprite::initSheepType();
+    SheepSprite* sheep = SheepSprite::initSheepWithViews();
     ASSERT_NE(sheep, nullptr);
-    sheep->AddLeftSpriteEffect(697);
-    sheep->AddRightSpriteEffect(765);
-    sheep->AddUpSpriteEffect(716);
-    sheep->AddDownSpriteEffect(717);
     sheep->setPosition(sheeped->fHeroWidth / 2, sheeped->fHeroHeight / 2);
     sheeped->addChild(sheep, 1);
     sheeped->HideHeroBody();

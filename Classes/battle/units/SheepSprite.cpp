@@ -15,6 +15,16 @@ SheepSprite* SheepSprite::initSheepType() {
     return sheep;
 }
 
+SheepSprite* SheepSprite::initSheepWithViews() {
+    SheepSprite* sheep = initSheepType();
+    if (!sheep) return nullptr;
+    sheep->AddLeftSpriteEffect(697);
+    sheep->AddRightSpriteEffect(765);
+    sheep->AddUpSpriteEffect(716);
+    sheep->AddDownSpriteEffect(717);
+    return sheep;
+}
+
 SheepSprite::~SheepSprite() {
     for (EffectSprite* e : {pLeftEffect, pRightEffect, pUpEffect, pDownEffect})
         if (e) e->release();

@@ -9,6 +9,8 @@ class SheepSprite : public eng::Sprite {
 public:
     // Autoreleased; null without the "block1x1.png" frame.
     static SheepSprite* initSheepType();
+    // initSheepType with the item's four views (effects 697, 765, 716, 717); null as initSheepType.
+    static SheepSprite* initSheepWithViews();
     ~SheepSprite() override;
     bool init() override { return eng::Sprite::init(); }
 
