@@ -308,16 +308,22 @@ bool ReadTableText(const char* file, std::string& text) {
     using eng::FileUtils;
     const FileUtils* fu = FileUtils::getInstance();
     const std::string downloaded = strWritePath + "data/csv/" + file;
+    const std::string packaged = std::string("data/csv/") + file;
     size_t size = 0;
     switch (fu->readFile(downloaded, text, kMaxDownloadedTableBytes, &size)) {
         case FileUtils::ReadResult::Read: return true;
         case FileUtils::ReadResult::NotFound: break;
-        case FileUtils::ReadResult::TooLarge: sayOversized(file, size); break;
+        case FileUtils::ReadResult::TooLarge:
+            sayOversized(file, size);
+            // From the packaged root itself: once the update is done the writable folder is a
+            // search path too, and a lookup would find the refused copy again.
+            if (FileUtils::readPath(fu->getDataRoot() + packaged, text) == FileUtils::ReadResult::Read) return true;
+            std::printf("CStaticDataLoader::LoadStaticData %s failed\n", packaged.c_str());
+            return false;
         case FileUtils::ReadResult::Failed:
             std::printf("CStaticDataLoader::LoadStaticData %s failed\n", downloaded.c_str());
             return false;
     }
-    const std::string packaged = std::string("data/csv/") + file;
     if (fu->readFile(packaged, text) == FileUtils::ReadResult::Read) return true;
     std::printf("CStaticDataLoader::LoadStaticData %s failed\n", packaged.c_str());
     return false;

@@ -387,21 +387,26 @@ TEST_F(TablesManagerTest, OversizedDownloadedTableKeepsThePackagedOne) {
     } cases[] = {{200, "10.0.0.2", false},
                  {kMaxDownloadedTableBytes, "10.0.0.2", false},
                  {kMaxDownloadedTableBytes + 1, "10.0.0.1", true}};
-    for (const Case& c : cases) {
-        std::string text = "1,1,Down,10.0.0.2,9000,x,3,\n";
-        text += "pad,";  // a row without a numeric key is not data
-        text.append(size_t(c.size) - text.size() - 1, 'x');
-        text += "\n";
-        ASSERT_EQ(text.size(), c.size);
-        write(writable() / "data/csv/server.csv", text);
-        TablesManager tm;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(tm.LoadServerListFile(), 0) << c.size;
-        const std::string out = testing::internal::GetCapturedStdout();
-        ASSERT_NE(tm.GetServerInfo(1), nullptr) << c.size;
-        EXPECT_EQ(tm.GetServerInfo(1)->strServerHost, c.host) << c.size;
-        EXPECT_EQ(out.find("server.csv is " + std::to_string(c.size) + " bytes, over the") != std::string::npos, c.refused)
-            << c.size << ": " << out;
+    // Once the update is done the writable folder is a search path as well (the start flow adds
+    // it): the refused copy must not come back through it.
+    for (bool writableSearched : {false, true}) {
+        if (writableSearched) eng::FileUtils::getInstance()->addSearchPath(writable().string());
+        for (const Case& c : cases) {
+            std::string text = "1,1,Down,10.0.0.2,9000,x,3,\n";
+            text += "pad,";  // a row without a numeric key is not data
+            text.append(size_t(c.size) - text.size() - 1, 'x');
+            text += "\n";
+            ASSERT_EQ(text.size(), c.size);
+            write(writable() / "data/csv/server.csv", text);
+            TablesManager tm;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(tm.LoadServerListFile(), 0) << c.size;
+            const std::string out = testing::internal::GetCapturedStdout();
+            ASSERT_NE(tm.GetServerInfo(1), nullptr) << c.size;
+            EXPECT_EQ(tm.GetServerInfo(1)->strServerHost, c.host) << c.size << " searched " << writableSearched;
+            EXPECT_EQ(out.find("server.csv is " + std::to_string(c.size) + " bytes, over the") != std::string::npos, c.refused)
+                << c.size << ": " << out;
+        }
     }
 }
 
