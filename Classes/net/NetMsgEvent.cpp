@@ -210,17 +210,18 @@ long NetMsgEvent::receiveAhead(socket_info& s) {
     uint32_t remaining = s.bodyLength - s.bodyPosition;
     if (s.phase == socket_info::kBody && remaining >= socket_info::kReadAhead) {
         // A large body goes straight into its record.
-        long n = gReceive(s.descriptor, s.record->body.data() + s.bodyPosition, remaining, 0);
+        long n = gReceive(s.descriptor, s.record->body.writable() + s.bodyPosition, remaining, 0);
         if (n > 0) {
             s.bodyPosition += static_cast<uint32_t>(n);
             if (s.bodyPosition == s.bodyLength) s.phase = socket_info::kReady;
         }
         return n;
     }
-    if (!s.readAhead) s.readAhead.reset(new char[socket_info::kReadAhead]);
+    if (!s.readAhead || !s.readAhead.get()->soleHolder()) s.readAhead.reset(ReadBlock::Take());
     s.aheadStart = s.aheadEnd = 0;
-    long n = gReceive(s.descriptor, s.readAhead.get(), socket_info::kReadAhead, 0);
+    long n = gReceive(s.descriptor, s.readAhead.get()->bytes(), socket_info::kReadAhead, 0);
     if (n > 0) s.aheadEnd = static_cast<uint32_t>(n);
+    s.shareAhead = n >= kShareFrom && ReadBlock::Live() <= kSharedBlocks;
     return n;
 }
 
@@ -247,7 +248,7 @@ int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
             if (n < 0) return FatalErrno(errno) ? -1 : 0;
             continue;
         }
-        const char* p = s.readAhead.get() + s.aheadStart;
+        const char* p = s.readAhead.get()->bytes() + s.aheadStart;
         uint32_t take = 0;
         if (s.phase == socket_info::kHeader) {
             take = std::min<uint32_t>(staged, frame::kHeaderSize - s.headerCount);
@@ -271,8 +272,10 @@ int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
                 continue;
             }
             s.record.reset(frameRecord(s.messageId));
-            if (s.aheadEnd - s.aheadStart >= s.bodyLength) {  // the whole body was read ahead: one copy
-                s.record->body.assign(s.readAhead.get() + s.aheadStart, s.bodyLength);
+            if (s.aheadEnd - s.aheadStart >= s.bodyLength) {  // the whole body was read ahead
+                const char* body = s.readAhead.get()->bytes() + s.aheadStart;
+                if (s.shareAhead) s.record->body.share(s.readAhead.get(), body, s.bodyLength);
+                else s.record->body.assign(body, s.bodyLength);
                 s.aheadStart += s.bodyLength;
                 s.bodyPosition = s.bodyLength;
                 s.phase = socket_info::kReady;
@@ -283,7 +286,7 @@ int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
             continue;
         }
         take = std::min<uint32_t>(staged, s.bodyLength - s.bodyPosition);
-        if (s.phase == socket_info::kBody) std::memcpy(s.record->body.data() + s.bodyPosition, p, take);
+        if (s.phase == socket_info::kBody) std::memcpy(s.record->body.writable() + s.bodyPosition, p, take);
         s.aheadStart += take;
         s.bodyPosition += take;
         if (s.bodyPosition < s.bodyLength) continue;
