@@ -66,6 +66,10 @@ FrameBody& FrameBody::operator=(std::string&& s) {
 
 void FrameBody::share(ReadBlock* block, const char* p, size_t n) {
     block->hold();  // before the old hold goes: the same block may be shared again
+    adopt(block, p, n);
+}
+
+void FrameBody::adopt(ReadBlock* block, const char* p, size_t n) {
     dropShared();
     own_.clear();
     block_ = block;

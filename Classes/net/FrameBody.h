@@ -21,7 +21,7 @@ public:
     // Blocks in memory, the spare one included.
     static int Live();
     char* bytes() { return bytes_; }
-    void hold() { holders_.fetch_add(1, std::memory_order_relaxed); }
+    void hold(int n = 1) { holders_.fetch_add(n, std::memory_order_relaxed); }
     // The last release makes the block the spare (or frees it when there is one already).
     void release();
     // True when the caller is the only holder: no body points into the block, so it may be written.
@@ -68,6 +68,8 @@ public:
 
     // Points at n bytes of block from p on (inside it), holding the block; the own storage is kept.
     void share(ReadBlock* block, const char* p, size_t n);
+    // The same, taking over a hold the caller already counted on the block.
+    void adopt(ReadBlock* block, const char* p, size_t n);
     bool shared() const { return block_ != nullptr; }
 
     const char* data() const { return block_ ? view_ : own_.data(); }

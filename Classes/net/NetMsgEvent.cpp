@@ -332,6 +332,34 @@ int NetMsgEvent::parse_packet(socket_info* s) {
     return 0;
 }
 
+// Makes records of up to n frames lying whole (header and body) in the bytes read ahead, from a
+// frame's start on; stops at the first that is in pieces or that the rules refuse, for step to
+// take. How many were made.
+int NetMsgEvent::splitWhole(socket_info& s, _MessageBuffer** out, int n) {
+    if (s.phase != socket_info::kHeader || s.headerCount != 0 || !s.readAhead) return 0;
+    ReadBlock* block = s.readAhead.get();
+    int made = 0, shared = 0;
+    while (made < n) {
+        const uint32_t staged = s.aheadEnd - s.aheadStart;
+        if (staged < uint32_t(frame::kHeaderSize)) break;
+        const char* at = block->bytes() + s.aheadStart;
+        const auto* h = reinterpret_cast<const unsigned char*>(at);
+        const uint32_t id = frame::GetWord(h), length = frame::GetWord(h + 4), roomWord = frame::GetWord(h + 8);
+        if (length == 0 || length > staged - frame::kHeaderSize || !frame::Acceptable(id, length, roomWord)) break;
+        _MessageBuffer* m = frameRecord(id);
+        if (s.shareAhead) {
+            m->body.adopt(block, at + frame::kHeaderSize, length);  // the holds are counted below
+            ++shared;
+        } else {
+            m->body.assign(at + frame::kHeaderSize, length);
+        }
+        s.aheadStart += frame::kHeaderSize + length;
+        out[made++] = m;
+    }
+    if (shared) block->hold(shared);  // before any of the records leaves this function
+    return made;
+}
+
 // Delivers every frame the socket has ready: what was read ahead, then one read more when the
 // socket is readable. Stops at a full receive queue, at the login connection's one answer and at a
 // failure. Room for a batch of frames is reserved in the receive queue and the batch handed over
@@ -349,6 +377,10 @@ void NetMsgEvent::serveRead(socket_info& s, bool readable) {
         if (count == room) {
             handOver();
             room = game_recv_queue_data.reserve(login ? 1 : kBatchFrames);
+        }
+        if (!login && room > 0) {
+            count += splitWhole(s, batch + count, room - count);
+            if (count == room) continue;
         }
         int r = step(s, mayReceive);
         if (r == -1) {

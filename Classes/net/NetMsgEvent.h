@@ -125,6 +125,7 @@ private:
     long receiveAhead(socket_info& s);
     _MessageBuffer* frameRecord(uint32_t id);
     _MessageBuffer* takeComplete(socket_info& s);
+    int splitWhole(socket_info& s, _MessageBuffer** out, int n);
     void feed(int fd);
 
     socket_info slots_[kSlots];

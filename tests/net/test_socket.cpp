@@ -38,6 +38,19 @@ protected:
         return m;
     }
     socket_info* Slot() { return NetMsgEvent::sharedShareEvent()->getSocket(pair_.client); }
+    // Sends bursts of room answers (1027) with the bodies body(burst, i), each received whole before
+    // the next goes; the records, held.
+    std::vector<_MessageBuffer*> ReceiveBursts(int bursts, int frames, const std::function<std::string(int, int)>& body) {
+        std::vector<_MessageBuffer*> held;
+        for (int burst = 0; burst < bursts; ++burst) {
+            std::string bytes;
+            for (int i = 0; i < frames; ++i) bytes += frame::Encode(1027, 0, body(burst, i));
+            WriteAll(pair_.server, bytes);
+            for (int i = 0; i < frames; ++i)
+                if (_MessageBuffer* m = NextRecord()) held.push_back(m);
+        }
+        return held;
+    }
     Pair pair_;
 };
 
@@ -311,17 +324,8 @@ TEST_F(NetSocket, HeldFramesKeepTheirBytesAcrossLaterReadsAndTheSocketsEnd) {
     auto bodyOf = [](int burst, int i) {
         return std::string(700, char('a' + (burst * kFrames + i) % 26)) + std::to_string(burst * 1000 + i);
     };
-    std::vector<_MessageBuffer*> held;
-    for (int burst = 0; burst < kBursts; ++burst) {
-        std::string bytes;
-        for (int i = 0; i < kFrames; ++i) bytes += frame::Encode(1027, 0, bodyOf(burst, i));
-        WriteAll(pair_.server, bytes);
-        for (int i = 0; i < kFrames; ++i) {
-            _MessageBuffer* m = NextRecord();
-            ASSERT_NE(m, nullptr);
-            held.push_back(m);
-        }
-    }
+    std::vector<_MessageBuffer*> held = ReceiveBursts(kBursts, kFrames, bodyOf);
+    ASSERT_EQ(held.size(), size_t(kBursts * kFrames));
     int shared = 0;
     for (const _MessageBuffer* m : held) shared += m->body.shared();
     EXPECT_GT(shared, kFrames) << "the frames were copied, not shared";
@@ -339,17 +343,8 @@ TEST_F(NetSocket, HeldFramesKeepTheirBytesAcrossLaterReadsAndTheSocketsEnd) {
 TEST_F(NetSocket, HeldFramesPinABoundedNumberOfReadBlocks) {
     constexpr int kFrames = 30, kBursts = 3 * NetMsgEvent::kSharedBlocks;
     auto bodyOf = [](int burst, int i) { return std::string(600, char('A' + i % 26)) + std::to_string(burst); };
-    std::vector<_MessageBuffer*> held;
-    for (int burst = 0; burst < kBursts; ++burst) {
-        std::string bytes;
-        for (int i = 0; i < kFrames; ++i) bytes += frame::Encode(1027, 0, bodyOf(burst, i));
-        WriteAll(pair_.server, bytes);
-        for (int i = 0; i < kFrames; ++i) {
-            _MessageBuffer* m = NextRecord();
-            ASSERT_NE(m, nullptr);
-            held.push_back(m);
-        }
-    }
+    std::vector<_MessageBuffer*> held = ReceiveBursts(kBursts, kFrames, bodyOf);
+    ASSERT_EQ(held.size(), size_t(kBursts * kFrames));
     EXPECT_LE(ReadBlock::Live(), NetMsgEvent::kSharedBlocks + 2);
     bool whole = true;
     for (int burst = 0; burst < kBursts; ++burst)
