@@ -11,14 +11,15 @@ namespace benchratio {
 
 class SideBySide {
 public:
-    // Runs f, adds its time to our side and returns the seconds it took.
+    // Runs f, adds its time to our side and returns the seconds it took. Neither side is inlined,
+    // so that a profiler (callgrind's --toggle-collect) can take one side's runs apart.
     template <class F>
-    double ours(F&& f) {
+    [[gnu::noinline]] double ours(F&& f) {
         ++oursRuns_;
         return ours_ += timed(f), last_;
     }
     template <class F>
-    double base(F&& f) {
+    [[gnu::noinline]] double base(F&& f) {
         ++baseRuns_;
         return base_ += timed(f), last_;
     }

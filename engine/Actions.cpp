@@ -59,18 +59,26 @@ void ActionInstant::step(float) {
 
 // ---------------------------------------------------------------- composition
 
-bool ActionGroup::initChildren(const std::vector<FiniteTimeAction*>& actions) {
-    actions_.reserve(actions.size());
+void* Action::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return ActionPool::allocate(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool ActionList::init(const std::vector<FiniteTimeAction*>& actions) {
+    items_.reserve(actions.size());
     for (FiniteTimeAction* a : actions) {
         if (!a) continue;
         a->retain();
-        actions_.push_back(a);
+        items_.push_back(a);
     }
-    return !actions_.empty();
+    return !items_.empty();
 }
 
-ActionGroup::~ActionGroup() {
-    for (auto* a : actions_) a->release();
+ActionList::~ActionList() {
+    for (auto* a : items_) a->release();
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
@@ -78,7 +86,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (!initChildren(actions)) return false;
+    if (!actions_.init(actions)) return false;
     double t = 0;
     ends_.reserve(actions_.size());
     for (FiniteTimeAction* a : actions_) {
@@ -92,17 +100,17 @@ void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     enter(0);
     started_ = false;
-    idleUntil_ = 0;
+    idling_ = false;
 }
 
 void Sequence::step(float dt) {
     elapsed_ += dt;
-    if (elapsed_ < idleUntil_) return;
-    idleUntil_ = 0;
+    if (idling_ && elapsed_ < idleBound()) return;
+    idling_ = false;
     applyElapsed();
 }
 
-void Sequence::enter(size_t i) {
+void Sequence::enter(uint32_t i) {
     current_ = i;
     cur_ = i < actions_.size() ? actions_[i] : nullptr;
     curEnd_ = cur_ ? ends_[i] : 0;
@@ -111,7 +119,7 @@ void Sequence::enter(size_t i) {
 void Sequence::stop() {
     if (started_ && current_ < actions_.size()) actions_[current_]->stop();
     started_ = false;
-    idleUntil_ = 0;
+    idling_ = false;
     ActionInterval::stop();
 }
 
@@ -137,23 +145,24 @@ void Sequence::update(float t) {
             continue;
         }
         if (now >= begin) a->update(float((now - begin) / a->getDuration()));
-        if (typeid(*a) == typeid(DelayTime)) waitOut(end - eps);
+        if (typeid(*a) == typeid(DelayTime)) idling_ = true;
         return;
     }
 }
 
 // Frames are only counted while elapsed_ stays under both ends the full path tests: the
 // sequence's own end and the delay's end as update() sees it, through the float progress
-// (which rounds by at most one part in 2^24; the margin is far wider).
-void Sequence::waitOut(double delayEnd) {
-    const double until = std::min(double(duration_) - endEps(duration_), delayEnd * (1 - 1e-6));
-    idleUntil_ = until > 0 ? until : 0;
+// (which rounds by at most one part in 2^24; the margin is far wider). A bound at or under 0
+// lets no frame through.
+double Sequence::idleBound() const {
+    const double eps = endEps(duration_);
+    return std::min(double(duration_) - eps, (curEnd_ - eps) * (1 - 1e-6));
 }
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return makeRef<Spawn>(actions); }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
-    if (!initChildren(actions)) return false;
+    if (!actions_.init(actions)) return false;
     float d = 0;
     for (FiniteTimeAction* a : actions_) d = std::max(d, a->getDuration());
     return initWithDuration(d);
@@ -582,13 +591,16 @@ void Animate::stop() {
 }
 
 void Animate::update(float t) {
-    auto* s = dynamic_cast<Sprite*>(target_);
     const auto& frames = anim_->getFrames();
-    if (!s || frames.empty()) return;
+    if (frames.empty()) return;
     const long n = long(frames.size());
     const long total = n * long(std::max(1u, anim_->getLoops()));
     long i = std::min(total - 1, long(std::floor(double(t) * double(total))));
+    // Most frames show the same picture as the last: shown_ changes only on a sprite, so the
+    // target's cast waits until a new frame is due.
     if (i == shown_) return;
+    auto* s = dynamic_cast<Sprite*>(target_);
+    if (!s) return;
     shown_ = i;
     s->setSpriteFrame(frames[size_t(i % n)]);
 }
@@ -824,13 +836,17 @@ void ActionManager::reset() {
     spare_.insert(spare_.end(), order_.begin(), order_.end());
     order_.clear();
     emptiedSinceSweep_ = 0;
+    // Every record is free now: their blocks go back too, unless a pass is still walking one.
+    if (depth_ == 0) {
+        spare_.clear();
+        blocks_.clear();
+    }
 }
 
 ActionManager::Element* ActionManager::newElement() {
     if (spare_.empty()) {
-        constexpr size_t kBlock = 64;
-        blocks_.push_back(std::make_unique<Element[]>(kBlock));
-        for (size_t i = kBlock; i-- > 0;) spare_.push_back(&blocks_.back()[i]);
+        blocks_.push_back(std::make_unique<Element[]>(kElementsPerBlock));
+        for (size_t i = kElementsPerBlock; i-- > 0;) spare_.push_back(&blocks_.back()[i]);
     }
     Element* e = spare_.back();
     spare_.pop_back();

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/ActionPool.h"
 #include "engine/Node.h"
 
 namespace eng {
@@ -17,8 +19,13 @@ namespace eng {
 class Animation;
 class SpriteFrame;
 
+// Every action lives in the action pool (engine/ActionPool.h): one or more whole cache lines each.
 class Action : public Ref {
 public:
+    static void* operator new(size_t bytes) { return ActionPool::allocate(bytes); }
+    static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, size_t bytes) { ActionPool::deallocate(p, bytes); }
+
     static constexpr int kInvalidTag = -1;
     virtual void startWithTarget(Node* target) { target_ = target; }
     virtual void stop() { target_ = nullptr; }
@@ -33,8 +40,10 @@ public:
 
 protected:
     Action() = default;
-    Node* target_ = nullptr;
+    // The tag first: it fills the room Ref leaves after its count, so that an instant action with
+    // a callback fits one line.
     int tag_ = kInvalidTag;
+    Node* target_ = nullptr;
 };
 
 class FiniteTimeAction : public Action {
@@ -71,16 +80,24 @@ private:
 // --- composition ---
 
 // Children held by a composite (null entries are skipped, as list factories often end in one).
-class ActionGroup : public ActionInterval {
+// The composites keep it after the fields each step reads, which then share the first line.
+class ActionList {
 public:
-    ~ActionGroup() override;
+    ActionList() = default;
+    ActionList(const ActionList&) = delete;
+    ActionList& operator=(const ActionList&) = delete;
+    ~ActionList();
+    bool init(const std::vector<FiniteTimeAction*>& actions);  // false when empty
+    size_t size() const { return items_.size(); }
+    FiniteTimeAction* operator[](size_t i) const { return items_[i]; }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
 
-protected:
-    bool initChildren(const std::vector<FiniteTimeAction*>& actions);  // false when empty
-    std::vector<FiniteTimeAction*> actions_;
+private:
+    std::vector<FiniteTimeAction*> items_;
 };
 
-class Sequence : public ActionGroup {
+class Sequence : public ActionInterval {
 public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
@@ -92,23 +109,26 @@ public:
     void update(float t) override;
 
 private:
-    void enter(size_t i);  // makes child i the current one
-    void waitOut(double delayEnd);  // sets idleUntil_ for the delay now running
-    // While the current child is a plain delay that has started, frames before its end change
-    // nothing: step() only counts them, touching neither the child nor update(), until elapsed_
-    // reaches this (0: not waiting). Held a little short of the end, so that the frames near it
-    // take the full path and end the delay exactly where update() would.
-    double idleUntil_ = 0;
+    void enter(uint32_t i);  // makes child i the current one
+    // The bound below which a frame of a started plain delay only counts time: a little short of
+    // the delay's end, so that the frames near it take the full path and end the delay exactly
+    // where update() would.
+    double idleBound() const;
     // The current child and its end, kept beside the progress so that a frame's update reads no
-    // list: hundreds of running sequences would otherwise each cost two more cache misses.
+    // list and one cache line: hundreds of running sequences would otherwise each cost more misses.
     FiniteTimeAction* cur_ = nullptr;  // null past the last child
     double curEnd_ = 0;
+    uint32_t current_ = 0;
     bool started_ = false;
-    size_t current_ = 0;
+    // While the current child is a plain delay that has started, frames before its end change
+    // nothing: step() only counts them, touching neither the child nor update(), while elapsed_
+    // is under idleBound(). The bound follows from curEnd_, so it costs no room on this line.
+    bool idling_ = false;
+    ActionList actions_;
     std::vector<double> ends_;  // end time of each child
 };
 
-class Spawn : public ActionGroup {
+class Spawn : public ActionInterval {
 public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
@@ -119,6 +139,7 @@ public:
     void update(float t) override;
 
 private:
+    ActionList actions_;
     std::vector<bool> finished_;
 };
 
@@ -472,6 +493,7 @@ private:
                                    // back at its element
     // Elements live in blocks and swept ones are used again: the frame's pass then reads records
     // that lie together, one cache line each, instead of one scattered allocation per target.
+    static constexpr size_t kElementsPerBlock = 64;
     std::vector<std::unique_ptr<Element[]>> blocks_;
     std::vector<Element*> spare_;
     uint64_t pass_ = 0;

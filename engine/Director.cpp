@@ -107,6 +107,7 @@ void Director::purgeCachedData() {
     AnimationCache::getInstance()->removeUnusedAnimations();
     SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     TextureCache::getInstance()->removeUnusedTextures();
+    ActionPool::trim();
 }
 
 void Director::drawScene(float dt) {
@@ -153,6 +154,7 @@ void Director::reset() {
     getScheduler()->reset();
     // Releasing one batch can autorelease more (removed children): drain until quiet.
     for (int i = 0; i < 64 && AutoreleasePool::instance().size() > 0; ++i) AutoreleasePool::instance().drain();
+    ActionPool::trim();
     frames_ = 0;
     gamelog::setFrame(0);
     animating_ = true;

@@ -1,12 +1,13 @@
 #include "engine/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace eng {
 
@@ -91,33 +92,105 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         search_.push_back(path);
 }
 
-std::string FileUtils::locate(const std::string& name) const {
-    if (name.empty()) return "";
-    unsigned long generation;
-    {
-        std::lock_guard<std::mutex> lock(probedLock_);
-        if (holds_ > 0) {
-            auto it = probed_.find(name);
-            if (it != probed_.end()) return it->second;
-        }
-        generation = probedGeneration_;
-    }
-    std::string full = isAbsolute(name) ? (readable(name) ? name : "") : search(name);
-    std::lock_guard<std::mutex> lock(probedLock_);
-    if (holds_ > 0 && generation == probedGeneration_) probed_.emplace(name, full);
-    return full;
-}
-
-std::string FileUtils::search(const std::string& name) const {
+template <class Take>
+std::string FileUtils::search(const std::string& name, Take take) const {
     // Search paths keep the form they were given in, so a later data root still applies to them.
     for (const std::string& sp : search_) {
-        std::string dir = isAbsolute(sp) ? withSlash(sp) : root_ + withSlash(sp);
-        if (readable(dir + name)) return dir + name;
+        std::string full = (isAbsolute(sp) ? withSlash(sp) : root_ + withSlash(sp)) + name;
+        if (take(full)) return full;
     }
     // The data root answers last, so a search path naming a folder the package does not have
     // (the game's own resource folder name) still finds the packaged files.
-    if (readable(root_ + name)) return root_ + name;
-    return "";
+    std::string full = root_ + name;
+    return take(full) ? full : "";
+}
+
+bool FileUtils::remembered(const std::string& name, std::string& path, unsigned long& generation) const {
+    std::lock_guard<std::mutex> lock(probedLock_);
+    generation = probedGeneration_;
+    if (holds_ == 0) return false;
+    auto it = probed_.find(name);
+    if (it == probed_.end()) return false;
+    path = it->second;
+    return true;
+}
+
+void FileUtils::remember(const std::string& name, const std::string& path, unsigned long generation) const {
+    std::lock_guard<std::mutex> lock(probedLock_);
+    if (holds_ > 0 && generation == probedGeneration_) probed_.emplace(name, path);
+}
+
+std::string FileUtils::locate(const std::string& name) const {
+    if (name.empty()) return "";
+    unsigned long generation;
+    std::string full;
+    if (remembered(name, full, generation)) return full;
+    full = isAbsolute(name) ? (readable(name) ? name : "") : search(name, readable);
+    remember(name, full, generation);
+    return full;
+}
+
+FileUtils::ReadResult FileUtils::readPath(const std::string& fullPath, std::string& out, size_t maxBytes,
+                                          size_t* size) {
+    // Not blocking on a pipe or a device that happens to carry the name: only a regular file is read.
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return ReadResult::NotFound;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::NotFound;
+    }
+    const size_t expected = static_cast<size_t>(st.st_size);
+    if (size) *size = expected;
+    if (expected > maxBytes) {
+        ::close(fd);
+        return ReadResult::TooLarge;
+    }
+    // Sized from the file with a byte to spare, so that the whole file usually comes in one read:
+    // a read that stops at the size the file had is its end. Read into out's own block, so that
+    // a caller reading files in turn into one string allocates (and clears) only as it grows.
+    out.resize(expected + 1);
+    ReadResult result = ReadResult::Read;
+    for (size_t got = 0;;) {
+        if (got == out.size()) out.resize(out.size() * 2);  // it grew since
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result = ReadResult::Failed;
+            break;
+        }
+        got += static_cast<size_t>(n);
+        if (n == 0 || (got == expected && got < out.size())) {
+            out.resize(got);
+            break;
+        }
+    }
+    ::close(fd);
+    if (result == ReadResult::Read && out.size() > maxBytes) result = ReadResult::TooLarge;  // it grew past
+    if (result != ReadResult::Read) out.clear();
+    return result;
+}
+
+FileUtils::ReadResult FileUtils::readFile(const std::string& name, std::string& out, size_t maxBytes,
+                                          size_t* size) const {
+    if (name.empty()) return ReadResult::NotFound;
+    unsigned long generation;
+    std::string known;
+    if (remembered(name, known, generation))
+        return known.empty() ? ReadResult::NotFound : readPath(known, out, maxBytes, size);
+    ReadResult result = ReadResult::NotFound;
+    // Opening a candidate is its probe: one that is not there costs one call and is passed over.
+    auto take = [&](const std::string& full) {
+        result = readPath(full, out, maxBytes, size);
+        return result != ReadResult::NotFound;
+    };
+    std::string found;
+    if (isAbsolute(name))
+        found = take(name) ? name : "";
+    else
+        found = search(name, take);
+    remember(name, found, generation);
+    return result;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
@@ -130,15 +203,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 bool FileUtils::isFileExist(const std::string& path) const { return !locate(path).empty(); }
 
 bool FileUtils::getContents(const std::string& path, std::string& out) const {
-    std::string full = locate(path);
-    if (full.empty()) return false;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    out = ss.str();
-    return true;
+    return readFile(path, out) == ReadResult::Read;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& path) const {

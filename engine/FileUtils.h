@@ -1,6 +1,8 @@
 #pragma once
 // Files: the writable directory (always ends with "/"), search paths over the packaged root,
 // full-path lookup (absolute paths unchanged), whole-file reads, existence by opening for reading.
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -26,6 +28,20 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& path) const;
     bool getContents(const std::string& path, std::string& out) const;  // resolved through search paths
+
+    enum class ReadResult { Read, NotFound, TooLarge, Failed };
+    // The whole file that locate would find, each candidate tried by opening it (one system call
+    // for a candidate that is not there, and no separate check before the read). A file found
+    // larger than maxBytes is not read (TooLarge); Failed is a read error. `size` is set to the
+    // found file's size. `out` is untouched unless a file is found and read; a read that fails
+    // (or a file that grows past maxBytes meanwhile) leaves it empty. The file is read into out's
+    // own block.
+    ReadResult readFile(const std::string& path, std::string& out, size_t maxBytes = SIZE_MAX,
+                        size_t* size = nullptr) const;
+    // The same for this very file (an absolute path or one relative to the working directory),
+    // without the search paths or the answers a hold remembers.
+    static ReadResult readPath(const std::string& fullPath, std::string& out, size_t maxBytes = SIZE_MAX,
+                               size_t* size = nullptr);
     std::string getStringFromFile(const std::string& path) const;  // empty when missing
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     void reset();
@@ -45,7 +61,14 @@ public:
     unsigned long probeEpoch() const;
 
 private:
-    std::string search(const std::string& name) const;
+    // Calls `take` with each full path a relative name may have, in lookup order, until it
+    // returns true; the path taken, or "".
+    template <class Take>
+    std::string search(const std::string& name, Take take) const;
+    // A remembered answer under a hold: true, with the path ("" for none), when there is one;
+    // `generation` is what remember must be handed.
+    bool remembered(const std::string& name, std::string& path, unsigned long& generation) const;
+    void remember(const std::string& name, const std::string& path, unsigned long generation) const;
     std::string root_, writable_;
     std::vector<std::string> search_;
     // The answers remembered under a hold; a change of roots or search paths forgets them too.

@@ -280,72 +280,67 @@ int BeginConnectRule(BattleField& field, eng::Node* first, eng::Node* second, co
     const int a = first->getTag(), b = second->getTag();
     const int cell = tableCell(a, b);
     if (cell != kRule) return cell;
-    auto* unitA = dynamic_cast<TankSprite*>(first);
-    auto* unitB = dynamic_cast<TankSprite*>(second);
-    auto* blockB = dynamic_cast<BlockSprite*>(second);
+    // Each cast is made when a rule first asks for it: a pass of the physics step reads most
+    // pairs through one or two of them.
+    Cast<TankSprite> unitA(first), unitB(second);
+    Cast<BlockSprite> blockB(second);
     BulletFacts bulletA, bulletB;
     BlockShotFacts shotA;
-    if (a == Tag::Hero && unitA) {
-        if (b == Tag::Hero && unitB) return UnitMeetsUnit(field, *unitA, *unitB);
+    if (a == Tag::Hero && unitA()) {
+        if (b == Tag::Hero && unitB()) return UnitMeetsUnit(field, *unitA(), *unitB());
         if (b == Tag::WeaponBullet && field.ReadBullet(second, bulletB))
-            return BulletHitsUnit(field, *unitA, bulletB, extras);
-        if (b == Tag::Block && blockB) return UnitMeetsBlock(*unitA, *blockB);
+            return BulletHitsUnit(field, *unitA(), bulletB, extras);
+        if (b == Tag::Block && blockB()) return UnitMeetsBlock(*unitA(), *blockB());
         return R::NotHandled;
     }
     if (a == Tag::WeaponBullet && field.ReadBullet(first, bulletA)) {
         if (b == Tag::WeaponBullet && field.ReadBullet(second, bulletB))
             return BulletMeetsBullet(field, bulletA, bulletB);
-        if (b == Tag::Block && blockB) return BulletHitsBlock(field, bulletA, *blockB, pointA);
+        if (b == Tag::Block && blockB()) return BulletHitsBlock(field, bulletA, *blockB(), pointA);
         return R::NotHandled;
     }
-    if (a == Tag::BlockShot && unitB && field.ReadBlockShot(first, shotA)) return BlockShotHitsUnit(field, shotA, *unitB);
-    if (a == Tag::DroppedItem && unitB) return DropMeetsUnit(*unitB);
+    if (a == Tag::BlockShot && unitB() && field.ReadBlockShot(first, shotA))
+        return BlockShotHitsUnit(field, shotA, *unitB());
+    if (a == Tag::DroppedItem && unitB()) return DropMeetsUnit(*unitB());
     auto* shot = dynamic_cast<SkillBulletSprite*>(first);
     if (!shot) return R::Ignore;
-    auto* otherShot = dynamic_cast<SkillBulletSprite*>(second);
     switch (a) {
         case Tag::BombShot:
-            if (unitB) return BombHitsUnit(field, *shot, *unitB);
-            if (blockB) return BombMeetsBlock(*shot);
-            if (otherShot) return BombMeetsBomb(field, *shot, *otherShot);
+            if (unitB()) return BombHitsUnit(field, *shot, *unitB());
+            if (blockB()) return BombMeetsBlock(*shot);
+            if (auto* otherShot = dynamic_cast<SkillBulletSprite*>(second))
+                return BombMeetsBomb(field, *shot, *otherShot);
             break;
         case Tag::ExpandShot:
-            if (unitB) return ExpandShotHitsUnit(field, *shot, *unitB);
+            if (unitB()) return ExpandShotHitsUnit(field, *shot, *unitB());
             break;
         case Tag::SkillShot:
-            if (unitB) return SkillShotHitsUnit(field, *shot, *unitB);
-            if (blockB) return SkillShotMeetsBlock(field, *shot, *blockB);
+            if (unitB()) return SkillShotHitsUnit(field, *shot, *unitB());
+            if (blockB()) return SkillShotMeetsBlock(field, *shot, *blockB());
             break;
         case Tag::ItemShot:
-            if (unitB) return ItemShotHitsUnit(field, *shot, *unitB);
-            if (blockB) return ItemShotMeetsBlock(field, *shot, *blockB);
+            if (unitB()) return ItemShotHitsUnit(field, *shot, *unitB());
+            if (blockB()) return ItemShotMeetsBlock(field, *shot, *blockB());
             break;
         default: break;
     }
     return R::Ignore;
 }
 
-ContactAnswer DispatchContact(eng::Node* first, eng::Node* second, const ContactRuleFn& rule) {
+ContactAnswer AnswerFor(int r, eng::Node* one, eng::Node* two, ContactExtras& extras) {
     ContactAnswer answer;
-    ContactExtras extras;
-    auto finish = [&](int r, eng::Node* one, eng::Node* two) {
-        answer.removals = extras;
-        switch (r) {
-            case R::Ignore: answer.keep = false; break;
-            case R::Collide: answer.keep = true; break;
-            case R::RemoveFirst: answer.keep = false; answer.removals.push_back(one); break;
-            case R::RemoveSecond: answer.keep = false; answer.removals.push_back(two); break;
-            case R::RemoveBoth:
-                answer.keep = false;
-                answer.removals.push_back(one);
-                answer.removals.push_back(two);
-                break;
-            default: answer.keep = true; break;
-        }
-        return answer;
-    };
-    const int r = rule(first, second, extras);
-    if (r >= R::Ignore && r <= R::RemoveBoth) return finish(r, first, second);
-    const int r2 = rule(second, first, extras);
-    return finish(r2, second, first);
+    answer.removals = std::move(extras);
+    switch (r) {
+        case R::Ignore: answer.keep = false; break;
+        case R::Collide: answer.keep = true; break;
+        case R::RemoveFirst: answer.keep = false; answer.removals.push_back(one); break;
+        case R::RemoveSecond: answer.keep = false; answer.removals.push_back(two); break;
+        case R::RemoveBoth:
+            answer.keep = false;
+            answer.removals.push_back(one);
+            answer.removals.push_back(two);
+            break;
+        default: answer.keep = true; break;
+    }
+    return answer;
 }

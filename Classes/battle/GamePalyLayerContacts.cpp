@@ -68,9 +68,9 @@ bool GamePalyLayer::cpBeginContact(eng::PhysicsContact& contact) {
     eng::Node* second = contact.nodeB();
     if (!first || !second) return true;
     const eng::Vec2 a = firstPoint(*this, contact.points, contact.pointCount);
-    const eng::Vec2 b = firstPoint(*this, contact.previousPoints, contact.previousCount);
+    // No begin rule reads the previous step's point; a new contact has none anyway.
     ContactAnswer answer = DispatchContact(first, second, [&](eng::Node* f, eng::Node* s, ContactExtras& extras) {
-        return BeginConnectRule(*this, f, s, a, b, extras);
+        return BeginConnectRule(*this, f, s, a, {}, extras);
     });
     for (eng::Node* n : answer.removals) release_sprite(n);
     return answer.keep;

@@ -5,6 +5,7 @@
 
 #include "Protocol/Packing.h"
 #include "battle/BattleGlobals.h"
+#include "battle/ContactRules.h"
 #include "battle/GamePalyLayer.h"
 #include "battle/units/RoomReports.h"
 #include "battle/units/BattleTypes.h"
@@ -161,11 +162,12 @@ int BeginSolveRule(BattleField& field, eng::Node* first, eng::Node* second) {
 
 int BeginSeparateRule(eng::Node* first, eng::Node* second) {
     if (!first || !second) return 1;
-    auto* unit = dynamic_cast<TankSprite*>(second);
+    Cast<TankSprite> unit(second);  // only two kinds read it
     switch (first->getTag()) {
         case Tag::Hero: {
-            auto* hero = dynamic_cast<TankSprite*>(first);
+            // The block first: a hero parts from shots and units far more often than from blocks.
             auto* block = dynamic_cast<BlockSprite*>(second);
+            auto* hero = block ? dynamic_cast<TankSprite*>(first) : nullptr;
             if (!hero || !block) return 1;
             if (hero->bEffectFlags.bFlyBombMode) return 0;
             if (block->nBlockKind == kHidingBlock) {
@@ -176,14 +178,14 @@ int BeginSeparateRule(eng::Node* first, eng::Node* second) {
             return block->nBlockKind == 5 || block->nBlockKind == kTrialDoor || block->nBlockKind == 8 ? 0 : 1;
         }
         case Tag::BombShot:
-            if (auto* bomb = dynamic_cast<SkillBulletSprite*>(first); bomb && unit) {
-                if (bomb->nPassMode == 1) bomb->DelContactPlayer(unit->nPlayerID);
+            if (auto* bomb = dynamic_cast<SkillBulletSprite*>(first); bomb && unit()) {
+                if (bomb->nPassMode == 1) bomb->DelContactPlayer(unit()->nPlayerID);
                 return 0;
             }
             return 1;
         case Tag::DroppedItem:
-            if (unit) {
-                unit->bPickPending = 0;
+            if (unit()) {
+                unit()->bPickPending = 0;
                 return 0;
             }
             return 1;

@@ -1,11 +1,6 @@
 #include "foundation/StaticDataLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -20,35 +15,13 @@
 CStaticDataLoader::CStaticDataLoader(std::string path) { LoadStaticData(std::move(path)); }
 
 bool ReadStaticFile(const std::string& path, std::string& text) {
-    // Through the engine's lookup, never the working directory: a lookup that found nothing hands
-    // back the bare relative name, and that must fail here rather than open a stray file.
-    // A full path (the tables' own) is opened as it stands; the open file must be a regular one.
-    const std::string full = !path.empty() && path[0] == '/' ? path : eng::FileUtils::getInstance()->locate(path);
-    const int fd = full.empty() ? -1 : ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        // Sized from the file with a byte to spare, so that the whole file usually comes in one
-        // read: a read that stops at the size the file had is its end.
-        const size_t expected = static_cast<size_t>(st.st_size);
-        std::string bytes(expected + 1, '\0');
-        for (size_t got = 0;;) {
-            if (got == bytes.size()) bytes.resize(bytes.size() * 2);  // it grew since
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            got += static_cast<size_t>(n);
-            if (n == 0 || (got == expected && got < bytes.size())) {
-                bytes.resize(got);
-                text.swap(bytes);
-                break;
-            }
-        }
-    }
-    if (fd >= 0) ::close(fd);
+    // Through the engine's lookup, never the working directory: a name found nowhere fails here
+    // rather than open a stray file. A full path (the tables' own) is opened as it stands; the
+    // open file must be a regular one.
+    using eng::FileUtils;
+    const bool ok = !path.empty() && (path[0] == '/' ? FileUtils::readPath(path, text)
+                                                     : FileUtils::getInstance()->readFile(path, text)) ==
+                                         FileUtils::ReadResult::Read;
     if (!ok) std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
     return ok;
 }
@@ -216,7 +189,13 @@ void TableRow::ReadCells(std::string_view cells, const TableCell* plan, size_t p
         const TableCell cell = count < planSize ? plan[count] : TableCell{};
         size_t end = pos;
         bool keep = true;
-        if (cell.kind == TableCell::kInt) {
+        const unsigned digit = static_cast<unsigned char>(text[pos] - '0');
+        if (cell.kind == TableCell::kInt && digit < 10 && (pos + 1 == size || text[pos + 1] == ',')) {
+            const int value = static_cast<int>(digit);  // a single digit, most cells
+            std::memcpy(record + cell.offset, &value, sizeof value);
+            end = pos + 1;
+            keep = false;
+        } else if (cell.kind == TableCell::kInt) {
             int value = 0;
             keep = !readIntCell(text, pos, size, end, value);
             std::memcpy(record + cell.offset, &value, sizeof value);
@@ -291,7 +270,13 @@ int TableFieldInt(std::string_view text) {
 
 std::string TableIntText(int value) { return std::to_string(value); }
 
-// The file a table is read from; empty (message printed) when the name is refused.
+static void sayOversized(const char* file, unsigned long long size) {
+    std::printf("CStaticDataLoader: downloaded %s is %llu bytes, over the %llu-byte limit; the packaged one is kept\n",
+                file, size, static_cast<unsigned long long>(kMaxDownloadedTableBytes));
+}
+
+// The file a table is read from, as GetGameConfigFilePath finds it; empty (message printed) when
+// the name is refused.
 static std::string tableFilePath(const char* file) {
     std::string path = GetGameConfigFilePath(file);
     if (path.empty()) {
@@ -305,26 +290,51 @@ static std::string tableFilePath(const char* file) {
     std::error_code ec;
     const auto size = downloaded ? std::filesystem::file_size(full, ec) : 0;
     if (downloaded && !ec && size > kMaxDownloadedTableBytes) {
-        std::printf("CStaticDataLoader: downloaded %s is %llu bytes, over the %llu-byte limit; the packaged one is kept\n",
-                    file, static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxDownloadedTableBytes));
+        sayOversized(file, static_cast<unsigned long long>(size));
         full = fu->fullPathForFilename(std::string("data/csv/") + file);
     }
     return full;
 }
 
 bool ReadTableFile(const char* file, CStaticDataLoader& out) {
-    const std::string path = tableFilePath(file);
-    return !path.empty() && out.LoadStaticData(path) == 1;
+    std::string text;
+    if (!ReadTableText(file, text)) return false;
+    out.LoadStaticText(text);
+    return true;
 }
 
 bool ReadTableText(const char* file, std::string& text) {
-    const std::string path = tableFilePath(file);
-    return !path.empty() && ReadStaticFile(path, text);
+    // Android first copies the packaged table into the writable folder (GetGameConfigFilePath).
+    if (isAndroidOS || strWritePath.empty() || strWritePath[0] != '/' || !file || !IsSafeResourceName(file)) {
+        const std::string path = tableFilePath(file);
+        return !path.empty() && ReadStaticFile(path, text);
+    }
+    // The same files in the same order, the downloaded copy before the packaged one, but each
+    // probed by opening it: a copy that is not there costs one call, and a found file is read at once.
+    using eng::FileUtils;
+    const FileUtils* fu = FileUtils::getInstance();
+    const std::string downloaded = strWritePath + "data/csv/" + file;
+    size_t size = 0;
+    switch (fu->readFile(downloaded, text, kMaxDownloadedTableBytes, &size)) {
+        case FileUtils::ReadResult::Read: return true;
+        case FileUtils::ReadResult::NotFound: break;
+        case FileUtils::ReadResult::TooLarge: sayOversized(file, size); break;
+        case FileUtils::ReadResult::Failed:
+            std::printf("CStaticDataLoader::LoadStaticData %s failed\n", downloaded.c_str());
+            return false;
+    }
+    const std::string packaged = std::string("data/csv/") + file;
+    if (fu->readFile(packaged, text) == FileUtils::ReadResult::Read) return true;
+    std::printf("CStaticDataLoader::LoadStaticData %s failed\n", packaged.c_str());
+    return false;
 }
 
 int TableBase::Load() {
-    std::string text;
-    if (!ReadTableText(FileName(), text)) return -1;
-    Parse(text);
-    return 0;
+    // One text serves the tables a thread reads in turn, so a load of every table reads into one
+    // block; grown past kKeptTableTextBytes by a large table, it is let go again.
+    thread_local std::string text;
+    const bool read = ReadTableText(FileName(), text);
+    if (read) Parse(text);
+    if (text.capacity() > kKeptTableTextBytes) std::string().swap(text);
+    return read ? 0 : -1;
 }

@@ -1,6 +1,8 @@
 #include "ui/EffectSprite.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/Platform.h"
 #include "engine/Actions.h"
@@ -160,7 +162,13 @@ static Animation* frameAnimation(const std::string& prefix, int count, float t) 
         keptKeys.clear();
         keptEpoch = epoch;
     }
-    std::string key = "effect:" + prefix + ":" + std::to_string(count) + ":" + std::to_string(t);
+    // The frame time by its bits: formatting a float costs more than the whole lookup.
+    uint32_t tBits = 0;
+    std::memcpy(&tBits, &t, sizeof tBits);
+    std::string key;
+    key.reserve(prefix.size() + 24);
+    key.append("effect:").append(prefix).append(":").append(std::to_string(count)).append(":").append(
+        std::to_string(tBits));
     if (Animation* kept = cache->getAnimation(key)) return kept;
     Animation* anim = build();
     cache->addAnimation(anim, key);

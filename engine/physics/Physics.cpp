@@ -182,6 +182,7 @@ void PhysicsBody::setDynamic(bool d) {
     }
     cpBodySetType(body_, d ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
     bodyDynamic_ = d;
+    if (world_) world_->moversStale_ = true;
     applyMass();
 }
 
@@ -307,6 +308,7 @@ void PhysicsBody::onNodeEnter(Node* n) {
         world_ = w;
         retain();  // the world holds the bodies that are in it or about to be
         w->bodies_.push_back(this);
+        w->bodyJoined(this);
     }
     wanted_ = true;
     w->enqueue(this);
@@ -429,6 +431,8 @@ void PhysicsWorld::teardown() {
     }
     std::vector<PhysicsBody*> bodies;
     bodies.swap(bodies_);
+    movers_.clear();
+    moversStale_ = false;
     for (PhysicsBody* b : bodies) {
         if (b->inSpace_) {
             for (cpShape* s : b->shapes_) cpSpaceRemoveShape(space_, s);
@@ -477,7 +481,13 @@ void PhysicsWorld::step(float dt) {
     flush();
     if (space_) {
         moved_.clear();
-        for (PhysicsBody* b : bodies_)
+        if (moversStale_) {
+            movers_.clear();
+            for (PhysicsBody* b : bodies_)
+                if (b->bodyDynamic_) movers_.push_back(b);
+            moversStale_ = false;
+        }
+        for (PhysicsBody* b : movers_)
             if (b->inSpace_ && b->wanted_ && b->bodyDynamic_) moved_.push_back(b);
         for (PhysicsBody* b : moved_) b->retain();
         for (PhysicsBody* b : moved_) b->pullTransform();
@@ -487,6 +497,14 @@ void PhysicsWorld::step(float dt) {
     stepping_ = false;
     flush();  // anything the write-back queued
     release();
+}
+
+void PhysicsWorld::bodyJoined(PhysicsBody* b) {
+    if (b->bodyDynamic_ && !moversStale_) movers_.push_back(b);  // bodies_ grew at its end
+}
+
+void PhysicsWorld::bodyLeft(PhysicsBody* b) {
+    if (auto it = std::find(movers_.begin(), movers_.end(), b); it != movers_.end()) movers_.erase(it);
 }
 
 void PhysicsWorld::enqueue(PhysicsBody* b) {
@@ -552,6 +570,7 @@ void PhysicsWorld::reconcile(PhysicsBody* b) {
         auto it = std::find(bodies_.begin(), bodies_.end(), b);
         if (it != bodies_.end()) {
             bodies_.erase(it);
+            bodyLeft(b);
             b->release();  // the world's reference; the queue's keeps it alive until flush ends
         }
         // It left this world while its node went on into another scene's.
@@ -569,6 +588,7 @@ void PhysicsWorld::reconcile(PhysicsBody* b) {
     if (b->bodyDynamic_ != b->dynamic_) {
         cpBodySetType(b->body_, b->dynamic_ ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
         b->bodyDynamic_ = b->dynamic_;
+        moversStale_ = true;
         b->applyMass();
     }
     if (!b->inSpace_) {

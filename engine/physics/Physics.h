@@ -237,6 +237,13 @@ private:
     std::deque<PairState> pairs_;       // stable addresses: arbiters point into it
     std::vector<PairState*> freePairs_;
     std::vector<PhysicsBody*> moved_;   // the dynamic bodies one step writes back
+    // The bodies Chipmunk may hold as dynamic, in the order of bodies_: the write-back after a
+    // step reads these instead of every body (most are static blocks). Rebuilt from bodies_ when
+    // a body's type changes; a body joining bodies_ joins the end, a leaving one leaves it.
+    std::vector<PhysicsBody*> movers_;
+    bool moversStale_ = false;
+    void bodyJoined(PhysicsBody* b);
+    void bodyLeft(PhysicsBody* b);
 };
 
 }  // namespace eng

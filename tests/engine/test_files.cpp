@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,73 @@ TEST_F(FilesTest, ReadsWholeBinaryFiles) {
     put("root/empty.dat", "");
     ASSERT_TRUE(fu()->getContents("empty.dat", out));
     EXPECT_EQ(out, "");
+}
+
+// A read opens each candidate in lookup order: a missing file, a folder or a pipe carrying the
+// name is passed over (a pipe without stalling); a file over the bound is not read but says its
+// size; `out` changes only when a file is read.
+TEST_F(FilesTest, ReadTakesTheFirstRegularFileInLookupOrder) {
+    using R = FileUtils::ReadResult;
+    fs::create_directories(dir_ / "root/a/t.txt");
+    ASSERT_EQ(mkfifo(p("root/b/t.txt").c_str(), 0600), 0);
+    put("root/t.txt", "root body");
+    fu()->setSearchPaths({"missing", "a", "b"});
+    std::string out = "keep";
+    size_t size = 0;
+    EXPECT_EQ(fu()->readFile("t.txt", out, 8, &size), R::TooLarge);
+    EXPECT_EQ(out, "keep");
+    EXPECT_EQ(size, 9u);
+    EXPECT_EQ(fu()->readFile("none.txt", out), R::NotFound);
+    EXPECT_EQ(FileUtils::readPath(p("root/b/t.txt"), out), R::NotFound);
+    EXPECT_EQ(FileUtils::readPath(p("root/a/t.txt"), out), R::NotFound);
+    EXPECT_EQ(out, "keep");
+    EXPECT_EQ(fu()->readFile("t.txt", out, 9, &size), R::Read);
+    EXPECT_EQ(out, "root body");
+    put("root/b/u.txt", "b body");
+    put("root/u.txt", "root u");
+    EXPECT_EQ(fu()->readFile("u.txt", out), R::Read);
+    EXPECT_EQ(out, "b body");
+    EXPECT_EQ(fu()->readFile(p("root/u.txt"), out), R::Read);  // a full path as it stands
+    EXPECT_EQ(out, "root u");
+}
+
+// A read fills the string it is handed in place: one string used for file after file holds
+// each whole and nothing of the one before.
+TEST_F(FilesTest, FilesReadInTurnIntoOneStringEachComeWhole) {
+    const std::string longer(5000, 'L');
+    put("root/long.txt", longer);
+    put("root/short.txt", "short");
+    put("root/none.txt", "");
+    std::string out;
+    for (const char* name : {"long.txt", "short.txt", "long.txt", "none.txt", "short.txt", "long.txt"}) {
+        ASSERT_EQ(fu()->readFile(name, out), FileUtils::ReadResult::Read) << name;
+        std::string expected;
+        std::ifstream(p(std::string("root/") + name), std::ios::binary) >> expected;
+        EXPECT_EQ(out, expected) << name;
+    }
+}
+
+// Under a hold a read and a lookup share their remembered answers, found or not.
+TEST_F(FilesTest, HeldReadsShareTheLookupsAnswers) {
+    using R = FileUtils::ReadResult;
+    std::string out;
+    fu()->holdProbes();
+    EXPECT_EQ(fu()->readFile("late.txt", out), R::NotFound);
+    put("root/late.txt", "late");
+    EXPECT_FALSE(fu()->isFileExist("late.txt"));   // the read's answer stands
+    EXPECT_EQ(fu()->readFile("late.txt", out), R::NotFound);
+    fu()->filesChanged();
+    EXPECT_TRUE(fu()->isFileExist("late.txt"));    // the lookup's answer, now found
+    put("root/a/late.txt", "overlay");
+    fu()->setSearchPaths({"a"});
+    EXPECT_EQ(fu()->readFile("late.txt", out), R::Read);
+    EXPECT_EQ(out, "overlay");
+    fs::remove(dir_ / "root/a/late.txt");
+    EXPECT_EQ(fu()->fullPathForFilename("late.txt"), p("root/a/late.txt"));  // remembered from the read
+    EXPECT_EQ(fu()->readFile("late.txt", out), R::NotFound);  // and the file it names is gone
+    fu()->releaseProbes();
+    EXPECT_EQ(fu()->readFile("late.txt", out), R::Read);
+    EXPECT_EQ(out, "late");
 }
 
 TEST_F(FilesTest, WriteReplacesWholeFileAndLeavesNoTemporary) {

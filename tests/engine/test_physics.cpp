@@ -149,6 +149,69 @@ TEST_F(PhysicsFixture, SwitchingToStaticStopsItBeingPushed) {
     EXPECT_GT(n->getPositionX(), 430 + 20);
 }
 
+// The write-back after a step reads only the bodies Chipmunk may hold as dynamic; it must follow
+// every body that turns dynamic or static, joins or leaves, in whatever order that happens.
+TEST_F(PhysicsFixture, EveryDynamicBodyIsWrittenBackThroughTypeSwitchesJoinsAndLeaves) {
+    std::vector<Node*> blocks;
+    for (int i = 0; i < 6; ++i) blocks.push_back(box(Size(20, 20), Vec2(100 + 60 * float(i), 500)));
+    auto moving = [&](Vec2 at, Vec2 v) {
+        Node* n = circle(5, at);
+        n->getPhysicsBody()->setVelocity(v);
+        return n;
+    };
+    Node* a = moving(Vec2(100, 100), Vec2(1, 0));
+    Node* b = moving(Vec2(100, 200), Vec2(0, 1));
+    auto steps = [&](int n) {
+        for (int i = 0; i < n; ++i) world->step(1.0f);
+    };
+    steps(4);
+    EXPECT_NEAR(a->getPositionX(), 104, 1e-3);
+    EXPECT_NEAR(b->getPositionY(), 204, 1e-3);
+
+    // A moving body made static stops; a static one made dynamic starts.
+    b->getPhysicsBody()->setDynamic(false);
+    Node* turned = blocks[2];
+    turned->getPhysicsBody()->setDynamic(true);
+    turned->getPhysicsBody()->setVelocity(Vec2(0, -2));
+    steps(3);
+    EXPECT_NEAR(a->getPositionX(), 107, 1e-3);
+    EXPECT_EQ(b->getPosition(), Vec2(100, 204));
+    EXPECT_NEAR(turned->getPositionY(), 494, 1e-3);
+
+    // One joins after the switches, one leaves, and one turns back.
+    Node* late = moving(Vec2(300, 300), Vec2(-1, -1));
+    a->retain();
+    a->removeFromParent();
+    b->getPhysicsBody()->setDynamic(true);
+    b->getPhysicsBody()->setVelocity(Vec2(0, 1));
+    steps(2);
+    EXPECT_NEAR(late->getPositionX(), 298, 1e-3);
+    EXPECT_NEAR(late->getPositionY(), 298, 1e-3);
+    EXPECT_NEAR(b->getPositionY(), 206, 1e-3);
+    EXPECT_NEAR(turned->getPositionY(), 490, 1e-3);
+    EXPECT_EQ(a->getPosition(), Vec2(107, 100)) << "a body that left is no longer written back";
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i] != turned) EXPECT_EQ(blocks[i]->getPosition(), Vec2(100 + 60 * float(i), 500)) << i;
+
+    // A body given its type before it enters, and one that comes back after leaving.
+    Node* preset = Node::create();
+    auto* body = PhysicsBody::createCircle(5, {0.01f, 0, 0});
+    body->setDynamic(false);
+    body->setDynamic(true);
+    preset->setPhysicsBody(body);
+    preset->setPosition(Vec2(700, 100));
+    layer->addChild(preset);
+    body->setVelocity(Vec2(3, 0));
+    layer->addChild(a);
+    a->getPhysicsBody()->setVelocity(Vec2(0, -1));
+    steps(2);
+    EXPECT_NEAR(preset->getPositionX(), 706, 1e-3);
+    EXPECT_NEAR(a->getPositionY(), 98, 1e-3);
+    EXPECT_NEAR(late->getPositionX(), 296, 1e-3);
+    EXPECT_EQ(world->bodyCount(), blocks.size() + 4);
+    a->release();
+}
+
 // ---- masks
 
 struct MaskCase {

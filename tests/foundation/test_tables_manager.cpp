@@ -405,6 +405,35 @@ TEST_F(TablesManagerTest, OversizedDownloadedTableKeepsThePackagedOne) {
     }
 }
 
+// A downloaded copy is tried by opening it: where its name holds no readable regular file (a
+// folder, a pipe that must not stall the load) the packaged table is read; a copy that is there
+// wins.
+TEST_F(TablesManagerTest, DownloadedTableThatIsNoFileKeepsThePackagedOne) {
+    writeTable("server.csv", "1,1,One,10.0.0.1,9000,x,3,\n");
+    const std::filesystem::path copy = writable() / "data/csv/server.csv";
+    std::filesystem::create_directories(copy.parent_path());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* host;
+    } cases[] = {
+        {"none", [] {}, "10.0.0.1"},
+        {"folder", [&] { std::filesystem::create_directories(copy); }, "10.0.0.1"},
+        {"pipe", [&] { ASSERT_EQ(mkfifo(copy.c_str(), 0600), 0); }, "10.0.0.1"},
+        {"file", [&] { write(copy, "1,1,Down,10.0.0.2,9000,x,3,\n"); }, "10.0.0.2"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(copy);
+        c.make();
+        TablesManager tm;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(tm.LoadServerListFile(), 0) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        ASSERT_NE(tm.GetServerInfo(1), nullptr) << c.what;
+        EXPECT_EQ(tm.GetServerInfo(1)->strServerHost, c.host) << c.what;
+    }
+}
+
 TEST_F(TablesManagerTest, EffectAndSoundTables) {
     writeTable("effect.csv", "1,boom,3,pic,4,9200,0,1,0,2,\n2,full,1,p,1,0,0,0,0,1,7,9,1,2,3,4,5,6,77,\n");
     std::string slots = "1,0,over,300";

@@ -209,8 +209,9 @@ public:
 
     // --- members the battle layer reads and writes (the figure's own are in FigureSprite) ---
     // What the unit pass reads every frame (bob, slot ticks, speed and attack figures) comes
-    // first and together: with hundreds of units a frame pays per cache line a unit touches.
-    uint8_t bReleased = 0;
+    // first and together, from a line's start: with hundreds of units a frame pays per cache
+    // line a unit touches.
+    alignas(64) uint8_t bReleased = 0;
     uint8_t bMonsterActive = 0;
     uint8_t bPickPending = 0;
     int nPickPendingFrames = 0;

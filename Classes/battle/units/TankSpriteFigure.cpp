@@ -190,7 +190,8 @@ void TankSprite::doWeaponActionCached(int facing) {
 }
 
 void TankSprite::doBodyAction(float t) {
-    if (bReleased || !pHeroBody) return;
+    // The parts are read from parts_ itself: the reference members lie on another cache line.
+    if (bReleased || !parts_[figure::Body]) return;
     float F = float(nFlagHeight);
     if (pChatBubble) pChatBubble->setPosition(fHeroWidth / 2, fHeroHeight + 85 + F);
     for (eng::Node* bar : {(eng::Node*)pBloodProcess, (eng::Node*)pDefensProcess})
@@ -199,8 +200,8 @@ void TankSprite::doBodyAction(float t) {
                          [this] { doheroKuziActionEnd(nullptr); }, [this] { doheroHeadActionEnd(nullptr); },
                          [this] { doheroWeaponActionEnd(nullptr); }};
     figure::StartBob(parts_, t, ends);
-    if (pHeroFoot && pHeroFoot->getNumberOfRunningActions() == 0)
-        pHeroFoot->runAction(eng::Sequence::create(eng::DelayTime::create(t), eng::DelayTime::create(t),
+    if (eng::Sprite* foot = parts_[figure::Foot]; foot && foot->getNumberOfRunningActions() == 0)
+        foot->runAction(eng::Sequence::create(eng::DelayTime::create(t), eng::DelayTime::create(t),
                                                    eng::DelayTime::create(t),
                                                    eng::CallFunc::create([this] { doFootActionEnd(nullptr); })));
 }

@@ -87,7 +87,11 @@ public:
     void doWeaponShootEnd(void*) {}
     void doFaceAction(int) {}
 
-    Parts parts_ = {};  // children of the figure; null until built
+    // What the battle's unit pass reads every frame shares one cache line: the parts, the base
+    // picture's size and the walking flag.
+    alignas(64) Parts parts_ = {};  // children of the figure; null until built
+    float fHeroWidth = 0, fHeroHeight = 0;  // the base picture's size
+    int nTankMove = 0;                      // 1 walking, 0 standing
     eng::Sprite*& pHeroBody = parts_[Body];
     eng::Sprite*& pHeroHead = parts_[Head];
     eng::Sprite*& pHeroWeapon = parts_[Weapon];
@@ -101,8 +105,6 @@ public:
     bool bShooting = false;
     int nBulletType = 0;
     int nSpriteKind = 0;  // 0 and 3: frames from the frame cache; 1 and 2: single files
-    float fHeroWidth = 0, fHeroHeight = 0;  // the base picture's size
-    int nTankMove = 0;                      // 1 walking, 0 standing
 
 protected:
     FigureSprite() = default;

@@ -1,0 +1,167 @@
+#include "engine/ActionPool.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENG_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENG_POOL_ASAN 1
+#endif
+#endif
+#ifdef ENG_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace eng {
+
+namespace {
+
+constexpr size_t kLine = ActionPool::kLine;
+constexpr size_t kBlockBytes = ActionPool::kBlockBytes;
+constexpr size_t kClasses = ActionPool::kLargest / kLine;
+static_assert((kBlockBytes & (kBlockBytes - 1)) == 0, "blocks are found by masking an address");
+
+// A block's header fills its first line; the slots of one class follow.
+struct Block {
+    uint32_t live = 0;
+    uint32_t cls = 0;
+};
+
+struct FreeSlot {
+    FreeSlot* next;
+};
+
+struct Pool {
+    FreeSlot* free[kClasses] = {};
+    std::vector<Block*> blocks;
+    size_t live = 0;
+};
+
+Pool& pool() {
+    // Never destroyed: an action a static holds may be freed after the pool would be.
+    static Pool* p = new Pool;
+    return *p;
+}
+
+// Free room is poisoned for the address sanitizer, so a use after free still shows.
+void poison(const void* p, size_t n) {
+#ifdef ENG_POOL_ASAN
+    ASAN_POISON_MEMORY_REGION(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+void unpoison(const void* p, size_t n) {
+#ifdef ENG_POOL_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+size_t classOf(size_t bytes) { return (bytes + kLine - 1) / kLine - 1; }
+size_t slotBytes(size_t cls) { return (cls + 1) * kLine; }
+
+Block* blockOf(const void* p) {
+    return reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kBlockBytes - 1));
+}
+
+FreeSlot* nextOf(FreeSlot* s) {
+    unpoison(s, sizeof *s);
+    FreeSlot* n = s->next;
+    poison(s, sizeof *s);
+    return n;
+}
+
+void setNext(FreeSlot* s, FreeSlot* n) {
+    unpoison(s, sizeof *s);
+    s->next = n;
+    poison(s, sizeof *s);
+}
+
+void grow(Pool& p, size_t cls) {
+    void* mem = ::operator new(kBlockBytes, std::align_val_t(kBlockBytes));
+    p.blocks.push_back(new (mem) Block{0, uint32_t(cls)});
+    char* base = static_cast<char*>(mem);
+    poison(base + sizeof(Block), kBlockBytes - sizeof(Block));
+    const size_t size = slotBytes(cls);
+    // Pushed from the last, so that a run of new actions comes out in address order.
+    for (size_t i = (kBlockBytes - kLine) / size; i-- > 0;) {
+        auto* s = reinterpret_cast<FreeSlot*>(base + kLine + i * size);
+        setNext(s, p.free[cls]);
+        p.free[cls] = s;
+    }
+}
+
+}  // namespace
+
+void* ActionPool::allocate(size_t bytes) {
+    if (bytes == 0 || bytes > kLargest) return ::operator new(bytes);
+    Pool& p = pool();
+    const size_t cls = classOf(bytes);
+    if (!p.free[cls]) grow(p, cls);
+    FreeSlot* s = p.free[cls];
+    p.free[cls] = nextOf(s);
+    unpoison(s, slotBytes(cls));
+    ++blockOf(s)->live;
+    ++p.live;
+    return s;
+}
+
+void ActionPool::deallocate(void* ptr, size_t bytes) {
+    if (!ptr) return;
+    if (bytes == 0 || bytes > kLargest) {
+        ::operator delete(ptr);
+        return;
+    }
+    Pool& p = pool();
+    const size_t cls = classOf(bytes);
+    Block* b = blockOf(ptr);
+    assert(b->cls == cls && b->live > 0);
+    --b->live;
+    --p.live;
+    auto* s = static_cast<FreeSlot*>(ptr);
+    poison(s, slotBytes(cls));
+    setNext(s, p.free[cls]);
+    p.free[cls] = s;
+}
+
+void ActionPool::trim() {
+    Pool& p = pool();
+    auto empty = [](const Block* b) { return b->live == 0; };
+    if (std::none_of(p.blocks.begin(), p.blocks.end(), empty)) return;
+    // The free lists keep the slots of the blocks that stay, in their order.
+    for (size_t cls = 0; cls < kClasses; ++cls) {
+        FreeSlot* head = nullptr;
+        FreeSlot* last = nullptr;
+        for (FreeSlot* s = p.free[cls]; s;) {
+            FreeSlot* next = nextOf(s);
+            if (!empty(blockOf(s))) {
+                if (last) setNext(last, s);
+                else head = s;
+                last = s;
+            }
+            s = next;
+        }
+        if (last) setNext(last, nullptr);
+        p.free[cls] = head;
+    }
+    std::erase_if(p.blocks, [&](Block* b) {
+        if (!empty(b)) return false;
+        unpoison(b, kBlockBytes);
+        ::operator delete(static_cast<void*>(b), std::align_val_t(kBlockBytes));
+        return true;
+    });
+}
+
+size_t ActionPool::blocksHeld() { return pool().blocks.size(); }
+
+size_t ActionPool::liveCount() { return pool().live; }
+
+}  // namespace eng

@@ -1,0 +1,31 @@
+#pragma once
+// The room actions live in. Actions are made and dropped by the thousand while units animate (an
+// idle bob is a sequence of four steps, made again every few frames), and every frame's pass reads
+// each running one. Taken from the general heap they lie scattered, with a header before each and
+// most straddling an extra cache line. Here each size class is a whole number of 64-byte lines,
+// every action starts on a line of its own, and a freed action's room is the next one's of its
+// class. Blocks nothing lives in any more go back to the heap at a trim (a purge, a reset).
+// Main thread only, like every engine object.
+#include <cstddef>
+
+namespace eng {
+
+class ActionPool {
+public:
+    static constexpr size_t kLine = 64;
+    static constexpr size_t kLargest = 4 * kLine;  // larger actions come from the heap
+    static constexpr size_t kBlockBytes = 16 * 1024;
+
+    // Room for an object of `bytes`, on a line of its own when it is pooled.
+    static void* allocate(size_t bytes);
+    // `bytes` is the size allocate() was given.
+    static void deallocate(void* p, size_t bytes);
+    // Gives the blocks no object lives in back to the heap.
+    static void trim();
+
+    // For tests and figures: blocks held, and pooled objects alive.
+    static size_t blocksHeld();
+    static size_t liveCount();
+};
+
+}  // namespace eng
