@@ -591,13 +591,16 @@ void Animate::stop() {
 }
 
 void Animate::update(float t) {
-    auto* s = dynamic_cast<Sprite*>(target_);
     const auto& frames = anim_->getFrames();
-    if (!s || frames.empty()) return;
+    if (frames.empty()) return;
     const long n = long(frames.size());
     const long total = n * long(std::max(1u, anim_->getLoops()));
     long i = std::min(total - 1, long(std::floor(double(t) * double(total))));
+    // Most frames show the same picture as the last: shown_ changes only on a sprite, so the
+    // target's cast waits until a new frame is due.
     if (i == shown_) return;
+    auto* s = dynamic_cast<Sprite*>(target_);
+    if (!s) return;
     shown_ = i;
     s->setSpriteFrame(frames[size_t(i % n)]);
 }

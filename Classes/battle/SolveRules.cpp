@@ -165,8 +165,9 @@ int BeginSeparateRule(eng::Node* first, eng::Node* second) {
     Cast<TankSprite> unit(second);  // only two kinds read it
     switch (first->getTag()) {
         case Tag::Hero: {
-            auto* hero = dynamic_cast<TankSprite*>(first);
+            // The block first: a hero parts from shots and units far more often than from blocks.
             auto* block = dynamic_cast<BlockSprite*>(second);
+            auto* hero = block ? dynamic_cast<TankSprite*>(first) : nullptr;
             if (!hero || !block) return 1;
             if (hero->bEffectFlags.bFlyBombMode) return 0;
             if (block->nBlockKind == kHidingBlock) {
