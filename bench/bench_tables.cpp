@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,6 +57,12 @@ long makeTables(const fs::path& root, int times) {
     return rows;
 }
 
+long minorFaults() {
+    rusage use {};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
+}
+
 // The baseline: every file of `dir` read whole and cut into lines and fields.
 long plainSplit(const fs::path& dir) {
     long fields = 0;
@@ -91,12 +98,15 @@ void loadTables(benchmark::State& state, int times) {
     if (devNull >= 0) ::dup2(devNull, 1);
     benchratio::SideBySide side;
     const fs::path csv = root / "packaged/data/csv";
+    long faults = 0;
     for (auto _ : state) {
+        const long faultsBefore = minorFaults();
         side.ours([] {
             TablesManager tm;
             tm.LoadTables();
             benchmark::DoNotOptimize(tm.GetVecServerSize());
         });
+        faults += minorFaults() - faultsBefore;
         state.PauseTiming();
         side.base([&] { benchmark::DoNotOptimize(plainSplit(csv)); });
         state.ResumeTiming();
@@ -107,6 +117,7 @@ void loadTables(benchmark::State& state, int times) {
     if (savedFd >= 0) ::close(savedFd);
     if (devNull >= 0) ::close(devNull);
     state.counters["rows"] = static_cast<double>(rows);
+    state.counters["ours_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
     state.counters["time_per_row"] =
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     fu->reset();

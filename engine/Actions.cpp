@@ -68,17 +68,19 @@ void* Action::operator new(size_t bytes, const std::nothrow_t&) noexcept {
 }
 
 bool ActionList::init(const std::vector<FiniteTimeAction*>& actions) {
-    items_.reserve(actions.size());
+    const size_t n = size_t(std::count_if(actions.begin(), actions.end(), [](auto* a) { return a != nullptr; }));
+    if (n > kInline) items_ = new FiniteTimeAction*[n];
     for (FiniteTimeAction* a : actions) {
         if (!a) continue;
         a->retain();
-        items_.push_back(a);
+        items_[n_++] = a;
     }
-    return !items_.empty();
+    return n_ > 0;
 }
 
 ActionList::~ActionList() {
-    for (auto* a : items_) a->release();
+    for (auto* a : *this) a->release();
+    if (items_ != inline_) delete[] items_;
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
@@ -88,11 +90,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     if (!actions_.init(actions)) return false;
     double t = 0;
-    ends_.reserve(actions_.size());
-    for (FiniteTimeAction* a : actions_) {
-        t += a->getDuration();
-        ends_.push_back(t);
-    }
+    for (FiniteTimeAction* a : actions_) t += a->getDuration();
     return initWithDuration(float(t));
 }
 
@@ -111,9 +109,11 @@ void Sequence::step(float dt) {
 }
 
 void Sequence::enter(uint32_t i) {
+    // A child's end is the running sum of the durations, added in the same order as in init.
+    const double before = i == 0 ? 0.0 : curEnd_;
     current_ = i;
     cur_ = i < actions_.size() ? actions_[i] : nullptr;
-    curEnd_ = cur_ ? ends_[i] : 0;
+    curEnd_ = cur_ ? before + cur_->getDuration() : 0;
 }
 
 void Sequence::stop() {
@@ -780,6 +780,7 @@ void ActionManager::update(float dt) {
     const uint64_t pass = ++pass_;
     ++depth_;
     for (size_t i = 0; i < order_.size(); ++i) {
+        prefetchAhead(i);
         Element* e = order_[i];
         if (e->live == 0 || !e->target || !e->target->isRunning()) continue;
         RefPtr<Node> keepTarget(e->target);
@@ -794,6 +795,18 @@ void ActionManager::update(float dt) {
     }
     --depth_;
     compact();
+}
+
+void ActionManager::prefetchAhead(size_t i) const {
+    // With hundreds of targets their records, nodes and actions lie far apart: while one target
+    // steps, the lines of the next few are asked for, the record first and then what it points at.
+    constexpr size_t kRecordAhead = 8, kTargetAhead = 4;
+    if (i + kRecordAhead < order_.size()) __builtin_prefetch(order_[i + kRecordAhead]);
+    if (i + kTargetAhead < order_.size()) {
+        const Element* e = order_[i + kTargetAhead];
+        __builtin_prefetch(e->target);
+        __builtin_prefetch(e->slots.firstInline());
+    }
 }
 
 void ActionManager::markDirty(Element& e) {

@@ -80,7 +80,8 @@ private:
 // --- composition ---
 
 // Children held by a composite (null entries are skipped, as list factories often end in one).
-// The composites keep it after the fields each step reads, which then share the first line.
+// The composites keep it after the fields each step reads, which then share the first line. Up
+// to four children are held in the list itself, on the composite's second line.
 class ActionList {
 public:
     ActionList() = default;
@@ -88,13 +89,16 @@ public:
     ActionList& operator=(const ActionList&) = delete;
     ~ActionList();
     bool init(const std::vector<FiniteTimeAction*>& actions);  // false when empty
-    size_t size() const { return items_.size(); }
+    size_t size() const { return n_; }
     FiniteTimeAction* operator[](size_t i) const { return items_[i]; }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+    FiniteTimeAction* const* begin() const { return items_; }
+    FiniteTimeAction* const* end() const { return items_ + n_; }
 
 private:
-    std::vector<FiniteTimeAction*> items_;
+    static constexpr uint32_t kInline = 4;
+    FiniteTimeAction** items_ = inline_;
+    uint32_t n_ = 0;
+    FiniteTimeAction* inline_[kInline] = {};
 };
 
 class Sequence : public ActionInterval {
@@ -117,7 +121,7 @@ private:
     // The current child and its end, kept beside the progress so that a frame's update reads no
     // list and one cache line: hundreds of running sequences would otherwise each cost more misses.
     FiniteTimeAction* cur_ = nullptr;  // null past the last child
-    double curEnd_ = 0;
+    double curEnd_ = 0;                // the sum of the durations up to the current child's
     uint32_t current_ = 0;
     bool started_ = false;
     // While the current child is a plain delay that has started, frames before its end change
@@ -125,7 +129,6 @@ private:
     // is under idleBound(). The bound follows from curEnd_, so it costs no room on this line.
     bool idling_ = false;
     ActionList actions_;
-    std::vector<double> ends_;  // end time of each child
 };
 
 class Spawn : public ActionInterval {
@@ -465,6 +468,8 @@ private:
         Slot* begin() { return data(); }
         Slot* end() { return data() + size(); }
         void push_back(const Slot& s);
+        // The first action while the slots are held in the record, else null (a prefetch hint).
+        const Action* firstInline() const { return !heap_ && n_ ? inline_[0].a : nullptr; }
         void eraseEmpty();  // drops the emptied slots, keeping the order of the rest
 
     private:
@@ -481,6 +486,7 @@ private:
         SlotList slots;
     };
     Element* find(const Node* target) const;
+    void prefetchAhead(size_t i) const;
     void removeSlot(Element& e, size_t i, bool stop);
     void markDirty(Element& e);
     void compact();

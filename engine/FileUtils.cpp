@@ -147,26 +147,27 @@ FileUtils::ReadResult FileUtils::readPath(const std::string& fullPath, std::stri
         return ReadResult::TooLarge;
     }
     // Sized from the file with a byte to spare, so that the whole file usually comes in one read:
-    // a read that stops at the size the file had is its end.
-    std::string bytes(expected + 1, '\0');
+    // a read that stops at the size the file had is its end. Read into out's own block, so that
+    // a caller reading files in turn into one string allocates (and clears) only as it grows.
+    out.resize(expected + 1);
     ReadResult result = ReadResult::Read;
     for (size_t got = 0;;) {
-        if (got == bytes.size()) bytes.resize(bytes.size() * 2);  // it grew since
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (got == out.size()) out.resize(out.size() * 2);  // it grew since
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             result = ReadResult::Failed;
             break;
         }
         got += static_cast<size_t>(n);
-        if (n == 0 || (got == expected && got < bytes.size())) {
-            bytes.resize(got);
+        if (n == 0 || (got == expected && got < out.size())) {
+            out.resize(got);
             break;
         }
     }
     ::close(fd);
-    if (result == ReadResult::Read && bytes.size() > maxBytes) result = ReadResult::TooLarge;  // it grew past
-    if (result == ReadResult::Read) out.swap(bytes);
+    if (result == ReadResult::Read && out.size() > maxBytes) result = ReadResult::TooLarge;  // it grew past
+    if (result != ReadResult::Read) out.clear();
     return result;
 }
 

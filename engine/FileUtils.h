@@ -33,7 +33,9 @@ public:
     // The whole file that locate would find, each candidate tried by opening it (one system call
     // for a candidate that is not there, and no separate check before the read). A file found
     // larger than maxBytes is not read (TooLarge); Failed is a read error. `size` is set to the
-    // found file's size. `out` changes only when the file is read.
+    // found file's size. `out` is untouched unless a file is found and read; a read that fails
+    // (or a file that grows past maxBytes meanwhile) leaves it empty. The file is read into out's
+    // own block.
     ReadResult readFile(const std::string& path, std::string& out, size_t maxBytes = SIZE_MAX,
                         size_t* size = nullptr) const;
     // The same for this very file (an absolute path or one relative to the working directory),

@@ -189,7 +189,13 @@ void TableRow::ReadCells(std::string_view cells, const TableCell* plan, size_t p
         const TableCell cell = count < planSize ? plan[count] : TableCell{};
         size_t end = pos;
         bool keep = true;
-        if (cell.kind == TableCell::kInt) {
+        const unsigned digit = static_cast<unsigned char>(text[pos] - '0');
+        if (cell.kind == TableCell::kInt && digit < 10 && (pos + 1 == size || text[pos + 1] == ',')) {
+            const int value = static_cast<int>(digit);  // a single digit, most cells
+            std::memcpy(record + cell.offset, &value, sizeof value);
+            end = pos + 1;
+            keep = false;
+        } else if (cell.kind == TableCell::kInt) {
             int value = 0;
             keep = !readIntCell(text, pos, size, end, value);
             std::memcpy(record + cell.offset, &value, sizeof value);
@@ -330,8 +336,11 @@ bool ReadTableText(const char* file, std::string& text) {
 }
 
 int TableBase::Load() {
-    std::string text;
-    if (!ReadTableText(FileName(), text)) return -1;
-    Parse(text);
-    return 0;
+    // One text serves the tables a thread reads in turn, so a load of every table reads into one
+    // block; grown past kKeptTableTextBytes by a large table, it is let go again.
+    thread_local std::string text;
+    const bool read = ReadTableText(FileName(), text);
+    if (read) Parse(text);
+    if (text.capacity() > kKeptTableTextBytes) std::string().swap(text);
+    return read ? 0 : -1;
 }

@@ -232,6 +232,8 @@ public:
 // The largest downloaded table read; a larger one is refused with a message and the packaged
 // copy read instead.
 inline constexpr unsigned long long kMaxDownloadedTableBytes = 8ull << 20;
+// The text block a thread keeps between table reads (the shipped tables are far smaller).
+inline constexpr size_t kKeptTableTextBytes = 1u << 20;
 
 // Parses the file for a table; false when it cannot be read.
 bool ReadTableFile(const char* file, CStaticDataLoader& out);

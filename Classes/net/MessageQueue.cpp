@@ -130,6 +130,7 @@ _MessageBuffer* TakeRecord(int kind, int id) {
 
 void ReturnRecord(_MessageBuffer* record) {
     if (!record) return;
+    record->body.clear();  // a body pointing into a read block lets it go now, not when reused
     if (record->body.capacity() <= kKeptBodyBytes) {
         RecordPool& pool = recordPool();
         std::lock_guard<std::mutex> lock(pool.mutex);

@@ -4,13 +4,16 @@
 #include <mutex>
 #include <string>
 
+#include "net/FrameBody.h"
+
 // One queued record. Made by its producer (new or TakeRecord), released with its body by its
-// consumer (delete or ReturnRecord).
+// consumer (delete or ReturnRecord). A received frame's body may point into the block it was read
+// into (see FrameBody): it stays valid for as long as the record lives.
 struct _MessageBuffer {
     int kind = 0;   // see MessageKind
     int id = 0;     // wire id of a received frame, a local event id, or 0 for a queued request
     int param = 0;  // used by some local events
-    std::string body;
+    FrameBody body;
 };
 
 enum MessageKind {

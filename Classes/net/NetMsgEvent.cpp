@@ -210,17 +210,18 @@ long NetMsgEvent::receiveAhead(socket_info& s) {
     uint32_t remaining = s.bodyLength - s.bodyPosition;
     if (s.phase == socket_info::kBody && remaining >= socket_info::kReadAhead) {
         // A large body goes straight into its record.
-        long n = gReceive(s.descriptor, s.record->body.data() + s.bodyPosition, remaining, 0);
+        long n = gReceive(s.descriptor, s.record->body.writable() + s.bodyPosition, remaining, 0);
         if (n > 0) {
             s.bodyPosition += static_cast<uint32_t>(n);
             if (s.bodyPosition == s.bodyLength) s.phase = socket_info::kReady;
         }
         return n;
     }
-    if (!s.readAhead) s.readAhead.reset(new char[socket_info::kReadAhead]);
+    if (!s.readAhead || !s.readAhead.get()->soleHolder()) s.readAhead.reset(ReadBlock::Take());
     s.aheadStart = s.aheadEnd = 0;
-    long n = gReceive(s.descriptor, s.readAhead.get(), socket_info::kReadAhead, 0);
+    long n = gReceive(s.descriptor, s.readAhead.get()->bytes(), socket_info::kReadAhead, 0);
     if (n > 0) s.aheadEnd = static_cast<uint32_t>(n);
+    s.shareAhead = n >= kShareFrom && ReadBlock::Live() <= kSharedBlocks;
     return n;
 }
 
@@ -247,7 +248,7 @@ int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
             if (n < 0) return FatalErrno(errno) ? -1 : 0;
             continue;
         }
-        const char* p = s.readAhead.get() + s.aheadStart;
+        const char* p = s.readAhead.get()->bytes() + s.aheadStart;
         uint32_t take = 0;
         if (s.phase == socket_info::kHeader) {
             take = std::min<uint32_t>(staged, frame::kHeaderSize - s.headerCount);
@@ -271,8 +272,10 @@ int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
                 continue;
             }
             s.record.reset(frameRecord(s.messageId));
-            if (s.aheadEnd - s.aheadStart >= s.bodyLength) {  // the whole body was read ahead: one copy
-                s.record->body.assign(s.readAhead.get() + s.aheadStart, s.bodyLength);
+            if (s.aheadEnd - s.aheadStart >= s.bodyLength) {  // the whole body was read ahead
+                const char* body = s.readAhead.get()->bytes() + s.aheadStart;
+                if (s.shareAhead) s.record->body.share(s.readAhead.get(), body, s.bodyLength);
+                else s.record->body.assign(body, s.bodyLength);
                 s.aheadStart += s.bodyLength;
                 s.bodyPosition = s.bodyLength;
                 s.phase = socket_info::kReady;
@@ -283,7 +286,7 @@ int NetMsgEvent::step(socket_info& s, bool& mayReceive) {
             continue;
         }
         take = std::min<uint32_t>(staged, s.bodyLength - s.bodyPosition);
-        if (s.phase == socket_info::kBody) std::memcpy(s.record->body.data() + s.bodyPosition, p, take);
+        if (s.phase == socket_info::kBody) std::memcpy(s.record->body.writable() + s.bodyPosition, p, take);
         s.aheadStart += take;
         s.bodyPosition += take;
         if (s.bodyPosition < s.bodyLength) continue;
@@ -329,6 +332,34 @@ int NetMsgEvent::parse_packet(socket_info* s) {
     return 0;
 }
 
+// Makes records of up to n frames lying whole (header and body) in the bytes read ahead, from a
+// frame's start on; stops at the first that is in pieces or that the rules refuse, for step to
+// take. How many were made.
+int NetMsgEvent::splitWhole(socket_info& s, _MessageBuffer** out, int n) {
+    if (s.phase != socket_info::kHeader || s.headerCount != 0 || !s.readAhead) return 0;
+    ReadBlock* block = s.readAhead.get();
+    int made = 0, shared = 0;
+    while (made < n) {
+        const uint32_t staged = s.aheadEnd - s.aheadStart;
+        if (staged < uint32_t(frame::kHeaderSize)) break;
+        const char* at = block->bytes() + s.aheadStart;
+        const auto* h = reinterpret_cast<const unsigned char*>(at);
+        const uint32_t id = frame::GetWord(h), length = frame::GetWord(h + 4), roomWord = frame::GetWord(h + 8);
+        if (length == 0 || length > staged - frame::kHeaderSize || !frame::Acceptable(id, length, roomWord)) break;
+        _MessageBuffer* m = frameRecord(id);
+        if (s.shareAhead) {
+            m->body.adopt(block, at + frame::kHeaderSize, length);  // the holds are counted below
+            ++shared;
+        } else {
+            m->body.assign(at + frame::kHeaderSize, length);
+        }
+        s.aheadStart += frame::kHeaderSize + length;
+        out[made++] = m;
+    }
+    if (shared) block->hold(shared);  // before any of the records leaves this function
+    return made;
+}
+
 // Delivers every frame the socket has ready: what was read ahead, then one read more when the
 // socket is readable. Stops at a full receive queue, at the login connection's one answer and at a
 // failure. Room for a batch of frames is reserved in the receive queue and the batch handed over
@@ -346,6 +377,10 @@ void NetMsgEvent::serveRead(socket_info& s, bool readable) {
         if (count == room) {
             handOver();
             room = game_recv_queue_data.reserve(login ? 1 : kBatchFrames);
+        }
+        if (!login && room > 0) {
+            count += splitWhole(s, batch + count, room - count);
+            if (count == room) continue;
         }
         int r = step(s, mayReceive);
         if (r == -1) {

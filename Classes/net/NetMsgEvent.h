@@ -39,9 +39,12 @@ struct socket_info {
     std::unique_ptr<_MessageBuffer> record;
 
     // Bytes read from the socket ahead of the frame being split; one read takes a burst of frames.
-    static constexpr uint32_t kReadAhead = 64 * 1024;
-    std::unique_ptr<char[]> readAhead;
+    // Frames whole in a shared read get bodies pointing into its block; a block still pointed into
+    // is never read into again (the next read takes another).
+    static constexpr uint32_t kReadAhead = ReadBlock::kBytes;
+    ReadBlockRef readAhead;
     uint32_t aheadStart = 0, aheadEnd = 0;
+    bool shareAhead = false;
 };
 
 class NetMsgEvent {
@@ -93,6 +96,11 @@ public:
     // echoes end here.
     void parse_udp_packet(socket_info* s);
     static constexpr int kDatagramsPerPass = 64;
+    // A read of at least kShareFrom bytes is shared while no more than kSharedBlocks blocks are in
+    // memory: held frames pin a bounded number of blocks, and a small read (often a single frame,
+    // perhaps held long) is copied out instead of pinning 64 KiB.
+    static constexpr long kShareFrom = 16 * 1024;
+    static constexpr int kSharedBlocks = 16;
 
     static void ResetSocketReadData(socket_info* s);
     static void ResetWriteData(socket_info* s);
@@ -117,6 +125,7 @@ private:
     long receiveAhead(socket_info& s);
     _MessageBuffer* frameRecord(uint32_t id);
     _MessageBuffer* takeComplete(socket_info& s);
+    int splitWhole(socket_info& s, _MessageBuffer** out, int n);
     void feed(int fd);
 
     socket_info slots_[kSlots];

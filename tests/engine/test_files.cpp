@@ -153,6 +153,22 @@ TEST_F(FilesTest, ReadTakesTheFirstRegularFileInLookupOrder) {
     EXPECT_EQ(out, "root u");
 }
 
+// A read fills the string it is handed in place: one string used for file after file holds
+// each whole and nothing of the one before.
+TEST_F(FilesTest, FilesReadInTurnIntoOneStringEachComeWhole) {
+    const std::string longer(5000, 'L');
+    put("root/long.txt", longer);
+    put("root/short.txt", "short");
+    put("root/none.txt", "");
+    std::string out;
+    for (const char* name : {"long.txt", "short.txt", "long.txt", "none.txt", "short.txt", "long.txt"}) {
+        ASSERT_EQ(fu()->readFile(name, out), FileUtils::ReadResult::Read) << name;
+        std::string expected;
+        std::ifstream(p(std::string("root/") + name), std::ios::binary) >> expected;
+        EXPECT_EQ(out, expected) << name;
+    }
+}
+
 // Under a hold a read and a lookup share their remembered answers, found or not.
 TEST_F(FilesTest, HeldReadsShareTheLookupsAnswers) {
     using R = FileUtils::ReadResult;

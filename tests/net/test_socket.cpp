@@ -38,6 +38,19 @@ protected:
         return m;
     }
     socket_info* Slot() { return NetMsgEvent::sharedShareEvent()->getSocket(pair_.client); }
+    // Sends bursts of room answers (1027) with the bodies body(burst, i), each received whole before
+    // the next goes; the records, held.
+    std::vector<_MessageBuffer*> ReceiveBursts(int bursts, int frames, const std::function<std::string(int, int)>& body) {
+        std::vector<_MessageBuffer*> held;
+        for (int burst = 0; burst < bursts; ++burst) {
+            std::string bytes;
+            for (int i = 0; i < frames; ++i) bytes += frame::Encode(1027, 0, body(burst, i));
+            WriteAll(pair_.server, bytes);
+            for (int i = 0; i < frames; ++i)
+                if (_MessageBuffer* m = NextRecord()) held.push_back(m);
+        }
+        return held;
+    }
     Pair pair_;
 };
 
@@ -302,6 +315,81 @@ TEST_F(NetSocket, RequestQueuedBeforeTheThreadCouldBeWokenLeavesWithoutAWake) {
         EXPECT_EQ(ReadExactly(pair_.server, f.size()), f);
         EXPECT_EQ(game_send_queue_data.count(), 0);
     }
+}
+
+// Frames split from one large read point into its block instead of being copied. While any of them
+// is held the block is never read into again, and the bodies outlive the socket they came from.
+TEST_F(NetSocket, HeldFramesKeepTheirBytesAcrossLaterReadsAndTheSocketsEnd) {
+    constexpr int kFrames = 40, kBursts = 3;  // a burst is about 30 KB: one read
+    auto bodyOf = [](int burst, int i) {
+        return std::string(700, char('a' + (burst * kFrames + i) % 26)) + std::to_string(burst * 1000 + i);
+    };
+    std::vector<_MessageBuffer*> held = ReceiveBursts(kBursts, kFrames, bodyOf);
+    ASSERT_EQ(held.size(), size_t(kBursts * kFrames));
+    int shared = 0;
+    for (const _MessageBuffer* m : held) shared += m->body.shared();
+    EXPECT_GT(shared, kFrames) << "the frames were copied, not shared";
+    ResetNet();  // the socket and its read-ahead go; the held bodies keep their blocks
+    for (int burst = 0; burst < kBursts; ++burst)
+        for (int i = 0; i < kFrames; ++i) EXPECT_EQ(held[burst * kFrames + i]->body, bodyOf(burst, i));
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (i % 2) ReturnRecord(held[i]);
+        else delete held[i];
+    }
+}
+
+// However many bursts are held, they pin a bounded number of read blocks: past the bound their
+// bodies are copied out, and every body still reads whole.
+TEST_F(NetSocket, HeldFramesPinABoundedNumberOfReadBlocks) {
+    constexpr int kFrames = 30, kBursts = 3 * NetMsgEvent::kSharedBlocks;
+    auto bodyOf = [](int burst, int i) { return std::string(600, char('A' + i % 26)) + std::to_string(burst); };
+    std::vector<_MessageBuffer*> held = ReceiveBursts(kBursts, kFrames, bodyOf);
+    ASSERT_EQ(held.size(), size_t(kBursts * kFrames));
+    EXPECT_LE(ReadBlock::Live(), NetMsgEvent::kSharedBlocks + 2);
+    bool whole = true;
+    for (int burst = 0; burst < kBursts; ++burst)
+        for (int i = 0; i < kFrames; ++i) whole = whole && held[burst * kFrames + i]->body == bodyOf(burst, i);
+    EXPECT_TRUE(whole);
+    for (_MessageBuffer* m : held) ReturnRecord(m);
+}
+
+// A network thread splits bursts while the main thread reads and hands back the records, so the
+// blocks go round between the two: every body arrives whole and in order.
+TEST_F(NetSocket, BodiesStayWholeWhileTheReaderReusesBlocksOnAnotherThread) {
+    constexpr int kFrames = 32, kBursts = 200;
+    auto bodyOf = [](int n) { return std::string(500 + n % 300, char('a' + n % 26)) + std::to_string(n); };
+    std::atomic<bool> stop{false}, written{false};
+    std::thread net([&] {
+        while (!stop) NetMsgEvent::sharedShareEvent()->event_handler();
+    });
+    std::thread writer([&] {
+        for (int burst = 0; burst < kBursts; ++burst) {
+            std::string bytes;
+            for (int i = 0; i < kFrames; ++i) bytes += frame::Encode(1027, 0, bodyOf(burst * kFrames + i));
+            WriteAll(pair_.server, bytes);
+        }
+        written = true;
+    });
+    int got = 0;
+    bool whole = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (got < kFrames * kBursts && std::chrono::steady_clock::now() < deadline) {
+        _MessageBuffer* m = game_recv_queue_data.get();
+        if (!m) {
+            std::this_thread::yield();
+            continue;
+        }
+        whole = whole && m->id == 1027 && m->body == bodyOf(got);
+        ++got;
+        ReturnRecord(m);
+    }
+    while (!written)  // a failed run still lets the writer finish
+        if (_MessageBuffer* m = game_recv_queue_data.get()) ReturnRecord(m);
+    stop = true;
+    writer.join();
+    net.join();
+    EXPECT_EQ(got, kFrames * kBursts);
+    EXPECT_TRUE(whole);
 }
 
 TEST_F(NetSocket, LoginConnectionCarriesOneAnswer) {

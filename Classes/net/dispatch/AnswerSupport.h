@@ -21,7 +21,7 @@ constexpr int kNoResultCode = -1;
 // parses but lacks required fields is accepted: its absent fields read as defaults.
 template <class M>
 bool ParseAnswer(const _MessageBuffer& record, M& message) {
-    if (message.ParsePartialFromString(record.body)) return true;
+    if (message.ParsePartialFromArray(record.body.data(), static_cast<int>(record.body.size()))) return true;
     std::printf("answer %d: malformed body of %zu bytes dropped\n", record.id, record.body.size());
     return false;
 }
