@@ -114,6 +114,7 @@ void Sequence::enter(uint32_t i) {
     current_ = i;
     cur_ = i < actions_.size() ? actions_[i] : nullptr;
     curEnd_ = cur_ ? before + cur_->getDuration() : 0;
+    curIsDelay_ = cur_ && typeid(*cur_) == typeid(DelayTime);
 }
 
 void Sequence::stop() {
@@ -145,7 +146,7 @@ void Sequence::update(float t) {
             continue;
         }
         if (now >= begin) a->update(float((now - begin) / a->getDuration()));
-        if (typeid(*a) == typeid(DelayTime)) idling_ = true;
+        if (curIsDelay_) idling_ = true;
         return;
     }
 }

@@ -128,6 +128,7 @@ private:
     // nothing: step() only counts them, touching neither the child nor update(), while elapsed_
     // is under idleBound(). The bound follows from curEnd_, so it costs no room on this line.
     bool idling_ = false;
+    bool curIsDelay_ = false;  // the current child is a plain delay (its type, found on entering it)
     ActionList actions_;
 };
 
