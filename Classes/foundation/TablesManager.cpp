@@ -243,10 +243,10 @@ int TablesManager::LoadPacketInfo() {
 
 // ---------------------------------------------------------------- switches and texts
 
-int TablesManager::loadKeyValue(const std::string& path, std::map<std::string, std::string>& into) {
-    if (path.empty()) return -1;
+int TablesManager::loadKeyValue(const char* file, std::map<std::string, std::string>& into) {
+    // Found and limited as every table is: both can be downloaded.
     CStaticDataLoader rows;
-    if (!rows.LoadStaticData(eng::FileUtils::getInstance()->fullPathForFilename(path))) return -1;
+    if (!ReadTableFile(file, rows)) return -1;
     into.clear();
     for (const auto& [row, fields] : rows.rows()) {
         if (fields.size() < 2 || fields[0].empty() || fields[1].empty()) continue;
@@ -255,8 +255,8 @@ int TablesManager::loadKeyValue(const std::string& path, std::map<std::string, s
     return 0;
 }
 
-int TablesManager::LoadGameKeyValueTables() { return loadKeyValue(GetGameConfigFilePath("define.csv"), m_mapKeyValue); }
-int TablesManager::LoadLanguageTables() { return loadKeyValue(GetGameConfigFilePath("language.csv"), m_mapLanguage); }
+int TablesManager::LoadGameKeyValueTables() { return loadKeyValue("define.csv", m_mapKeyValue); }
+int TablesManager::LoadLanguageTables() { return loadKeyValue("language.csv", m_mapLanguage); }
 
 static std::string valueOf(const std::map<std::string, std::string>& m, const std::string& key) {
     auto it = m.find(key);

@@ -514,6 +514,36 @@ TEST_F(TablesManagerTest, OversizedCopyFoundThroughTheLookupKeepsThePackagedOne)
     EXPECT_EQ(tm.GetServerInfo(1)->strServerHost, "10.0.0.1");
 }
 
+// The switches and the texts can be downloaded as well, and are held to the same limit.
+TEST_F(TablesManagerTest, OversizedDownloadedSwitchesAndTextsKeepThePackagedOnes) {
+    struct Table {
+        const char* file;
+        std::function<int(TablesManager&)> load;
+        std::function<std::string(TablesManager&)> value;
+    } tables[] = {
+        {"define.csv", [](TablesManager& tm) { return tm.LoadGameKeyValueTables(); },
+         [](TablesManager& tm) { return tm.GetGameKeyValue("bbs"); }},
+        {"language.csv", [](TablesManager& tm) { return tm.LoadLanguageTables(); },
+         [](TablesManager& tm) { return tm.GetLanguageValue("bbs"); }},
+    };
+    for (const Table& t : tables) {
+        writeTable(t.file, "1,bbs,packaged,\n");
+        for (bool android : {false, true}) {
+            isAndroidOS = android;
+            for (const DownloadSize& c : kDownloadSizes) {
+                const std::string where = std::string(t.file) + (android ? ", android, " : ", ") + std::to_string(c.size);
+                write(writable() / "data/csv" / t.file, downloadOfSize("1,bbs,down,\n", c.size));
+                TablesManager tm;
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(t.load(tm), 0) << where;
+                const std::string out = testing::internal::GetCapturedStdout();
+                EXPECT_EQ(t.value(tm), c.refused ? "packaged" : "down") << where;
+                EXPECT_EQ(out, c.refused ? refusalLine(t.file, c.size) : "") << where;
+            }
+        }
+    }
+}
+
 TEST_F(TablesManagerTest, EffectAndSoundTables) {
     writeTable("effect.csv", "1,boom,3,pic,4,9200,0,1,0,2,\n2,full,1,p,1,0,0,0,0,1,7,9,1,2,3,4,5,6,77,\n");
     std::string slots = "1,0,over,300";
