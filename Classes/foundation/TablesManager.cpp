@@ -370,13 +370,26 @@ static FILE* openPrivate(const std::string& path) {
 std::string TablesManager::settingsPath() const { return strWritePath + "/GameSave.ini"; }
 std::string TablesManager::payInfoPath() const { return strWritePath + "PayInfo.ini"; }
 
+// A user file, opened once: false when there is none. Only a regular file is read, so a pipe of
+// that name does not stall the start; one that opens but cannot be read counts as empty.
+static bool readUserFile(const std::string& path, CStaticDataLoader& rows) {
+    std::string text;
+    switch (ReadStaticPath(path, text)) {
+        case eng::FileUtils::ReadResult::NotFound: return false;
+        case eng::FileUtils::ReadResult::Read: break;
+        case eng::FileUtils::ReadResult::TooLarge:
+        case eng::FileUtils::ReadResult::Failed:
+            std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
+            break;
+    }
+    rows.LoadStaticText(text);
+    return true;
+}
+
 int TablesManager::LoadUserConfigTables() {
     std::map<std::string, std::string> loaded;
     CStaticDataLoader rows;
-    FILE* probe = std::fopen(settingsPath().c_str(), "rb");
-    if (!probe) return -1;
-    std::fclose(probe);
-    rows.LoadStaticData(settingsPath());
+    if (!readUserFile(settingsPath(), rows)) return -1;
     for (const auto& [row, fields] : rows.rows()) {
         if (fields.size() < 2 || fields[0].empty() || fields[1].empty()) continue;
         loaded[unescapeField(fields[0])] = unescapeField(fields[1]);
@@ -522,11 +535,8 @@ int TablesManager::UserPayInfoSave() {
 }
 
 int TablesManager::UserPayInfoLoad() {
-    FILE* probe = std::fopen(payInfoPath().c_str(), "rb");
-    if (!probe) return -1;
-    std::fclose(probe);
     CStaticDataLoader rows;
-    rows.LoadStaticData(payInfoPath());
+    if (!readUserFile(payInfoPath(), rows)) return -1;
     m_payInfo.clear();
     for (const auto& row : rows.rows()) {
         const int key = row.first;
