@@ -3,9 +3,9 @@
 // with bullets fired by the heroes topped up before every frame, so that contacts, damage and
 // removals run in the measured frame.
 // Reports the mean (Google Benchmark's time), the worst frame (worst_us) and the bullets flying;
-// the baseline is the same field's frame with no bullet flying: timed first, before any bullet
-// flies, and then again in bursts spread over the run, each after the shots in flight have ended
-// (ratio = the frame with N bullets / the frame without).
+// the baseline is the same field's frame with no bullet flying, timed in bursts: the first after
+// the field's start and before any bullet flies, the others spread over the run, each after the
+// shots in flight have ended (ratio = the frame with N bullets / the frame without).
 // The same frame during a barrage: an item of effect kind 4 sends 26 shots along every row of
 // the field, and a new barrage goes when the last one is over; `shots` is the mean in flight.
 // With chains: two more heroes keep a chain each running beside the barrage (skill kinds 29 and
@@ -36,8 +36,12 @@ void topUpBullets(GamePalyLayer* layer, int& next, int bullets) {
 // over the run, so that the machine's drift during a run reaches both sides alike.
 constexpr int kBaseFrames = 600, kBaseBursts = 6;
 // Before a later burst the shots stop and the field runs untimed until none is left (bounded),
-// and a second more for the blasts and hit effects they left.
-constexpr int kClearFramesMax = 1200, kSettleFrames = 60;
+// and a second more for the blasts and hit effects they left; after it the shots run untimed
+// for a second again, so that ours goes on from a field full of shots as before the burst.
+constexpr int kClearFramesMax = 1200, kSettleFrames = 60, kRefillFrames = 60;
+// The field's own start (the countdown's effects, which load their pictures once) runs untimed
+// before the first burst, so that neither side pays for it.
+constexpr int kStartFrames = 600;
 
 // The field's frame without shots (the baseline), then one frame per iteration after `topUp`
 // (untimed), which returns how many shots fly; their mean goes to counter `name`. `inFlight`
@@ -49,6 +53,7 @@ void framesAgainstTheEmptyField(benchmark::State& state, F topUp, G inFlight, co
     auto baseBurst = [&] {
         for (int i = 0; i < kBaseFrames / kBaseBursts; ++i) side.base([&] { d->stepFrames(1); });
     };
+    d->stepFrames(kStartFrames);
     baseBurst();
     const int64_t every = state.max_iterations / kBaseBursts;
     int bursts = 1;
@@ -61,6 +66,10 @@ void framesAgainstTheEmptyField(benchmark::State& state, F topUp, G inFlight, co
             d->stepFrames(kSettleFrames);
             baseBurst();
             ++bursts;
+            for (int i = 0; i < kRefillFrames; ++i) {
+                topUp();
+                d->stepFrames(1);
+            }
         }
         ++done;
         flying += double(topUp());
