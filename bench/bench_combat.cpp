@@ -3,8 +3,9 @@
 // with bullets fired by the heroes topped up before every frame, so that contacts, damage and
 // removals run in the measured frame.
 // Reports the mean (Google Benchmark's time), the worst frame (worst_us) and the bullets flying;
-// the baseline is the same field's frame before any bullet flies, timed first in the same run:
-// ratio = the frame with N bullets / the frame without.
+// the baseline is the same field's frame with no bullet flying, timed in bursts: the first after
+// the field's start and before any bullet flies, the others spread over the run, each after the
+// shots in flight have ended (ratio = the frame with N bullets / the frame without).
 // The same frame during a barrage: an item of effect kind 4 sends 26 shots along every row of
 // the field, and a new barrage goes when the last one is over; `shots` is the mean in flight.
 // With chains: two more heroes keep a chain each running beside the barrage (skill kinds 29 and
@@ -31,19 +32,55 @@ void topUpBullets(GamePalyLayer* layer, int& next, int bullets) {
     }
 }
 
-// The field's frame without shots first (the baseline), then one frame per iteration after
-// `topUp` (untimed), which returns how many shots fly; their mean goes to counter `name`.
-template <class F>
-void framesAgainstTheEmptyField(benchmark::State& state, F topUp, const char* name) {
+// The baseline's 600 frames come in bursts: the first before any shot flies, the others spread
+// over the run, so that the machine's drift during a run reaches both sides alike.
+constexpr int kBaseFrames = 600, kBaseBursts = 6;
+// Before a later burst the shots stop and the field runs untimed until none is left (bounded),
+// and a second more for the blasts and hit effects they left; after it the shots run untimed
+// for a second again, so that ours goes on from a field full of shots as before the burst.
+constexpr int kClearFramesMax = 1200, kSettleFrames = 60, kRefillFrames = 60;
+// The field's own start (the countdown's effects, which load their pictures once) runs untimed
+// before the first burst, so that neither side pays for it.
+constexpr int kStartFrames = 600;
+
+// The field's frame without shots (the baseline), then one frame per iteration after `topUp`
+// (untimed), which returns how many shots fly; their mean goes to counter `name`. `inFlight`
+// counts the shots (and casts) still going without starting new ones.
+template <class F, class G>
+void framesAgainstTheEmptyField(benchmark::State& state, F topUp, G inFlight, const char* name) {
     eng::Director* d = eng::Director::getInstance();
     benchratio::SideBySide side;
-    for (int i = 0; i < 600; ++i) side.base([&] { d->stepFrames(1); });
+    auto baseBurst = [&] {
+        for (int i = 0; i < kBaseFrames / kBaseBursts; ++i) side.base([&] { d->stepFrames(1); });
+    };
+    d->stepFrames(kStartFrames);
+    baseBurst();
+    const int64_t every = state.max_iterations / kBaseBursts;
+    int bursts = 1;
+    int64_t done = 0;
     double worst = 0, flying = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (every > 0 && bursts < kBaseBursts && done == every * bursts) {
+            for (int i = 0; i < kClearFramesMax && inFlight() > 0; ++i) d->stepFrames(1);
+            d->stepFrames(kSettleFrames);
+            baseBurst();
+            ++bursts;
+            for (int i = 0; i < kRefillFrames; ++i) {
+                topUp();
+                d->stepFrames(1);
+            }
+        }
+        ++done;
         flying += double(topUp());
         state.ResumeTiming();
         worst = std::max(worst, side.ours([&] { d->stepFrames(1); }));
+    }
+    // A run too short to spread them times the rest at its end, so every run has 600.
+    if (bursts < kBaseBursts) {
+        for (int i = 0; i < kClearFramesMax && inFlight() > 0; ++i) d->stepFrames(1);
+        d->stepFrames(kSettleFrames);
+        while (bursts++ < kBaseBursts) baseBurst();
     }
     side.report(state);
     state.counters["worst_us"] = worst * 1e6;
@@ -60,7 +97,7 @@ void BM_BattleFrameWithBullets(benchmark::State& state) {
             topUpBullets(layer, next, bullets);
             return layer->vecBulletThrow.size();
         },
-        "bullets");
+        [&] { return layer->vecBulletThrow.size(); }, "bullets");
     eng::Director::getInstance()->reset();
 }
 BENCHMARK(BM_BattleFrameWithBullets)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
@@ -118,6 +155,12 @@ void barrageFrames(benchmark::State& state, bool withChains) {
                     chains += chainRunning(*casters[i], kChainSkills[i]) ? 1 : 0;
                 }
             return barrageInFlight(layer);
+        },
+        [&] {
+            int going = barrageInFlight(layer);
+            if (withChains)
+                for (int i = 0; i < 2; ++i) going += chainRunning(*casters[i], kChainSkills[i]) ? 1 : 0;
+            return going;
         },
         "shots");
     if (withChains) state.counters["chains"] = state.iterations() ? chains / double(state.iterations()) : 0;

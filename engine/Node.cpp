@@ -88,8 +88,9 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child || child->parent_ != this) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) detachChild(child, size_t(it - children_.begin()), cleanup);
+    // Searched from the end: the children removed most often (shots, effects) came last.
+    auto it = std::find(children_.rbegin(), children_.rend(), child);
+    if (it != children_.rend()) detachChild(child, size_t(children_.rend() - it) - 1, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {

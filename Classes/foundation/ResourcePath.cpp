@@ -102,21 +102,32 @@ std::string GetGameBackgroundSpritePath(const char* n) { return lookup("/data/re
 std::string GetGameHeroFilePath(const char* n) { return lookup("/data/hero/", n); }
 
 // folder without leading "/": the writable candidate is strWritePath + folder + name.
-static std::string dataFile(const char* folder, const char* name) {
+static std::string dataFile(const char* folder, const char* name, bool& writable) {
+    writable = false;
     if (!name || !IsSafeResourceName(name)) return {};
     auto* fu = eng::FileUtils::getInstance();
     std::string candidate = fu->fullPathForFilename(strWritePath + folder + name);
+    // With no writable folder the candidate is the packaged lookup itself.
+    writable = !strWritePath.empty();
     if (opensForReading(candidate)) return candidate;
     std::string packaged = std::string(folder) + name;
     if (isAndroidOS) {
         CopyConfigFile(candidate.c_str(), packaged.c_str());
         return candidate;
     }
+    writable = false;
     return fu->fullPathForFilename(packaged);
 }
 
-std::string GetGameConfigFilePath(const char* name) { return dataFile("data/csv/", name); }
-std::string GetGameMapFilePath(const char* name) { return dataFile("data/map/", name); }
+std::string GetGameConfigFilePath(const char* name) {
+    bool writable;
+    return dataFile("data/csv/", name, writable);
+}
+std::string GetGameConfigFilePath(const char* name, bool& writable) { return dataFile("data/csv/", name, writable); }
+std::string GetGameMapFilePath(const char* name) {
+    bool writable;
+    return dataFile("data/map/", name, writable);
+}
 
 void CopyConfigFile(const char* destination, const char* source) {
     std::string bytes;

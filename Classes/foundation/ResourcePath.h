@@ -22,6 +22,9 @@ std::string GetGameHeroFilePath(const char* name);
 // Tables under data/csv/ and map grids under data/map/: the writable copy when it opens; on
 // Android the packaged file is first copied there.
 std::string GetGameConfigFilePath(const char* name);
+// The same; `writable` tells whether the path is the writable folder's copy (a download, or on
+// Android the packaged table copied there).
+std::string GetGameConfigFilePath(const char* name, bool& writable);
 std::string GetGameMapFilePath(const char* name);
 void CopyConfigFile(const char* destination, const char* source);
 std::string GetSpriteFilePath(const char* name);

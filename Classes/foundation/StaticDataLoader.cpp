@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/FileUtils.h"
 #include "foundation/GlobalData.h"
@@ -14,14 +13,18 @@
 
 CStaticDataLoader::CStaticDataLoader(std::string path) { LoadStaticData(std::move(path)); }
 
-bool ReadStaticFile(const std::string& path, std::string& text) {
-    // Through the engine's lookup, never the working directory: a name found nowhere fails here
+eng::FileUtils::ReadResult ReadStaticPath(const std::string& path, std::string& text, size_t maxBytes, size_t* size) {
+    // Through the engine's lookup, never the working directory: a name found nowhere is not read
     // rather than open a stray file. A full path (the tables' own) is opened as it stands; the
     // open file must be a regular one.
     using eng::FileUtils;
-    const bool ok = !path.empty() && (path[0] == '/' ? FileUtils::readPath(path, text)
-                                                     : FileUtils::getInstance()->readFile(path, text)) ==
-                                         FileUtils::ReadResult::Read;
+    if (path.empty()) return FileUtils::ReadResult::NotFound;
+    return path[0] == '/' ? FileUtils::readPath(path, text, maxBytes, size)
+                          : FileUtils::getInstance()->readFile(path, text, maxBytes, size);
+}
+
+bool ReadStaticFile(const std::string& path, std::string& text) {
+    const bool ok = ReadStaticPath(path, text) == eng::FileUtils::ReadResult::Read;
     if (!ok) std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
     return ok;
 }
@@ -270,30 +273,42 @@ int TableFieldInt(std::string_view text) {
 
 std::string TableIntText(int value) { return std::to_string(value); }
 
-static void sayOversized(const char* file, unsigned long long size) {
-    std::printf("CStaticDataLoader: downloaded %s is %llu bytes, over the %llu-byte limit; the packaged one is kept\n",
-                file, size, static_cast<unsigned long long>(kMaxDownloadedTableBytes));
+// The packaged table itself, read from the packaged root: once the update is done the writable
+// folder is a search path too, and a lookup by name would find a refused download again.
+static bool readPackagedTable(const char* file, std::string& text) {
+    const std::string packaged = std::string("data/csv/") + file;
+    const eng::FileUtils* fu = eng::FileUtils::getInstance();
+    if (eng::FileUtils::readPath(fu->getDataRoot() + packaged, text) == eng::FileUtils::ReadResult::Read) return true;
+    std::printf("CStaticDataLoader::LoadStaticData %s failed\n", packaged.c_str());
+    return false;
 }
 
-// The file a table is read from, as GetGameConfigFilePath finds it; empty (message printed) when
-// the name is refused.
-static std::string tableFilePath(const char* file) {
-    std::string path = GetGameConfigFilePath(file);
+// A table is held in memory whole: a download over the limit is refused and the packaged one read.
+static bool refuseDownload(const char* file, unsigned long long size, std::string& text) {
+    std::printf("CStaticDataLoader: downloaded %s is %llu bytes, over the %llu-byte limit; the packaged one is kept\n",
+                file, size, static_cast<unsigned long long>(kMaxDownloadedTableBytes));
+    return readPackagedTable(file, text);
+}
+
+// The file as GetGameConfigFilePath finds it (Android first copies the packaged table into the
+// writable folder), the writable folder's copy read up to the limit.
+static bool readFoundTable(const char* file, std::string& text) {
+    bool writable = false;
+    const std::string path = eng::FileUtils::getInstance()->fullPathForFilename(GetGameConfigFilePath(file, writable));
     if (path.empty()) {
         std::printf("CStaticDataLoader::LoadStaticData %s refused\n", file);
-        return {};
+        return false;
     }
-    auto* fu = eng::FileUtils::getInstance();
-    std::string full = fu->fullPathForFilename(path);
-    // A table is held in memory whole: an oversized download is refused, the packaged one read.
-    const bool downloaded = !strWritePath.empty() && full.rfind(strWritePath, 0) == 0;
-    std::error_code ec;
-    const auto size = downloaded ? std::filesystem::file_size(full, ec) : 0;
-    if (downloaded && !ec && size > kMaxDownloadedTableBytes) {
-        sayOversized(file, static_cast<unsigned long long>(size));
-        full = fu->fullPathForFilename(std::string("data/csv/") + file);
+    if (!writable) return ReadStaticFile(path, text);
+    size_t size = 0;
+    switch (ReadStaticPath(path, text, kMaxDownloadedTableBytes, &size)) {
+        case eng::FileUtils::ReadResult::Read: return true;
+        case eng::FileUtils::ReadResult::TooLarge: return refuseDownload(file, size, text);
+        case eng::FileUtils::ReadResult::NotFound:
+        case eng::FileUtils::ReadResult::Failed: break;
     }
-    return full;
+    std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
+    return false;
 }
 
 bool ReadTableFile(const char* file, CStaticDataLoader& out) {
@@ -304,32 +319,23 @@ bool ReadTableFile(const char* file, CStaticDataLoader& out) {
 }
 
 bool ReadTableText(const char* file, std::string& text) {
-    // Android first copies the packaged table into the writable folder (GetGameConfigFilePath).
-    if (isAndroidOS || strWritePath.empty() || strWritePath[0] != '/' || !file || !IsSafeResourceName(file)) {
-        const std::string path = tableFilePath(file);
-        return !path.empty() && ReadStaticFile(path, text);
-    }
+    if (isAndroidOS || strWritePath.empty() || strWritePath[0] != '/' || !file || !IsSafeResourceName(file))
+        return readFoundTable(file ? file : "", text);
     // The same files in the same order, the downloaded copy before the packaged one, but each
     // probed by opening it: a copy that is not there costs one call, and a found file is read at once.
     using eng::FileUtils;
     const FileUtils* fu = FileUtils::getInstance();
     const std::string downloaded = strWritePath + "data/csv/" + file;
-    const std::string packaged = std::string("data/csv/") + file;
     size_t size = 0;
     switch (fu->readFile(downloaded, text, kMaxDownloadedTableBytes, &size)) {
         case FileUtils::ReadResult::Read: return true;
         case FileUtils::ReadResult::NotFound: break;
-        case FileUtils::ReadResult::TooLarge:
-            sayOversized(file, size);
-            // From the packaged root itself: once the update is done the writable folder is a
-            // search path too, and a lookup would find the refused copy again.
-            if (FileUtils::readPath(fu->getDataRoot() + packaged, text) == FileUtils::ReadResult::Read) return true;
-            std::printf("CStaticDataLoader::LoadStaticData %s failed\n", packaged.c_str());
-            return false;
+        case FileUtils::ReadResult::TooLarge: return refuseDownload(file, size, text);
         case FileUtils::ReadResult::Failed:
             std::printf("CStaticDataLoader::LoadStaticData %s failed\n", downloaded.c_str());
             return false;
     }
+    const std::string packaged = std::string("data/csv/") + file;
     if (fu->readFile(packaged, text) == FileUtils::ReadResult::Read) return true;
     std::printf("CStaticDataLoader::LoadStaticData %s failed\n", packaged.c_str());
     return false;

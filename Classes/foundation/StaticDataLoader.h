@@ -37,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/FileUtils.h"
+
 class TablesManager;
 
 // ------------------------------------------------------------------ reader
@@ -76,6 +78,9 @@ void SplitTableCells(std::string_view cells, std::vector<std::string_view>& fiel
 size_t CountTableLines(std::string_view text);
 // Reads a whole file; false (message printed) when it does not open.
 bool ReadStaticFile(const std::string& path, std::string& text);
+// The same read without the message: a full path as it stands, a relative one through the lookup.
+eng::FileUtils::ReadResult ReadStaticPath(const std::string& path, std::string& text, size_t maxBytes = SIZE_MAX,
+                                          size_t* size = nullptr);
 
 // ------------------------------------------------------------------ records and columns
 

@@ -503,9 +503,18 @@ void PhysicsWorld::bodyJoined(PhysicsBody* b) {
     if (b->bodyDynamic_ && !moversStale_) movers_.push_back(b);  // bodies_ grew at its end
 }
 
-void PhysicsWorld::bodyLeft(PhysicsBody* b) {
-    if (auto it = std::find(movers_.begin(), movers_.end(), b); it != movers_.end()) movers_.erase(it);
+namespace {
+// Erases b from a list kept in joining order. The bodies that leave most often (shots) joined last,
+// so the search runs from the end.
+bool eraseLatest(std::vector<PhysicsBody*>& list, const PhysicsBody* b) {
+    const auto it = std::find(list.rbegin(), list.rend(), b);
+    if (it == list.rend()) return false;
+    list.erase(std::next(it).base());
+    return true;
 }
+}  // namespace
+
+void PhysicsWorld::bodyLeft(PhysicsBody* b) { eraseLatest(movers_, b); }
 
 void PhysicsWorld::enqueue(PhysicsBody* b) {
     if (!space_) return;
@@ -567,9 +576,7 @@ void PhysicsWorld::reconcile(PhysicsBody* b) {
         }
         if (b->wanted_) return;  // re-entered from a separate callback
         b->world_ = nullptr;
-        auto it = std::find(bodies_.begin(), bodies_.end(), b);
-        if (it != bodies_.end()) {
-            bodies_.erase(it);
+        if (eraseLatest(bodies_, b)) {
             bodyLeft(b);
             b->release();  // the world's reference; the queue's keeps it alive until flush ends
         }

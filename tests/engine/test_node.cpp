@@ -59,6 +59,34 @@ TEST_F(NodeTest, ZChangedEveryFrameKeepsArrivalAmongEquals) {
     EXPECT_EQ(got, "cbda" "cabd");
 }
 
+// Removal finds the child wherever it stands (first, last, middle, after a reorder) and leaves
+// the others in their order.
+TEST_F(NodeTest, RemovingAnyChildLeavesTheOthersInOrder) {
+    struct Case { const char* removed; std::string left; bool sortFirst; };
+    const Case cases[] = {
+        {"a", "bcdef", false}, {"f", "abcde", false}, {"c", "abdef", false},
+        {"fa", "bcde", false}, {"bdf", "ace", false}, {"abcdef", "", false},
+        {"e", "fdbac", true},  {"fc", "dbae", true},
+    };
+    for (const Case& c : cases) {
+        Node* parent = Node::create();
+        scene->addChild(parent);
+        std::vector<Node*> kids;
+        for (int i = 0; i < 6; ++i) {
+            kids.push_back(Node::create());
+            // sorted by z, the children stand f d b a c e
+            parent->addChild(kids.back(), c.sortFirst ? (i % 2 ? -i : i) : 0, 'a' + i);
+        }
+        if (c.sortFirst) parent->sortAllChildren();
+        for (const char* r = c.removed; *r; ++r) parent->removeChild(kids[size_t(*r - 'a')]);
+        std::string got;
+        for (Node* n : parent->getChildren()) got += char(n->getTag());
+        EXPECT_EQ(got, c.left) << "removed " << c.removed;
+        for (const char* r = c.removed; *r; ++r) EXPECT_EQ(kids[size_t(*r - 'a')]->getParent(), nullptr);
+        parent->removeFromParent();
+    }
+}
+
 TEST_F(NodeTest, LookupByTagIsDirectChildrenFirstMatch) {
     Node* a = Node::create();
     Node* b = Node::create();

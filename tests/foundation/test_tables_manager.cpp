@@ -439,6 +439,145 @@ TEST_F(TablesManagerTest, DownloadedTableThatIsNoFileKeepsThePackagedOne) {
     }
 }
 
+// A downloaded table of exactly `size` bytes: `row`, then a padding line without a numeric key.
+static std::string downloadOfSize(const std::string& row, unsigned long long size) {
+    std::string text = row + "pad,";
+    text.append(size_t(size) - text.size() - 1, 'x');
+    return text + "\n";
+}
+
+// Sizes about the limit, and whether a download of that size is refused.
+struct DownloadSize {
+    unsigned long long size;
+    bool refused;
+};
+constexpr DownloadSize kDownloadSizes[] = {
+    {200, false}, {kMaxDownloadedTableBytes, false}, {kMaxDownloadedTableBytes + 1, true}};
+
+static std::string refusalLine(const std::string& file, unsigned long long size) {
+    return "CStaticDataLoader: downloaded " + file + " is " + std::to_string(size) +
+           " bytes, over the 8388608-byte limit; the packaged one is kept\n";
+}
+
+// The other way to a table, the copy in the writable folder as the resource lookup finds it: on
+// Android, and with a writable path that is not absolute (found through the search paths). An
+// oversized copy there is refused as well, and the packaged table is read from the packaged root
+// even where the writable folder is searched too.
+TEST_F(TablesManagerTest, OversizedCopyFoundThroughTheLookupKeepsThePackagedOne) {
+    writeTable("server.csv", "1,1,One,10.0.0.1,9000,x,3,\n");
+    auto* fu = eng::FileUtils::getInstance();
+    struct Route {
+        const char* name;
+        std::function<void()> enter;
+    } routes[] = {
+        {"android", [] { isAndroidOS = true; }},
+        {"relative writable path",
+         [&] {
+             fu->addSearchPath(root_.string());
+             strWritePath = writable().filename().string() + "/";
+         }},
+    };
+    for (const Route& route : routes) {
+        for (bool writableSearched : {false, true}) {
+            fu->setSearchPaths({"iphoneHD"});
+            strWritePath = fu->getWritablePath();
+            isAndroidOS = false;
+            route.enter();
+            if (writableSearched) fu->addSearchPath(writable().string());
+            for (const DownloadSize& c : kDownloadSizes) {
+                const std::string where = std::string(route.name) + (writableSearched ? ", searched, " : ", ") +
+                                          std::to_string(c.size);
+                write(writable() / "data/csv/server.csv", downloadOfSize("1,1,Down,10.0.0.2,9000,x,3,\n", c.size));
+                fu->filesChanged();
+                TablesManager tm;
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(tm.LoadServerListFile(), 0) << where;
+                const std::string out = testing::internal::GetCapturedStdout();
+                ASSERT_NE(tm.GetServerInfo(1), nullptr) << where;
+                EXPECT_EQ(tm.GetServerInfo(1)->strServerHost, c.refused ? "10.0.0.1" : "10.0.0.2") << where;
+                EXPECT_EQ(out, c.refused ? refusalLine("server.csv", c.size) : "") << where;
+            }
+        }
+    }
+    // Refused with no packaged table to fall back on: a failure, and the loaded rows stay.
+    fu->setSearchPaths({"iphoneHD"});
+    strWritePath = fu->getWritablePath();
+    isAndroidOS = true;
+    TablesManager tm;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(tm.LoadServerListFile(), 0);
+    std::filesystem::remove(packaged() / "data/csv/server.csv");
+    EXPECT_EQ(tm.LoadServerListFile(), -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("CStaticDataLoader::LoadStaticData data/csv/server.csv failed\n"), std::string::npos) << out;
+    ASSERT_NE(tm.GetServerInfo(1), nullptr);
+    EXPECT_EQ(tm.GetServerInfo(1)->strServerHost, "10.0.0.1");
+}
+
+// The switches and the texts can be downloaded as well, and are held to the same limit.
+TEST_F(TablesManagerTest, OversizedDownloadedSwitchesAndTextsKeepThePackagedOnes) {
+    struct Table {
+        const char* file;
+        std::function<int(TablesManager&)> load;
+        std::function<std::string(TablesManager&)> value;
+    } tables[] = {
+        {"define.csv", [](TablesManager& tm) { return tm.LoadGameKeyValueTables(); },
+         [](TablesManager& tm) { return tm.GetGameKeyValue("bbs"); }},
+        {"language.csv", [](TablesManager& tm) { return tm.LoadLanguageTables(); },
+         [](TablesManager& tm) { return tm.GetLanguageValue("bbs"); }},
+    };
+    for (const Table& t : tables) {
+        writeTable(t.file, "1,bbs,packaged,\n");
+        for (bool android : {false, true}) {
+            isAndroidOS = android;
+            for (const DownloadSize& c : kDownloadSizes) {
+                const std::string where = std::string(t.file) + (android ? ", android, " : ", ") + std::to_string(c.size);
+                write(writable() / "data/csv" / t.file, downloadOfSize("1,bbs,down,\n", c.size));
+                TablesManager tm;
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(t.load(tm), 0) << where;
+                const std::string out = testing::internal::GetCapturedStdout();
+                EXPECT_EQ(t.value(tm), c.refused ? "packaged" : "down") << where;
+                EXPECT_EQ(out, c.refused ? refusalLine(t.file, c.size) : "") << where;
+            }
+        }
+    }
+}
+
+// Where a user file's name holds no regular file (a folder, a pipe nothing writes to) there is no
+// file to load: the load neither stalls nor drops what this run holds.
+TEST_F(TablesManagerTest, UserFileThatIsNoFileLeavesWhatIsHeld) {
+    struct File {
+        const char* name;
+        std::function<int(TablesManager&)> load;
+        std::function<bool(TablesManager&)> kept;
+    } files[] = {
+        {"GameSave.ini", [](TablesManager& tm) { return tm.LoadUserConfigTables(); },
+         [](TablesManager& tm) { return tm.GetUserConfigValue("UserName") == "held"; }},
+        {"PayInfo.ini", [](TablesManager& tm) { return tm.UserPayInfoLoad(); },
+         [](TablesManager& tm) { return tm.GetPayInfoInfo(0, "O-held") != nullptr; }},
+    };
+    for (const File& f : files) {
+        const std::filesystem::path path = writable() / f.name;
+        for (bool pipe : {false, true}) {
+            std::filesystem::remove_all(path);
+            TablesManager tm;
+            tm.SetUserConfig("UserName", "held");
+            tm.UserPayInfoAdd(4, "O-held");  // saves PayInfo.ini, replaced below
+            std::filesystem::remove_all(path);
+            if (pipe)
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << f.name;
+            else
+                std::filesystem::create_directories(path);
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(f.load(tm), -1) << f.name << (pipe ? " pipe" : " folder");
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << f.name;
+            EXPECT_TRUE(f.kept(tm)) << f.name << (pipe ? " pipe" : " folder");
+        }
+        std::filesystem::remove_all(path);
+    }
+}
+
 TEST_F(TablesManagerTest, EffectAndSoundTables) {
     writeTable("effect.csv", "1,boom,3,pic,4,9200,0,1,0,2,\n2,full,1,p,1,0,0,0,0,1,7,9,1,2,3,4,5,6,77,\n");
     std::string slots = "1,0,over,300";

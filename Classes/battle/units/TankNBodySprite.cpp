@@ -57,10 +57,12 @@ void TankNBodySprite::stopFootAction() {
 }
 
 void TankNBodySprite::doBodyAction(float t) {
+    const figure::BobDue due = figure::DueBobs(parts_);
+    if (!due.any()) return;
     figure::BobEnds ends{[this] { doBodyActionEnd(nullptr); }, [this] { doFaceActionEnd(nullptr); },
                          [this] { doheroKuziActionEnd(nullptr); }, [this] { doheroHeadActionEnd(nullptr); },
                          [this] { doheroWeaponActionEnd(nullptr); }};
-    figure::StartBob(parts_, t, ends);
+    figure::StartBob(parts_, t, due, ends);
 }
 
 void TankNBodySprite::stopBodyAction() {

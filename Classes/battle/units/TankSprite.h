@@ -310,6 +310,7 @@ private:
     void addSkillPicture(_skill_data_Info* skill, int effect, int height);
     void showFaceForStatus(eng::Sprite* face);
     figure::BuildStyle buildStyle();
+    figure::BobEnds bobEnds();
     void showParts(int facing, bool fromFrameCache);
     void setBarsVisible(bool visible);
 };

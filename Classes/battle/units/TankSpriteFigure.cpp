@@ -196,14 +196,18 @@ void TankSprite::doBodyAction(float t) {
     if (pChatBubble) pChatBubble->setPosition(fHeroWidth / 2, fHeroHeight + 85 + F);
     for (eng::Node* bar : {(eng::Node*)pBloodProcess, (eng::Node*)pDefensProcess})
         if (bar) bar->setPosition(fHeroWidth / 2, fHeroHeight + 60 + F);
-    figure::BobEnds ends{[this] { doBodyActionEnd(nullptr); }, [this] { doFaceActionEnd(nullptr); },
-                         [this] { doheroKuziActionEnd(nullptr); }, [this] { doheroHeadActionEnd(nullptr); },
-                         [this] { doheroWeaponActionEnd(nullptr); }};
-    figure::StartBob(parts_, t, ends);
+    if (const figure::BobDue due = figure::DueBobs(parts_); due.any())
+        figure::StartBob(parts_, t, due, bobEnds());
     if (eng::Sprite* foot = parts_[figure::Foot]; foot && foot->getNumberOfRunningActions() == 0)
         foot->runAction(eng::Sequence::create(eng::DelayTime::create(t), eng::DelayTime::create(t),
                                                    eng::DelayTime::create(t),
                                                    eng::CallFunc::create([this] { doFootActionEnd(nullptr); })));
+}
+
+figure::BobEnds TankSprite::bobEnds() {
+    return {[this] { doBodyActionEnd(nullptr); }, [this] { doFaceActionEnd(nullptr); },
+            [this] { doheroKuziActionEnd(nullptr); }, [this] { doheroHeadActionEnd(nullptr); },
+            [this] { doheroWeaponActionEnd(nullptr); }};
 }
 
 // The bob's ends put a part back by the body's width.

@@ -89,10 +89,20 @@ static eng::FiniteTimeAction* call(const std::function<void()>& fn) {
     return eng::CallFunc::create(fn ? fn : [] {});
 }
 
-void StartBob(Parts& parts, float t, const BobEnds& ends) {
+BobDue DueBobs(const Parts& parts) {
+    BobDue due;
+    if (!parts[Body]) return due;
+    auto idle = [](const eng::Sprite* s) { return s && s->getNumberOfRunningActions() == 0; };
+    due.body = idle(parts[Body]);
+    due.head = idle(parts[Head]);
+    due.weapon = idle(parts[Weapon]);
+    return due;
+}
+
+void StartBob(Parts& parts, float t, const BobDue& due, const BobEnds& ends) {
     eng::Sprite* body = parts[Body];
     if (!body) return;
-    if (body->getNumberOfRunningActions() == 0) {
+    if (due.body) {
         eng::Vec2 p = body->getPosition();
         auto dip = [&](float dy, const std::function<void()>& end) {
             return eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - dy}), eng::DelayTime::create(t),
@@ -102,15 +112,15 @@ void StartBob(Parts& parts, float t, const BobEnds& ends) {
         if (parts[Face]) parts[Face]->runAction(dip(4, ends.face));
         if (parts[Kuzi]) parts[Kuzi]->runAction(dip(3, ends.kuzi));
     }
-    auto nod = [&](eng::Sprite* s, float d1, float d2, const std::function<void()>& end) {
-        if (!s || s->getNumberOfRunningActions() != 0) return;
+    auto nod = [&](bool isDue, eng::Sprite* s, float d1, float d2, const std::function<void()>& end) {
+        if (!isDue) return;
         eng::Vec2 p = s->getPosition();
         s->runAction(eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - d1}),
                                            eng::MoveTo::create(t, {p.x, p.y - d2}), eng::MoveTo::create(t, p),
                                            call(end)));
     };
-    nod(parts[Head], 4, 6, ends.head);
-    nod(parts[Weapon], 4, 7, ends.weapon);
+    nod(due.head, parts[Head], 4, 6, ends.head);
+    nod(due.weapon, parts[Weapon], 4, 7, ends.weapon);
 }
 
 bool RecoilOffsets(int facing, eng::Vec2& d1, eng::Vec2& d2) {

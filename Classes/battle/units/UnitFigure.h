@@ -56,7 +56,14 @@ void BuildParts(eng::Node* owner, Parts& parts, const std::string& key, int faci
 struct BobEnds {
     std::function<void()> body, face, kuzi, head, weapon;
 };
-void StartBob(Parts& parts, float t, const BobEnds& ends);
+// The parts whose bob is due now; none without a body. A figure asks every frame and most frames
+// start nothing, so the ends are made only when something is due.
+struct BobDue {
+    bool body = false, head = false, weapon = false;
+    bool any() const { return body || head || weapon; }
+};
+BobDue DueBobs(const Parts& parts);
+void StartBob(Parts& parts, float t, const BobDue& due, const BobEnds& ends);
 
 // The recoil's two offsets against a facing; false outside 2..5.
 bool RecoilOffsets(int facing, eng::Vec2& d1, eng::Vec2& d2);
