@@ -652,6 +652,12 @@ void RemoveSelf::update(float) {
 
 // ---------------------------------------------------------------- manager
 
+namespace {
+uint32_t g_managers = 0;  // ids handed out; 0 marks a node no manager runs actions of
+}  // namespace
+
+ActionManager::ActionManager() : id_(++g_managers) {}
+
 void ActionManager::SlotList::push_back(const Slot& s) {
     if (heap_) {
         heap_->push_back(s);
@@ -676,22 +682,40 @@ void ActionManager::SlotList::eraseEmpty() {
 }
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
-    if (!target || target->actionOwner_ != this) return nullptr;
+    if (!target || target->actionOwner_ != id_) return nullptr;
     return static_cast<Element*>(target->actionRecord_);
 }
 
 void ActionManager::link(Element& e, Node* target) {
     e.target = target;
-    target->actionOwner_ = this;
+    target->actionOwner_ = id_;
     target->actionRecord_ = &e;
+    target->actionAlone_ = nullptr;
+    target->actionsRunning_ = 0;
+    target->actionOrder_ = uint32_t(order_.size());
+    order_.push_back(target);
 }
 
 void ActionManager::unlink(Element& e) {
-    if (e.target && e.target->actionOwner_ == this && e.target->actionRecord_ == &e) {
-        e.target->actionOwner_ = nullptr;
-        e.target->actionRecord_ = nullptr;
+    Node* t = e.target;
+    if (t && t->actionOwner_ == id_ && t->actionRecord_ == &e) {
+        if (t->actionOrder_ < order_.size() && order_[t->actionOrder_] == t) {
+            order_[t->actionOrder_] = nullptr;
+            ++holes_;
+        }
+        t->actionOwner_ = 0;
+        t->actionRecord_ = nullptr;
+        t->actionAlone_ = nullptr;
+        t->actionsRunning_ = 0;
     }
     e.target = nullptr;
+}
+
+void ActionManager::changed(Element& e) {
+    if (Node* t = e.target) {
+        t->actionAlone_ = nullptr;
+        t->actionsRunning_ = e.live;
+    }
 }
 
 void ActionManager::addAction(Action* a, Node* target) {
@@ -699,12 +723,12 @@ void ActionManager::addAction(Action* a, Node* target) {
     Element* e = find(target);
     if (!e) {
         e = newElement();
-        order_.push_back(e);
         link(*e, target);
     }
     a->retain();
     e->slots.push_back({a, pass_});  // first step in the next pass
     ++e->live;
+    changed(*e);
     a->startWithTarget(target);
 }
 
@@ -713,6 +737,7 @@ void ActionManager::removeSlot(Element& e, size_t i, bool stop) {
     if (!a) return;
     e.slots[i].a = nullptr;
     --e.live;
+    changed(e);
     markDirty(e);
     if (stop) a->stop();
     else a->forgetTarget();
@@ -767,47 +792,87 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    Element* e = find(target);
-    return e ? e->live : 0;
+    // The node holds the count: asking costs no read of its record.
+    return target && target->actionOwner_ == id_ ? target->actionsRunning_ : 0;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
-    for (auto& e : order_) n += e->live;
+    for (const Node* t : order_)
+        if (t) n += t->actionsRunning_;
     return n;
 }
 
 void ActionManager::update(float dt) {
     const uint64_t pass = ++pass_;
+    const uint64_t resets = resets_;
     ++depth_;
+    // The outermost pass closes the gaps targets left in the order: each target it meets moves
+    // down to the first free place, so the order is kept and no gap is read twice.
+    const bool closing = depth_ == 1;
+    size_t w = 0;
     for (size_t i = 0; i < order_.size(); ++i) {
         prefetchAhead(i);
-        Element* e = order_[i];
-        if (e->live == 0 || !e->target || !e->target->isRunning()) continue;
-        RefPtr<Node> keepTarget(e->target);
-        for (size_t j = 0; j < e->slots.size(); ++j) {
-            Action* a = e->slots[j].a;
-            if (!a || e->slots[j].pass == pass) continue;
-            if (!e->target || !e->target->isRunning()) break;  // a callback took it off the scene
-            RefPtr<Action> keep(a);
-            a->step(dt);
-            if (e->slots[j].a == a && a->isDone()) removeSlot(*e, j, true);
+        Node* t = order_[i];
+        if (!t) continue;
+        if (closing) {
+            if (w != i) {
+                order_[w] = t;
+                order_[i] = nullptr;
+                t->actionOrder_ = uint32_t(w);
+            }
+            ++w;
         }
+        if (!t->isRunning()) continue;
+        if (Action* a = t->actionAlone_) stepAlone(t, a, dt);
+        else stepTarget(t, pass, dt);
+        if (resets_ != resets) break;  // a callback reset the manager: nothing of this pass is left
+    }
+    if (closing && resets_ == resets) {
+        order_.resize(w);
+        holes_ = 0;
     }
     --depth_;
     compact();
 }
 
-void ActionManager::prefetchAhead(size_t i) const {
-    // With hundreds of targets their records, nodes and actions lie far apart: while one target
-    // steps, the lines of the next few are asked for, the record first and then what it points at.
-    constexpr size_t kRecordAhead = 8, kTargetAhead = 4;
-    if (i + kRecordAhead < order_.size()) __builtin_prefetch(order_[i + kRecordAhead]);
-    if (i + kTargetAhead < order_.size()) {
-        const Element* e = order_[i + kTargetAhead];
-        __builtin_prefetch(e->target);
-        __builtin_prefetch(e->slots.firstInline());
+void ActionManager::stepTarget(Node* t, uint64_t pass, float dt) {
+    Element* e = static_cast<Element*>(t->actionRecord_);
+    if (!e || e->live == 0) return;
+    RefPtr<Node> keepTarget(t);
+    for (size_t j = 0; j < e->slots.size(); ++j) {
+        Action* a = e->slots[j].a;
+        if (!a || e->slots[j].pass == pass) continue;
+        if (e->target != t || !t->isRunning()) break;  // a callback took it off the scene
+        RefPtr<Action> keep(a);
+        a->step(dt);
+        if (e->slots[j].a == a && a->isDone()) removeSlot(*e, j, true);
     }
+    // One action left that has taken its first step: the next passes step it from the node alone,
+    // until the slots change. A nested pass leaves this to the outer one, whose stamps it sees.
+    if (depth_ == 1 && e->target == t && e->live == 1 && e->slots.size() == 1 && e->slots[0].pass != pass)
+        t->actionAlone_ = e->slots[0].a;
+}
+
+void ActionManager::stepAlone(Node* t, Action* a, float dt) {
+    RefPtr<Node> keepTarget(t);
+    RefPtr<Action> keep(a);
+    a->step(dt);
+    // As in the record's pass: a finished action leaves its slot, unless its step took it out.
+    if (!a->isDone()) return;
+    Element* e = find(t);
+    if (e && e->slots.size() > 0 && e->slots[0].a == a) removeSlot(*e, 0, true);
+}
+
+void ActionManager::prefetchAhead(size_t i) const {
+    // With hundreds of targets their nodes and actions lie far apart: while one target steps, the
+    // lines of the next few are asked for, the node first and then the action (or record) it
+    // points at.
+    constexpr size_t kNodeAhead = 8, kActionAhead = 4;
+    if (i + kNodeAhead < order_.size()) __builtin_prefetch(order_[i + kNodeAhead]);
+    if (i + kActionAhead < order_.size())
+        if (const Node* t = order_[i + kActionAhead])
+            __builtin_prefetch(t->actionAlone_ ? static_cast<const void*>(t->actionAlone_) : t->actionRecord_);
 }
 
 void ActionManager::markDirty(Element& e) {
@@ -817,39 +882,54 @@ void ActionManager::markDirty(Element& e) {
 }
 
 void ActionManager::compact() {
-    if (depth_ > 0 || dirty_.empty()) return;
+    if (depth_ > 0) return;
     for (Element* e : dirty_) {
         e->dirty = false;
         if (e->live == 0) {
             unlink(*e);
-            ++emptiedSinceSweep_;
+            spare_.push_back(e);
         } else {
             e->slots.eraseEmpty();
+            changed(*e);
         }
     }
     dirty_.clear();
-    // Emptied targets are swept out of the order in batches: sweeping on every emptying would
-    // cost a walk over every running target per finished action.
-    if (emptiedSinceSweep_ > order_.size() / 4 + 8) {
-        std::erase_if(order_, [this](Element* e) {
-            if (e->target) return false;
-            spare_.push_back(e);
-            return true;
-        });
-        emptiedSinceSweep_ = 0;
+    // Gaps are closed by the next pass; without passes they are swept in batches, as sweeping
+    // on every emptying would cost a walk over every running target per finished action.
+    if (holes_ > order_.size() / 4 + 8) sweep();
+}
+
+void ActionManager::sweep() {
+    size_t w = 0;
+    for (Node* t : order_) {
+        if (!t) continue;
+        t->actionOrder_ = uint32_t(w);
+        order_[w++] = t;
     }
+    order_.resize(w);
+    holes_ = 0;
 }
 
 void ActionManager::reset() {
+    ++resets_;
     ++depth_;
-    for (auto& e : order_)
-        for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, false);
+    for (Node* t : order_)
+        if (Element* e = find(t))
+            for (size_t i = 0; i < e->slots.size(); ++i) removeSlot(*e, i, false);
     --depth_;
-    for (auto& e : order_) unlink(*e);
+    // Records a target left during a pass wait in dirty_ alone; the others are reached by order.
+    for (Element* e : dirty_) {
+        e->dirty = false;
+        if (!e->target) spare_.push_back(e);
+    }
     dirty_.clear();
-    spare_.insert(spare_.end(), order_.begin(), order_.end());
+    for (size_t i = 0; i < order_.size(); ++i)
+        if (Element* e = find(order_[i])) {
+            unlink(*e);
+            spare_.push_back(e);
+        }
     order_.clear();
-    emptiedSinceSweep_ = 0;
+    holes_ = 0;
     // Every record is free now: their blocks go back too, unless a pass is still walking one.
     if (depth_ == 0) {
         spare_.clear();

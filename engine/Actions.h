@@ -442,7 +442,7 @@ public:
 // steps, so callbacks may remove nodes and stop or start any action.
 class ActionManager {
 public:
-    ActionManager() = default;
+    ActionManager();
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
@@ -461,7 +461,7 @@ public:
 private:
     struct Slot { Action* a; uint64_t pass; };
     // A target's slots. Most targets run one or two actions at a time: those stay in the record
-    // itself, so that the frame's pass reads one block per target; more move to the heap together.
+    // itself; more move to the heap together.
     class SlotList {
     public:
         size_t size() const { return heap_ ? heap_->size() : n_; }
@@ -469,8 +469,6 @@ private:
         Slot* begin() { return data(); }
         Slot* end() { return data() + size(); }
         void push_back(const Slot& s);
-        // The first action while the slots are held in the record, else null (a prefetch hint).
-        const Action* firstInline() const { return !heap_ && n_ ? inline_[0].a : nullptr; }
         void eraseEmpty();  // drops the emptied slots, keeping the order of the rest
 
     private:
@@ -480,6 +478,9 @@ private:
         std::unique_ptr<std::vector<Slot>> heap_;
         uint32_t n_ = 0;
     };
+    // A target's record: its slots in the order they were started. The frame's pass reads it only
+    // while the target's slots change; a target that runs one action the same way frame after
+    // frame is stepped from what its node holds (Node::actionAlone_).
     struct alignas(64) Element {
         Node* target = nullptr;
         uint32_t live = 0;
@@ -488,27 +489,33 @@ private:
     };
     Element* find(const Node* target) const;
     void prefetchAhead(size_t i) const;
+    void stepTarget(Node* target, uint64_t pass, float dt);
+    void stepAlone(Node* target, Action* a, float dt);
     void removeSlot(Element& e, size_t i, bool stop);
+    void changed(Element& e);  // the slots changed: the node's copy of them is out of date
     void markDirty(Element& e);
     void compact();
+    void sweep();
 
     void link(Element& e, Node* target);
     void unlink(Element& e);
 
     Element* newElement();
-    std::vector<Element*> order_;  // targets in order of their first action; each target points
-                                   // back at its element
-    // Elements live in blocks and swept ones are used again: the frame's pass then reads records
-    // that lie together, one cache line each, instead of one scattered allocation per target.
+    // Targets in order of their first action; null where a target left since the last pass,
+    // which closes the gaps as it walks (each node keeps its place in actionOrder_).
+    std::vector<Node*> order_;
+    size_t holes_ = 0;  // null places in order_ since it was last closed up
+    // Records live in blocks and freed ones are used again, most recently freed first.
     static constexpr size_t kElementsPerBlock = 64;
     std::vector<std::unique_ptr<Element[]>> blocks_;
     std::vector<Element*> spare_;
     uint64_t pass_ = 0;
+    uint64_t resets_ = 0;
     int depth_ = 0;
+    uint32_t id_;  // the mark a node carries while this manager runs its actions
     // Targets with a slot emptied since the last compaction: only they are compacted, so a
     // removal costs the same however many targets run actions.
     std::vector<Element*> dirty_;
-    size_t emptiedSinceSweep_ = 0;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 // The scene-graph node. Children are placed in the parent's content space with the origin at
 // the parent's lower-left, whatever the parent's anchor. Children draw in ascending local z;
 // equal z keeps insertion order. Opacity and colour apply to the node itself only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -167,16 +168,22 @@ protected:
 
 private:
     friend class ActionManager;
-    // The manager running this node's actions and its record there, so that a lookup reads the
-    // node instead of searching the manager's targets.
-    const ActionManager* actionOwner_ = nullptr;
+    // What the action manager keeps of this node, on the same line: its record there, the one
+    // action the frame's pass may step without reading the record (null when the record must be
+    // read), the number running, the node's place in the manager's order and the manager's id
+    // (0: none). A node with one running action then costs the pass its own line and the action's.
     void* actionRecord_ = nullptr;
+    Action* actionAlone_ = nullptr;
+    uint32_t actionsRunning_ = 0;
+    uint32_t actionOrder_ = 0;
+    uint32_t actionOwner_ = 0;
 
 protected:
     bool running_ = false;
     bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool childrenDirty_ = false;
+    // From here on what drawing, the tree and input read.
     int localZ_ = 0;
     Node* parent_ = nullptr;
     Vec2 anchor_{0, 0};
