@@ -243,10 +243,10 @@ int TablesManager::LoadPacketInfo() {
 
 // ---------------------------------------------------------------- switches and texts
 
-int TablesManager::loadKeyValue(const std::string& path, std::map<std::string, std::string>& into) {
-    if (path.empty()) return -1;
+int TablesManager::loadKeyValue(const char* file, std::map<std::string, std::string>& into) {
+    // Found and limited as every table is: both can be downloaded.
     CStaticDataLoader rows;
-    if (!rows.LoadStaticData(eng::FileUtils::getInstance()->fullPathForFilename(path))) return -1;
+    if (!ReadTableFile(file, rows)) return -1;
     into.clear();
     for (const auto& [row, fields] : rows.rows()) {
         if (fields.size() < 2 || fields[0].empty() || fields[1].empty()) continue;
@@ -255,8 +255,8 @@ int TablesManager::loadKeyValue(const std::string& path, std::map<std::string, s
     return 0;
 }
 
-int TablesManager::LoadGameKeyValueTables() { return loadKeyValue(GetGameConfigFilePath("define.csv"), m_mapKeyValue); }
-int TablesManager::LoadLanguageTables() { return loadKeyValue(GetGameConfigFilePath("language.csv"), m_mapLanguage); }
+int TablesManager::LoadGameKeyValueTables() { return loadKeyValue("define.csv", m_mapKeyValue); }
+int TablesManager::LoadLanguageTables() { return loadKeyValue("language.csv", m_mapLanguage); }
 
 static std::string valueOf(const std::map<std::string, std::string>& m, const std::string& key) {
     auto it = m.find(key);
@@ -370,13 +370,26 @@ static FILE* openPrivate(const std::string& path) {
 std::string TablesManager::settingsPath() const { return strWritePath + "/GameSave.ini"; }
 std::string TablesManager::payInfoPath() const { return strWritePath + "PayInfo.ini"; }
 
+// A user file, opened once: false when there is none. Only a regular file is read, so a pipe of
+// that name does not stall the start; one that opens but cannot be read counts as empty.
+static bool readUserFile(const std::string& path, CStaticDataLoader& rows) {
+    std::string text;
+    switch (ReadStaticPath(path, text)) {
+        case eng::FileUtils::ReadResult::NotFound: return false;
+        case eng::FileUtils::ReadResult::Read: break;
+        case eng::FileUtils::ReadResult::TooLarge:
+        case eng::FileUtils::ReadResult::Failed:
+            std::printf("CStaticDataLoader::LoadStaticData %s failed\n", path.c_str());
+            break;
+    }
+    rows.LoadStaticText(text);
+    return true;
+}
+
 int TablesManager::LoadUserConfigTables() {
     std::map<std::string, std::string> loaded;
     CStaticDataLoader rows;
-    FILE* probe = std::fopen(settingsPath().c_str(), "rb");
-    if (!probe) return -1;
-    std::fclose(probe);
-    rows.LoadStaticData(settingsPath());
+    if (!readUserFile(settingsPath(), rows)) return -1;
     for (const auto& [row, fields] : rows.rows()) {
         if (fields.size() < 2 || fields[0].empty() || fields[1].empty()) continue;
         loaded[unescapeField(fields[0])] = unescapeField(fields[1]);
@@ -522,11 +535,8 @@ int TablesManager::UserPayInfoSave() {
 }
 
 int TablesManager::UserPayInfoLoad() {
-    FILE* probe = std::fopen(payInfoPath().c_str(), "rb");
-    if (!probe) return -1;
-    std::fclose(probe);
     CStaticDataLoader rows;
-    rows.LoadStaticData(payInfoPath());
+    if (!readUserFile(payInfoPath(), rows)) return -1;
     m_payInfo.clear();
     for (const auto& row : rows.rows()) {
         const int key = row.first;

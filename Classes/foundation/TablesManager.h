@@ -203,7 +203,7 @@ public:
 #include "foundation/tables/TableMembers.inc"
 
 private:
-    int loadKeyValue(const std::string& path, std::map<std::string, std::string>& into);
+    int loadKeyValue(const char* file, std::map<std::string, std::string>& into);
     std::string settingsPath() const;
     std::string payInfoPath() const;
 

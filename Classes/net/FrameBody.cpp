@@ -20,8 +20,8 @@ ReadBlock* ReadBlock::Take() {
     return new ReadBlock;
 }
 
-void ReadBlock::release() {
-    if (holders_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void ReadBlock::release(int n) {
+    if (holders_.fetch_sub(n, std::memory_order_acq_rel) != n) return;
     if (ReadBlock* old = gSpareBlock.exchange(this, std::memory_order_acq_rel)) {
         gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
         delete old;
@@ -77,13 +77,17 @@ void FrameBody::adopt(ReadBlock* block, const char* p, size_t n) {
     size_ = n;
 }
 
-void FrameBody::letBlockGo() const {
+ReadBlock* FrameBody::takeBlock() const {
     ReadBlock* b = block_;
     block_ = nullptr;
     view_ = nullptr;
     size_ = 0;
-    b->release();
+    return b;
 }
+
+ReadBlock* FrameBody::detachBlock() { return takeBlock(); }
+
+void FrameBody::letBlockGo() const { takeBlock()->release(); }
 
 std::string& FrameBody::own() const {
     if (block_) {

@@ -22,8 +22,10 @@ public:
     static int Live();
     char* bytes() { return bytes_; }
     void hold(int n = 1) { holders_.fetch_add(n, std::memory_order_relaxed); }
-    // The last release makes the block the spare (or frees it when there is one already).
-    void release();
+    // Gives back n holds at once. The last release makes the block the spare (or frees it when
+    // there is one already).
+    void release(int n = 1);
+    int holders() const { return holders_.load(std::memory_order_acquire); }
     // True when the caller is the only holder: no body points into the block, so it may be written.
     bool soleHolder() const { return holders_.load(std::memory_order_acquire) == 1; }
 
@@ -71,6 +73,9 @@ public:
     // The same, taking over a hold the caller already counted on the block.
     void adopt(ReadBlock* block, const char* p, size_t n);
     bool shared() const { return block_ != nullptr; }
+    // Empties a shared body and hands its hold of the block to the caller, who releases it;
+    // null (and the body unchanged) when it is not shared.
+    ReadBlock* detachBlock();
 
     const char* data() const { return block_ ? view_ : own_.data(); }
     size_t size() const { return block_ ? size_ : own_.size(); }
@@ -108,6 +113,7 @@ private:
         if (block_) letBlockGo();
     }
     void letBlockGo() const;
+    ReadBlock* takeBlock() const;  // forgets the block, keeping its hold for the caller
 
     mutable std::string own_;
     mutable ReadBlock* block_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed-size queues between the main thread and the network threads, the queued record, and
 // the local events the network code raises about its own state.
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -39,11 +40,15 @@ enum LocalEventId {
 // The event's name for logs ("login-accepted"), "unknown" for any other id.
 const char* LocalEventName(int id);
 
+// A bounded queue of records in push order. Producers take turns under the lock. Readers do too,
+// unless the queue has one reader (the receive queue, read by the main thread): then get takes no
+// lock, and get, clear and the reader's index belong to that one thread.
 class SafeQueue {
 public:
     static constexpr int kSlots = 500;
+    enum Readers { kManyReaders, kOneReader };
 
-    SafeQueue() = default;
+    explicit SafeQueue(Readers readers = kManyReaders) : oneReader_(readers == kOneReader) {}
     ~SafeQueue();  // forgets the items without releasing them (program exit)
     SafeQueue(const SafeQueue&) = delete;
     SafeQueue& operator=(const SafeQueue&) = delete;
@@ -53,8 +58,8 @@ public:
     // Keeps room for up to n items for one producer, so that a burst goes in under one lock: other
     // pushes see the queue that much fuller until pushReserved. Returns the room kept (0 when full).
     int reserve(int n);
-    // Stores items[0..count) in order (count <= kept, the room reserve returned) and gives back the
-    // rest of the room kept.
+    // Stores items[0..count) in order (count <= kept, the room reserve returned; null items are
+    // passed over) and gives back the rest of the room kept.
     void pushReserved(_MessageBuffer* const* items, int count, int kept);
     // The oldest item, or null when none waits.
     _MessageBuffer* get();
@@ -65,17 +70,25 @@ public:
     int readIndex() const;
 
 private:
-    void store(_MessageBuffer* item);  // under the lock, with room
+    int waitingLocked() const;          // items pushed and not yet taken; under the lock
+    void store(_MessageBuffer* item);   // under the lock, with room
+    _MessageBuffer* take();             // by the one reader, or under the lock
+    // A slot is free while its item is null. The reader empties a slot before it counts the item
+    // taken, and a producer fills one only once it has seen that count (release / acquire), so the
+    // reader needs no lock to see an item whole or to give its slot back.
     struct Slot {
-        unsigned char used = 0;
-        _MessageBuffer* item = nullptr;
+        std::atomic<_MessageBuffer*> item{nullptr};
     };
+    const bool oneReader_;
     Slot slots_[kSlots];
-    int count_ = 0;
-    int reserved_ = 0;  // count_ + reserved_ <= kSlots
-    int write_ = 0;
-    int read_ = 0;
+    // The producers' side, under the lock: count = pushed_ - popped_, count + reserved_ <= kSlots.
     mutable std::mutex mutex_;
+    unsigned pushed_ = 0;
+    int reserved_ = 0;
+    int write_ = 0;
+    // The reader's side, on a line of its own.
+    alignas(64) std::atomic<unsigned> popped_{0};
+    std::atomic<int> read_{0};
 };
 
 extern SafeQueue game_send_queue_data;
@@ -85,11 +98,15 @@ extern SafeQueue game_event_queue_data;
 // Spent records kept for reuse with their bodies' storage, so a burst of received frames costs no
 // allocation per frame. A record taken here belongs to its taker alone, exactly as one made with
 // new: it goes through the queues the same way, and whoever is done with it either deletes it or
-// hands it back. The pool holds only records handed back, under its own lock.
+// hands it back. A thread keeps the first records it hands back for itself and passes the rest to
+// a pool shared under its own lock, a batch at a time; a taker uses its own first. The read block
+// holds of bodies handed back are counted off together too: by the time the last other body of the
+// block is handed back, or at the thread's next hand-back (one block per thread at most).
 _MessageBuffer* TakeRecord(int kind, int id);  // kind and id set, param 0, body empty
-// Up to n spare records under one lock, each reset as TakeRecord's (kind and id 0); how many.
+// Up to n spare records, each reset as TakeRecord's (kind and id 0); how many.
 int TakeRecords(_MessageBuffer** out, int n);
 void ReturnRecord(_MessageBuffer* record);     // null is ignored; deleted when the pool is full
+// The records the calling thread could take: the shared pool's and its own.
 int PooledRecordCount();
 
 // Pushes a local event on the receive queue; false (record released) when the queue is full.

@@ -514,6 +514,70 @@ TEST_F(TablesManagerTest, OversizedCopyFoundThroughTheLookupKeepsThePackagedOne)
     EXPECT_EQ(tm.GetServerInfo(1)->strServerHost, "10.0.0.1");
 }
 
+// The switches and the texts can be downloaded as well, and are held to the same limit.
+TEST_F(TablesManagerTest, OversizedDownloadedSwitchesAndTextsKeepThePackagedOnes) {
+    struct Table {
+        const char* file;
+        std::function<int(TablesManager&)> load;
+        std::function<std::string(TablesManager&)> value;
+    } tables[] = {
+        {"define.csv", [](TablesManager& tm) { return tm.LoadGameKeyValueTables(); },
+         [](TablesManager& tm) { return tm.GetGameKeyValue("bbs"); }},
+        {"language.csv", [](TablesManager& tm) { return tm.LoadLanguageTables(); },
+         [](TablesManager& tm) { return tm.GetLanguageValue("bbs"); }},
+    };
+    for (const Table& t : tables) {
+        writeTable(t.file, "1,bbs,packaged,\n");
+        for (bool android : {false, true}) {
+            isAndroidOS = android;
+            for (const DownloadSize& c : kDownloadSizes) {
+                const std::string where = std::string(t.file) + (android ? ", android, " : ", ") + std::to_string(c.size);
+                write(writable() / "data/csv" / t.file, downloadOfSize("1,bbs,down,\n", c.size));
+                TablesManager tm;
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(t.load(tm), 0) << where;
+                const std::string out = testing::internal::GetCapturedStdout();
+                EXPECT_EQ(t.value(tm), c.refused ? "packaged" : "down") << where;
+                EXPECT_EQ(out, c.refused ? refusalLine(t.file, c.size) : "") << where;
+            }
+        }
+    }
+}
+
+// Where a user file's name holds no regular file (a folder, a pipe nothing writes to) there is no
+// file to load: the load neither stalls nor drops what this run holds.
+TEST_F(TablesManagerTest, UserFileThatIsNoFileLeavesWhatIsHeld) {
+    struct File {
+        const char* name;
+        std::function<int(TablesManager&)> load;
+        std::function<bool(TablesManager&)> kept;
+    } files[] = {
+        {"GameSave.ini", [](TablesManager& tm) { return tm.LoadUserConfigTables(); },
+         [](TablesManager& tm) { return tm.GetUserConfigValue("UserName") == "held"; }},
+        {"PayInfo.ini", [](TablesManager& tm) { return tm.UserPayInfoLoad(); },
+         [](TablesManager& tm) { return tm.GetPayInfoInfo(0, "O-held") != nullptr; }},
+    };
+    for (const File& f : files) {
+        const std::filesystem::path path = writable() / f.name;
+        for (bool pipe : {false, true}) {
+            std::filesystem::remove_all(path);
+            TablesManager tm;
+            tm.SetUserConfig("UserName", "held");
+            tm.UserPayInfoAdd(4, "O-held");  // saves PayInfo.ini, replaced below
+            std::filesystem::remove_all(path);
+            if (pipe)
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << f.name;
+            else
+                std::filesystem::create_directories(path);
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(f.load(tm), -1) << f.name << (pipe ? " pipe" : " folder");
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << f.name;
+            EXPECT_TRUE(f.kept(tm)) << f.name << (pipe ? " pipe" : " folder");
+        }
+        std::filesystem::remove_all(path);
+    }
+}
+
 TEST_F(TablesManagerTest, EffectAndSoundTables) {
     writeTable("effect.csv", "1,boom,3,pic,4,9200,0,1,0,2,\n2,full,1,p,1,0,0,0,0,1,7,9,1,2,3,4,5,6,77,\n");
     std::string slots = "1,0,over,300";

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "net/FrameBody.h"
+#include "net/MessageQueue.h"
 
 namespace {
 
@@ -75,6 +77,80 @@ TEST(NetFrameBody, CopiesOwnMovesHandOverAndTheLastHolderFreesTheBlock) {
     ReadBlock* again = ReadBlock::Take();
     EXPECT_TRUE(again->soleHolder());
     again->release();
+}
+
+// A record whose body points into `block` at `text`, as the socket makes them.
+_MessageBuffer* SharedRecord(ReadBlock* block, size_t at, const char* text) {
+    std::memcpy(block->bytes() + at, text, std::strlen(text));
+    _MessageBuffer* m = TakeRecord(kMessageFrame, 1027);
+    m->body.share(block, block->bytes() + at, std::strlen(text));
+    return m;
+}
+
+// Handed-back records give their block's holds back together; the block is free for the socket
+// once the last of its bodies is handed back, and not while one of them is still read.
+TEST(NetFrameBody, TheLastBodyOfABurstHandedBackFreesItsBlockForTheSocket) {
+    ReadBlock* block = ReadBlock::Take();  // the socket's hold
+    _MessageBuffer* r[3] = {SharedRecord(block, 0, "one"), SharedRecord(block, 3, "two"), SharedRecord(block, 6, "three")};
+    ReturnRecord(r[0]);
+    ReturnRecord(r[1]);
+    EXPECT_FALSE(block->soleHolder());
+    ReadBlock* other = ReadBlock::Take();
+    EXPECT_NE(other, block) << "a block still read was given out again";
+    EXPECT_EQ(r[2]->body, "three");
+    ReturnRecord(r[2]);
+    EXPECT_TRUE(block->soleHolder()) << "the burst's holds were never given back";
+    other->release();
+    block->release();  // the last hold: exactly one left, so the block is now the spare
+    ReadBlock* again = ReadBlock::Take();
+    EXPECT_EQ(again, block);
+    EXPECT_TRUE(again->soleHolder());
+    again->release();
+}
+
+// Holds kept back while other bodies of the block live elsewhere are given back once a record of
+// another block is handed back, at the thread's next hand-back of any record, or when it ends.
+TEST(NetFrameBody, HoldsKeptBackAreGivenBackAtTheNextHandBackOrTheThreadsEnd) {
+    struct Case {
+        const char* what;
+        std::function<void()> after;  // run on the handing thread after the other body is gone
+        bool byThreadEnd;
+    } cases[] = {
+        {"a record without a block handed back", [] { ReturnRecord(TakeRecord(kMessageFrame, 1)); }, false},
+        {"a record of another block handed back",
+         [] {
+             ReadBlock* b = ReadBlock::Take();
+             ReturnRecord(SharedRecord(b, 0, "elsewhere"));
+             b->release();
+         },
+         false},
+        {"the thread ends", [] {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadBlock* block = ReadBlock::Take();
+        _MessageBuffer* kept = SharedRecord(block, 0, "kept");
+        _MessageBuffer* handed = SharedRecord(block, 4, "handed");
+        std::atomic<int> step{0};
+        std::thread reader([&] {
+            ReturnRecord(handed);  // the socket and `kept` still hold the block: counted off later
+            step = 1;
+            while (step.load() != 2) std::this_thread::yield();
+            c.after();
+            step = 3;
+            while (step.load() != 4) std::this_thread::yield();
+        });
+        while (step.load() != 1) std::this_thread::yield();
+        EXPECT_EQ(kept->body, "kept");
+        delete kept;
+        step = 2;
+        while (step.load() != 3) std::this_thread::yield();
+        if (!c.byThreadEnd) EXPECT_TRUE(block->soleHolder()) << "the reader kept its hold of the block";
+        step = 4;
+        reader.join();
+        EXPECT_TRUE(block->soleHolder()) << "the reader kept its hold of the block";
+        block->release();
+    }
 }
 
 }  // namespace

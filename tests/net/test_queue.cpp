@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -9,6 +10,33 @@
 namespace {
 
 _MessageBuffer* Item(int id) { return new _MessageBuffer{kMessageFrame, id, 0, {}}; }
+
+// Reads items whose id names their producer and whose param counts that producer's items, until
+// `total` came or a bound of spins passed; the count is sampled as it goes.
+struct ReadResult {
+    int got = 0;
+    bool ordered = true, bounded = true;
+};
+ReadResult ReadInProducerOrder(SafeQueue& q, int producers, int total) {
+    ReadResult r;
+    std::vector<int> next(producers, 0);
+    for (long spins = 0; r.got < total && spins < 200000000L; ++spins) {
+        if (spins % 64 == 0) {
+            const int c = q.count();
+            r.bounded = r.bounded && c >= 0 && c <= SafeQueue::kSlots;
+        }
+        _MessageBuffer* m = q.get();
+        if (!m) {
+            std::this_thread::yield();
+            continue;
+        }
+        r.ordered = r.ordered && m->param == next[m->id];
+        next[m->id] = m->param + 1;
+        ++r.got;
+        delete m;
+    }
+    return r;
+}
 
 TEST(NetQueue, FullAtFiveHundredRefusesAndKeepsState) {
     SafeQueue q;
@@ -137,25 +165,12 @@ TEST(NetQueue, MultiProducerStressKeepsEveryItemInProducerOrder) {
                 }
             }
         });
-    std::vector<int> next(kProducers, 0);
-    int got = 0;
-    bool ordered = true;
-    for (long spins = 0; got < kProducers * kEach && spins < 200000000L; ++spins) {
-        _MessageBuffer* m = q.get();
-        if (!m) {
-            std::this_thread::yield();
-            continue;
-        }
-        ordered = ordered && m->param == next[m->id];
-        next[m->id] = m->param + 1;
-        ++got;
-        delete m;
-    }
+    const ReadResult r = ReadInProducerOrder(q, kProducers, kProducers * kEach);
     abandon = true;
     for (auto& t : producers) t.join();
     q.clear();
-    EXPECT_EQ(got, kProducers * kEach);
-    EXPECT_TRUE(ordered);
+    EXPECT_EQ(r.got, kProducers * kEach);
+    EXPECT_TRUE(r.ordered);
 }
 
 // A record handed back keeps its body's storage for the next frame and comes out reset; a large
@@ -228,6 +243,146 @@ TEST(NetRecordPool, RecordsGoRoundBetweenThreadsWithoutMixingBodies) {
     q.clear();
     EXPECT_EQ(got, kFrames);
     EXPECT_TRUE(whole);
+}
+
+}  // namespace
+
+namespace {
+
+// What a scripted run of pushes, bursts and gets shows from outside: every result in order.
+std::vector<int> Trace(SafeQueue& q) {
+    std::vector<int> t;
+    auto drain = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            _MessageBuffer* m = q.get();
+            t.push_back(m ? m->id : -1);
+            delete m;
+        }
+    };
+    int next = 0;
+    for (int i = 0; i < 498; ++i) t.push_back(q.push(Item(next++)));
+    _MessageBuffer* burst[4] = {Item(next), Item(next + 1), nullptr, Item(next + 2)};
+    next += 3;
+    const int kept = q.reserve(4);  // two left: the burst is cut to them
+    t.push_back(kept);
+    t.push_back(q.push(Item(9999)));  // refused while the room is kept
+    q.pushReserved(burst, kept, kept);
+    for (int i = kept; i < 4; ++i) delete burst[i];
+    t.push_back(q.count());
+    drain(450);
+    t.push_back(q.readIndex());
+    for (int i = 0; i < 300; ++i) t.push_back(q.push(Item(next++)));  // straddles the end of the slots
+    t.push_back(q.writeIndex());
+    t.push_back(q.count());
+    drain(360);
+    t.push_back(q.readIndex());
+    t.push_back(q.reserve(SafeQueue::kSlots));
+    q.pushReserved(nullptr, 0, SafeQueue::kSlots);
+    q.clear();
+    t.push_back(q.count());
+    t.push_back(q.readIndex());
+    t.push_back(q.writeIndex());
+    t.push_back(q.push(Item(7)));
+    drain(2);
+    return t;
+}
+
+// The queue with one reader takes no lock to read, and shows the same behaviour as the one every
+// reader locks: order across the end of the slots, room kept for bursts, the bound, its indices.
+TEST(NetQueue, OneReaderQueueBehavesAsTheLockedOne) {
+    SafeQueue locked(SafeQueue::kManyReaders), lockFree(SafeQueue::kOneReader);
+    const std::vector<int> expected = Trace(locked);
+    EXPECT_EQ(Trace(lockFree), expected);
+    // Spot checks that the reference itself holds what it should.
+    ASSERT_GT(expected.size(), 505u);
+    EXPECT_EQ(expected[498], 2);  // the room kept
+    EXPECT_EQ(expected[499], -1);
+    EXPECT_EQ(expected[500], SafeQueue::kSlots);
+    for (int i = 0; i < 450; ++i) ASSERT_EQ(expected[501 + i], i);
+    EXPECT_EQ(expected.back(), -1);
+    EXPECT_EQ(expected[expected.size() - 2], 7);
+}
+
+// Several producers, some pushing one at a time and some in reserved bursts, and one reader that
+// takes no lock: nothing lost or doubled, each producer's items in its own order, the count never
+// outside the bound. Under ThreadSanitizer this also checks the slots' hand-over.
+TEST(NetQueue, OneReaderTakesEveryItemInProducerOrderFromSingleAndBurstProducers) {
+    SafeQueue q(SafeQueue::kOneReader);
+    constexpr int kProducers = 4, kEach = 4000;
+    std::atomic<bool> abandon{false};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p)
+        producers.emplace_back([&q, &abandon, p] {
+            int i = 0;
+            while (i < kEach && !abandon) {
+                if (p % 2 == 0) {
+                    auto* m = new _MessageBuffer{kMessageFrame, p, i, {}};
+                    if (q.push(m) == 0) ++i;
+                    else delete m, std::this_thread::yield();
+                    continue;
+                }
+                const int kept = q.reserve(std::min(7 + i % 50, kEach - i));
+                _MessageBuffer* burst[64];
+                for (int k = 0; k < kept; ++k) burst[k] = new _MessageBuffer{kMessageFrame, p, i + k, {}};
+                q.pushReserved(burst, kept, kept);
+                i += kept;
+                if (kept == 0) std::this_thread::yield();
+            }
+        });
+    const ReadResult r = ReadInProducerOrder(q, kProducers, kProducers * kEach);
+    abandon = true;
+    for (auto& t : producers) t.join();
+    EXPECT_EQ(q.get(), nullptr);
+    q.clear();
+    EXPECT_EQ(r.got, kProducers * kEach);
+    EXPECT_TRUE(r.ordered);
+    EXPECT_TRUE(r.bounded);
+}
+
+// A burst's records handed back one by one on the reader's thread come round to the network
+// thread that takes the next burst: after the first two bursts no record is made afresh.
+TEST(NetRecordPool, BurstsHandedBackOnOneThreadServeTheNextOnAnother) {
+    constexpr int kBurst = 64, kBursts = 200;
+    SafeQueue q(SafeQueue::kOneReader);
+    std::atomic<bool> stop{false};
+    std::atomic<int> returned{0};
+    int freshAfterWarmUp = 0;
+    std::thread net([&] {
+        for (int b = 0; b < kBursts && !stop; ++b) {
+            _MessageBuffer* burst[kBurst];
+            const int taken = TakeRecords(burst, kBurst);
+            if (b >= 2) freshAfterWarmUp += kBurst - taken;
+            for (int i = taken; i < kBurst; ++i) burst[i] = new _MessageBuffer{};
+            for (int i = 0; i < kBurst; ++i) {
+                burst[i]->id = b;
+                burst[i]->param = i;
+            }
+            const int kept = q.reserve(kBurst);
+            q.pushReserved(burst, kept, kept);
+            for (int i = kept; i < kBurst; ++i) delete burst[i];
+            // The next burst once this one is read and handed back.
+            while (returned.load() < (b + 1) * kBurst && !stop) std::this_thread::yield();
+        }
+    });
+    int got = 0;
+    bool ordered = true;
+    for (long spins = 0; got < kBurst * kBursts && spins < 200000000L; ++spins) {
+        _MessageBuffer* m = q.get();
+        if (!m) {
+            std::this_thread::yield();
+            continue;
+        }
+        ordered = ordered && m->id == got / kBurst && m->param == got % kBurst;
+        ++got;
+        ReturnRecord(m);
+        returned.store(got);
+    }
+    stop = true;
+    net.join();
+    q.clear();
+    EXPECT_EQ(got, kBurst * kBursts);
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(freshAfterWarmUp, 0) << "handed-back records did not come round to the network thread";
 }
 
 }  // namespace
