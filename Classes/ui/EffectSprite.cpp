@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <unordered_map>
 
 #include "engine/Platform.h"
 #include "engine/Actions.h"
@@ -141,19 +143,32 @@ static bool addFrame(Animation* anim, const std::string& file) {
     return !path.empty() && anim->addSpriteFrameWithFile(path);
 }
 
-// The frames "<prefix>0.png" .. "<prefix><count-1>.png", t seconds each. Every shot and blast of
-// a kind plays the same frames, so while file lookups are held (a battle) they are made once and
-// kept in the animation cache; a new lookup epoch drops them (a downloaded picture may answer
-// now), and a purge of cached data drops those nothing plays.
-static Animation* frameAnimation(const std::string& prefix, int count, float t) {
-    auto build = [&] {
-        auto* anim = Animation::create();
-        anim->setDelayPerUnit(t);
-        for (int i = 0; i < count; ++i) addFrame(anim, prefix + std::to_string(i) + ".png");
-        return anim;
-    };
-    const unsigned long epoch = eng::FileUtils::getInstance()->probeEpoch();
-    if (epoch == 0) return build();
+// The frames "<prefix>0.png" .. "<prefix><count-1>.png", t seconds each.
+static Animation* buildFrames(const std::string& prefix, int count, float t) {
+    auto* anim = Animation::create();
+    anim->setDelayPerUnit(t);
+    for (int i = 0; i < count; ++i) addFrame(anim, prefix + std::to_string(i) + ".png");
+    return anim;
+}
+
+// The animation cache's key for those frames; the frame time by its bits, since formatting a
+// float costs more than the whole lookup.
+static std::string framesKey(const std::string& prefix, int count, float t) {
+    uint32_t tBits = 0;
+    std::memcpy(&tBits, &t, sizeof tBits);
+    std::string key;
+    key.reserve(prefix.size() + 24);
+    key.append("effect:").append(prefix).append(":").append(std::to_string(count)).append(":").append(
+        std::to_string(tBits));
+    return key;
+}
+
+// Every shot and blast of a kind plays the same frames, so while file lookups are held (a battle,
+// `epoch` non-zero) they are made once and kept in the animation cache under `key`; a new lookup
+// epoch drops them (a downloaded picture may answer now), and a purge of cached data drops those
+// nothing plays.
+template <class Build>
+static Animation* keptFrames(unsigned long epoch, const std::string& key, Build build) {
     static unsigned long keptEpoch = 0;
     static std::vector<std::string> keptKeys;
     AnimationCache* cache = AnimationCache::getInstance();
@@ -162,18 +177,70 @@ static Animation* frameAnimation(const std::string& prefix, int count, float t) 
         keptKeys.clear();
         keptEpoch = epoch;
     }
-    // The frame time by its bits: formatting a float costs more than the whole lookup.
-    uint32_t tBits = 0;
-    std::memcpy(&tBits, &t, sizeof tBits);
-    std::string key;
-    key.reserve(prefix.size() + 24);
-    key.append("effect:").append(prefix).append(":").append(std::to_string(count)).append(":").append(
-        std::to_string(tBits));
     if (Animation* kept = cache->getAnimation(key)) return kept;
     Animation* anim = build();
     cache->addAnimation(anim, key);
-    keptKeys.push_back(std::move(key));
+    keptKeys.push_back(key);
     return anim;
+}
+
+namespace {
+
+// A row's frames are "<picture>_" or, turned with the facing, "<picture>_left_" / "_up_" / "_down_".
+constexpr const char* kFramesWords[] = {"_", "_left_", "_up_", "_down_"};
+
+// What a picture row's effect is made from: the resolved path of its still picture and the keys
+// of its frame animations. A shot's first frame and every blast ask for the same ones, so while
+// file lookups are held they are worked out once per row and kept under that lookup epoch and
+// writable directory; a row read anew (other picture, frame count or time) is worked out again.
+struct RowNames {
+    std::string picture;
+    int frames = 0, frameTime = 0;
+    std::string still;  // "" when there is no such picture
+    std::string keys[std::size(kFramesWords)];
+};
+
+RowNames* namesOf(const _effect_data_Info& row, unsigned long epoch) {
+    if (epoch == 0) return nullptr;
+    static unsigned long namesEpoch = 0;
+    static std::string namesWritePath;
+    static std::unordered_map<int, RowNames> names;
+    if (epoch != namesEpoch || namesWritePath != strWritePath) {
+        names.clear();
+        namesEpoch = epoch;
+        namesWritePath = strWritePath;
+    }
+    RowNames& n = names[row.nID];
+    const bool same = !n.picture.empty() && n.picture == row.strPicture && n.frames == row.nFrameCount &&
+                      n.frameTime == row.nFrameTime;
+    if (!same) {
+        n = RowNames{};
+        n.picture = row.strPicture;
+        n.frames = row.nFrameCount;
+        n.frameTime = row.nFrameTime;
+        n.still = GetGameEffectSpritePath((row.strPicture + ".png").c_str());
+    }
+    return &n;
+}
+
+}  // namespace
+
+// The row's still picture, from the kept names while lookups are held.
+static Sprite* stillPicture(const _effect_data_Info& row) {
+    if (const RowNames* n = namesOf(row, eng::FileUtils::getInstance()->probeEpoch()))
+        return n->still.empty() ? nullptr : Sprite::create(n->still);
+    return effectPicture(row.strPicture + ".png");
+}
+
+// The row's frames under one of kFramesWords, t seconds each.
+static Animation* rowFrames(const _effect_data_Info& row, size_t word, float t) {
+    const unsigned long epoch = eng::FileUtils::getInstance()->probeEpoch();
+    auto build = [&] { return buildFrames(row.strPicture + kFramesWords[word], row.nFrameCount, t); };
+    RowNames* n = namesOf(row, epoch);
+    if (!n) return build();
+    std::string& key = n->keys[word];
+    if (key.empty()) key = framesKey(row.strPicture + kFramesWords[word], row.nFrameCount, t);
+    return keptFrames(epoch, key, build);
 }
 
 void EffectSprite::turnForFacing(Node* node, int kind) {
@@ -203,7 +270,7 @@ void EffectSprite::RunEffect(_overlay_effect_data* slot) {
     if (kind < 1 || kind > 19) return;
 
     Node* node = kind == 1 ? makeParticle(row->strPicture, row->nParticleFree == 0)
-                           : effectPicture(row->strPicture + ".png");
+                           : stillPicture(*row);
     if (!node) return;
     const float W = fEffectWidth, H = fEffectHeight;
     switch (slot->nPlace) {
@@ -229,22 +296,23 @@ void EffectSprite::RunEffect(_overlay_effect_data* slot) {
                 timed = false;
                 break;
             }
-            std::string prefix = row->strPicture + "_";
+            // Which of kFramesWords the frames are under; none for a turned row without a facing.
+            int word = 0;
             if (mode == 2) {
                 switch (nDirection) {
-                    case 2: prefix += "left_"; break;
-                    case 3: prefix += "left_"; static_cast<Sprite*>(node)->setFlippedX(true); break;
-                    case 4: prefix += "up_"; break;
-                    case 5: prefix += "down_"; break;
-                    default: prefix.clear(); break;
+                    case 2: word = 1; break;
+                    case 3: word = 1; static_cast<Sprite*>(node)->setFlippedX(true); break;
+                    case 4: word = 2; break;
+                    case 5: word = 3; break;
+                    default: word = -1; break;
                 }
             }
             Animation* anim = nullptr;
-            if (prefix.empty()) {
+            if (word < 0) {
                 anim = Animation::create();
                 anim->setDelayPerUnit(t);
             } else {
-                anim = frameAnimation(prefix, row->nFrameCount, t);
+                anim = rowFrames(*row, size_t(word), t);
             }
             node->runAction(repeated(Animate::create(anim), n));
             break;

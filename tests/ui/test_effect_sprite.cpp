@@ -276,6 +276,48 @@ TEST_F(EffectTest, HeldLookupsKeepFramesUntilTheFilesChangeAndAPurgeLetsThemGo) 
     EXPECT_EQ(textures->getTextureForKey(downloaded), nullptr);
 }
 
+// Under a hold a row's still picture and frames come from what its first player worked out, until
+// the files change (a downloaded copy then shows) or the row is read anew with other pictures,
+// other frames or another frame time.
+TEST_F(EffectTest, HeldLookupsKeepARowsPicturesUntilTheFilesChangeOrTheRowIsReadAnew) {
+    for (const char* f : {"k.png", "k_0.png", "k_1.png", "m.png", "m_0.png", "m_1.png", "m_2.png"}) effect(f);
+    auto row = [](const char* pic, int frames, int frameTime) {
+        return EffectRow{.id = 1, .kind = 2, .pic = pic, .frames = frames, .repeat = 1, .frameTime = frameTime};
+    };
+    const std::string overlay = overlayLine(9, 500, {{1, 0}});
+    load({row("k", 2, 10)}, {overlay});
+    FileUtils* fu = FileUtils::getInstance();
+    fu->holdProbes();
+    // What one player shows: its still picture's width, then each picture it turns to, with the
+    // frames it took.
+    auto watch = [&] {
+        EffectSprite* e = play(9);
+        frames(1);
+        auto* s = static_cast<Sprite*>(e->getChildren()[0]);
+        std::string seen = std::to_string(s->getTexture()->getPixelsWide()) + " " + shown(s);
+        std::string last = shown(s);
+        for (int i = 1; i <= 40; ++i) {
+            frames(1);
+            if (shown(s) != last) seen += " " + (last = shown(s)) + "@" + std::to_string(i);
+        }
+        e->removeFromParent();
+        return seen;
+    };
+    const std::string k = watch();
+    EXPECT_EQ(k, "10 k.png k_0.png@1 k_1.png@6");
+    EXPECT_EQ(watch(), k);
+    png("w/data/res/gameEffect/k.png", 20, 20);  // a downloaded copy, unseen until the files change
+    EXPECT_EQ(watch(), k);
+    fu->filesChanged();
+    EXPECT_EQ(watch(), "20 k.png k_0.png@1 k_1.png@6");
+    load({row("m", 3, 10)}, {overlay});
+    EXPECT_EQ(watch(), "10 m.png m_0.png@1 m_1.png@6 m_2.png@12");
+    load({row("m", 2, 20)}, {overlay});
+    EXPECT_EQ(watch(), "10 m.png m_0.png@1 m_1.png@12");
+    fu->releaseProbes();
+    EXPECT_EQ(watch(), "10 m.png m_0.png@1 m_1.png@12");
+}
+
 TEST_F(EffectTest, UnknownFrameModeKeepsTheStillPictureUntilTheEnd) {
     effect("k.png");
     effect("k_0.png");
