@@ -38,9 +38,18 @@ struct FreeSlot {
 
 struct Pool {
     FreeSlot* free[kClasses] = {};
-    std::vector<Block*> blocks;
+    std::vector<Block*> blocks;   // the blocks the classes use
+    std::vector<Block*> spare;    // empty blocks of chunks still held
+    std::vector<char*> chunks;
+    uint32_t phase[kClasses] = {};  // blocks given to each class so far
     size_t live = 0;
 };
+
+// Blocks are cut from chunks of consecutive ones: taken one by one, each aligned block cost the
+// heap twice its size, so that the blocks lay every 32 KiB and the actions in them met only half
+// of the cache's sets.
+constexpr size_t kBlocksPerChunk = 16;
+constexpr size_t kChunkBytes = kBlocksPerChunk * kBlockBytes;
 
 Pool& pool() {
     // Never destroyed: an action a static holds may be freed after the pool would be.
@@ -85,15 +94,35 @@ void setNext(FreeSlot* s, FreeSlot* n) {
     poison(s, sizeof *s);
 }
 
+Block* takeBlock(Pool& p) {
+    if (p.spare.empty()) {
+        char* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t(kBlockBytes)));
+        p.chunks.push_back(chunk);
+        poison(chunk, kChunkBytes);
+        // Handed out from the chunk's start, so that a run of blocks lies in address order.
+        for (size_t i = kBlocksPerChunk; i-- > 0;) p.spare.push_back(reinterpret_cast<Block*>(chunk + i * kBlockBytes));
+    }
+    Block* b = p.spare.back();
+    p.spare.pop_back();
+    return b;
+}
+
 void grow(Pool& p, size_t cls) {
-    void* mem = ::operator new(kBlockBytes, std::align_val_t(kBlockBytes));
-    p.blocks.push_back(new (mem) Block{0, uint32_t(cls)});
-    char* base = static_cast<char*>(mem);
-    poison(base + sizeof(Block), kBlockBytes - sizeof(Block));
+    Block* b = takeBlock(p);
+    unpoison(b, sizeof(Block));
+    p.blocks.push_back(new (b) Block{0, uint32_t(cls)});
+    char* base = reinterpret_cast<char*>(b);
     const size_t size = slotBytes(cls);
+    // The first line of an action of two or more lines is the one every step reads: were every
+    // block of its class cut alike, those lines would all fall on every second (third, fourth)
+    // line, and so on that share of the cache's sets. So the blocks of a class start their slots
+    // a line or more later in turn; the turn also moves on every fourth block, as blocks 64 KiB
+    // apart meet the same sets of a cache of 1 MiB.
+    const uint32_t k = p.phase[cls]++;
+    const size_t first = kLine * (1 + (k + (k >> 2)) % (cls + 1));
     // Pushed from the last, so that a run of new actions comes out in address order.
-    for (size_t i = (kBlockBytes - kLine) / size; i-- > 0;) {
-        auto* s = reinterpret_cast<FreeSlot*>(base + kLine + i * size);
+    for (size_t i = (kBlockBytes - first) / size; i-- > 0;) {
+        auto* s = reinterpret_cast<FreeSlot*>(base + first + i * size);
         setNext(s, p.free[cls]);
         p.free[cls] = s;
     }
@@ -154,8 +183,21 @@ void ActionPool::trim() {
     }
     std::erase_if(p.blocks, [&](Block* b) {
         if (!empty(b)) return false;
-        unpoison(b, kBlockBytes);
-        ::operator delete(static_cast<void*>(b), std::align_val_t(kBlockBytes));
+        poison(b, kBlockBytes);
+        p.spare.push_back(b);
+        return true;
+    });
+    // A chunk whose blocks are all spare goes back to the heap.
+    auto chunkOf = [](const Block* b, const char* chunk) {
+        const char* at = reinterpret_cast<const char*>(b);
+        return at >= chunk && at < chunk + kChunkBytes;
+    };
+    std::erase_if(p.chunks, [&](char* chunk) {
+        const auto inChunk = [&](const Block* b) { return chunkOf(b, chunk); };
+        if (size_t(std::count_if(p.spare.begin(), p.spare.end(), inChunk)) != kBlocksPerChunk) return false;
+        std::erase_if(p.spare, inChunk);
+        unpoison(chunk, kChunkBytes);
+        ::operator delete(static_cast<void*>(chunk), std::align_val_t(kBlockBytes));
         return true;
     });
 }

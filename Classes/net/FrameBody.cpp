@@ -69,24 +69,6 @@ void FrameBody::share(ReadBlock* block, const char* p, size_t n) {
     adopt(block, p, n);
 }
 
-void FrameBody::adopt(ReadBlock* block, const char* p, size_t n) {
-    dropShared();
-    own_.clear();
-    block_ = block;
-    view_ = p;
-    size_ = n;
-}
-
-ReadBlock* FrameBody::takeBlock() const {
-    ReadBlock* b = block_;
-    block_ = nullptr;
-    view_ = nullptr;
-    size_ = 0;
-    return b;
-}
-
-ReadBlock* FrameBody::detachBlock() { return takeBlock(); }
-
 void FrameBody::letBlockGo() const { takeBlock()->release(); }
 
 std::string& FrameBody::own() const {

@@ -71,11 +71,17 @@ public:
     // Points at n bytes of block from p on (inside it), holding the block; the own storage is kept.
     void share(ReadBlock* block, const char* p, size_t n);
     // The same, taking over a hold the caller already counted on the block.
-    void adopt(ReadBlock* block, const char* p, size_t n);
+    void adopt(ReadBlock* block, const char* p, size_t n) {
+        dropShared();
+        own_.clear();
+        block_ = block;
+        view_ = p;
+        size_ = n;
+    }
     bool shared() const { return block_ != nullptr; }
     // Empties a shared body and hands its hold of the block to the caller, who releases it;
     // null (and the body unchanged) when it is not shared.
-    ReadBlock* detachBlock();
+    ReadBlock* detachBlock() { return takeBlock(); }
 
     const char* data() const { return block_ ? view_ : own_.data(); }
     size_t size() const { return block_ ? size_ : own_.size(); }
@@ -113,7 +119,13 @@ private:
         if (block_) letBlockGo();
     }
     void letBlockGo() const;
-    ReadBlock* takeBlock() const;  // forgets the block, keeping its hold for the caller
+    ReadBlock* takeBlock() const {  // forgets the block, keeping its hold for the caller
+        ReadBlock* b = block_;
+        block_ = nullptr;
+        view_ = nullptr;
+        size_ = 0;
+        return b;
+    }
 
     mutable std::string own_;
     mutable ReadBlock* block_ = nullptr;

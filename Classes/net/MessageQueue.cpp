@@ -157,11 +157,7 @@ int TakeRecords(_MessageBuffer** out, int n) {
             pool.spare.pop_back();
         }
     }
-    for (int i = 0; i < taken; ++i) {
-        out[i]->kind = out[i]->id = out[i]->param = 0;
-        out[i]->body.clear();
-    }
-    return taken;
+    return taken;  // each was reset when handed back
 }
 
 _MessageBuffer* TakeRecord(int kind, int id) {
@@ -178,12 +174,13 @@ void ReturnRecord(_MessageBuffer* record) {
     if (ReadBlock* b = record->body.detachBlock()) own.keepHold(b);
     // Checked at every hand-back, so the last body of a burst lets its block go with it.
     if (own.block && own.block->holders() - own.holds <= 1) own.letBlockGo();
-    record->body.clear();
-    if (record->body.capacity() <= kKeptBodyBytes && (own.count < kThreadRecords || own.handOn())) {
-        own.spare[own.count++] = record;
+    if (record->body.capacity() > kKeptBodyBytes || (own.count == kThreadRecords && !own.handOn())) {
+        delete record;
         return;
     }
-    delete record;
+    record->body.clear();
+    record->kind = record->id = record->param = 0;
+    own.spare[own.count++] = record;
 }
 
 int PooledRecordCount() {

@@ -225,7 +225,7 @@ long NetMsgEvent::receiveAhead(socket_info& s) {
     return n;
 }
 
-_MessageBuffer* NetMsgEvent::frameRecord(uint32_t id) {
+inline _MessageBuffer* NetMsgEvent::frameRecord(uint32_t id) {
     if (spareCount_ == 0) spareCount_ = TakeRecords(spare_, kBatchFrames);
     _MessageBuffer* m = spareCount_ > 0 ? spare_[--spareCount_] : new _MessageBuffer{};
     m->kind = kMessageFrame;
@@ -338,25 +338,25 @@ int NetMsgEvent::parse_packet(socket_info* s) {
 int NetMsgEvent::splitWhole(socket_info& s, _MessageBuffer** out, int n) {
     if (s.phase != socket_info::kHeader || s.headerCount != 0 || !s.readAhead) return 0;
     ReadBlock* block = s.readAhead.get();
-    int made = 0, shared = 0;
+    const bool share = s.shareAhead;
+    const uint32_t end = s.aheadEnd;
+    uint32_t start = s.aheadStart;
+    int made = 0;
     while (made < n) {
-        const uint32_t staged = s.aheadEnd - s.aheadStart;
+        const uint32_t staged = end - start;
         if (staged < uint32_t(frame::kHeaderSize)) break;
-        const char* at = block->bytes() + s.aheadStart;
+        const char* at = block->bytes() + start;
         const auto* h = reinterpret_cast<const unsigned char*>(at);
         const uint32_t id = frame::GetWord(h), length = frame::GetWord(h + 4), roomWord = frame::GetWord(h + 8);
         if (length == 0 || length > staged - frame::kHeaderSize || !frame::Acceptable(id, length, roomWord)) break;
         _MessageBuffer* m = frameRecord(id);
-        if (s.shareAhead) {
-            m->body.adopt(block, at + frame::kHeaderSize, length);  // the holds are counted below
-            ++shared;
-        } else {
-            m->body.assign(at + frame::kHeaderSize, length);
-        }
-        s.aheadStart += frame::kHeaderSize + length;
+        if (share) m->body.adopt(block, at + frame::kHeaderSize, length);  // the holds are counted below
+        else m->body.assign(at + frame::kHeaderSize, length);
+        start += frame::kHeaderSize + length;
         out[made++] = m;
     }
-    if (shared) block->hold(shared);  // before any of the records leaves this function
+    s.aheadStart = start;
+    if (share && made) block->hold(made);  // before any of the records leaves this function
     return made;
 }
 

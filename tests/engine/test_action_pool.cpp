@@ -214,5 +214,23 @@ TEST_F(ActionPoolTest, FreedRoomIsPoisonedForTheAddressSanitizer) {
 }
 #endif
 
+// The first line of each action is the one every step reads. Over many actions of one class
+// those lines must reach every set of a 16-way cache of 1 MiB (64-byte lines, set from address
+// bits 6 to 15): blocks laid far apart, or every block cut alike, left them on a part of the sets
+// only, and hundreds of units then missed the cache far sooner than their size asks.
+TEST_F(ActionPoolTest, FirstLinesOfOneClassReachEveryCacheSet) {
+    constexpr size_t kSets = 1024;
+    std::vector<RefPtr<Action>> kept;
+    std::vector<bool> reached(kSets, false);
+    for (int i = 0; i < 4096; ++i) {
+        Action* a = MoveTo::create(1, {float(i), 0});  // two lines: a class where cutting matters
+        kept.emplace_back(a);
+        reached[(addr(a) >> 6) % kSets] = true;
+    }
+    // All but eight: a block's header line, and the last line where the cut starts one line
+    // early, at each of the four places a block can take among the sets.
+    EXPECT_GE(size_t(std::count(reached.begin(), reached.end(), true)), kSets - 8);
+}
+
 }  // namespace
 }  // namespace eng::test

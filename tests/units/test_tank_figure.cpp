@@ -1,7 +1,8 @@
 // The unit's figure: part files by kind and facing, depths and placement at the art list's sizes,
-// the guards that keep per-frame calls from restarting running actions, face visibility, bars,
-// clothes, hiding and attached effects.
+// the guards that keep per-frame calls from restarting running actions, the bob run again, face
+// visibility, bars, clothes, hiding and attached effects.
 #include "ui/EffectSprite.h"
+#include "engine/Actions.h"
 #include "battle/units/TankSprite.h"
 #include "foundation/ResourcePath.h"
 #include "units/units_fixture.h"
@@ -29,6 +30,20 @@ protected:
     static size_t running(const eng::Node* n) { return n ? n->getNumberOfRunningActions() : 0; }
     std::vector<std::unique_ptr<Owned<TankSprite>>> owned_;
 };
+
+std::vector<eng::Vec2> partPositions(const TankSprite* u) {
+    std::vector<eng::Vec2> out;
+    for (const eng::Sprite* p : u->parts_) out.push_back(p ? p->getPosition() : eng::Vec2(-1, -1));
+    return out;
+}
+
+// Holds every action running on the unit's parts, so that none of them can be run again: the
+// unit's bobs are then all made fresh.
+void holdRunning(const TankSprite* u, std::vector<eng::RefPtr<eng::Action>>& held) {
+    for (eng::Sprite* p : u->parts_)
+        if (p)
+            if (eng::Action* a = p->getActionByTag(eng::Action::kInvalidTag)) held.emplace_back(a);
+}
 }  // namespace
 
 TEST_F(TankFigureTest, PartFileNamesByKindFacingAndPart) {
@@ -406,4 +421,44 @@ TEST_F(TankFigureTest, CachedBuildTakesFramesNamedLikeTheFiles) {
     ASSERT_NE(unit->pHeroBody, nullptr);
     EXPECT_TRUE(unit->pHeroBody->isFrameDisplayed(frame));
     EXPECT_EQ(unit->pHeroHead, nullptr);  // no such frame: left out
+}
+
+// A figure keeps its bob's sequences and runs them again: every frame its parts must stand where a
+// figure making fresh ones would put them, through stops, a change of pace, a turn and removal.
+TEST_F(TankFigureTest, RunAgainTheBobMovesEveryPartAsFreshOnesWould) {
+    std::vector<eng::RefPtr<eng::Action>> held;  // every action the fresh figure ran
+    for (int id : {kZuzu, kSlime, kRobot}) {
+        SCOPED_TRACE(id);
+        TankSprite* again = make(id);
+        TankSprite* fresh = make(id);
+        ASSERT_TRUE(again && fresh);
+        float t = 0.2f;
+        eng::Action* firstBodyBob = nullptr;
+        eng::Action* laterBodyBob = nullptr;
+        for (int frame = 0; frame < 260; ++frame) {
+            if (frame == 60 || frame == 61 + 17) {  // stopped at the start of a bob and in its middle
+                again->stopBodyAction();
+                fresh->stopBodyAction();
+            }
+            if (frame == 130) t = 0.1f;  // the pace changes: the bob is made again for it
+            if (frame == 200) {
+                again->SetTankRotation(2);
+                fresh->SetTankRotation(2);
+            }
+            for (TankSprite* u : {again, fresh}) u->doBodyAction(t);
+            holdRunning(fresh, held);
+            if (frame == 0) firstBodyBob = again->parts_[figure::Body]->getActionByTag(eng::Action::kInvalidTag);
+            if (frame == 120) laterBodyBob = again->parts_[figure::Body]->getActionByTag(eng::Action::kInvalidTag);
+            frames(1);
+            ASSERT_EQ(partPositions(again), partPositions(fresh)) << "frame " << frame;
+        }
+        // the run-again figure used its first body bob again; the fresh one never did
+        EXPECT_NE(firstBodyBob, nullptr);
+        EXPECT_EQ(laterBodyBob, firstBodyBob);
+        // removed while a kept bob runs on its parts: both go without harm
+        again->removeFromParent();
+        fresh->removeFromParent();
+        frames(2);
+        held.clear();
+    }
 }

@@ -62,7 +62,7 @@ void TankNBodySprite::doBodyAction(float t) {
     figure::BobEnds ends{[this] { doBodyActionEnd(nullptr); }, [this] { doFaceActionEnd(nullptr); },
                          [this] { doheroKuziActionEnd(nullptr); }, [this] { doheroHeadActionEnd(nullptr); },
                          [this] { doheroWeaponActionEnd(nullptr); }};
-    figure::StartBob(parts_, t, due, ends);
+    figure::StartBob(parts_, bob_, t, due, ends);
 }
 
 void TankNBodySprite::stopBodyAction() {

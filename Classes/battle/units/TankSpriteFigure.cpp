@@ -197,11 +197,12 @@ void TankSprite::doBodyAction(float t) {
     for (eng::Node* bar : {(eng::Node*)pBloodProcess, (eng::Node*)pDefensProcess})
         if (bar) bar->setPosition(fHeroWidth / 2, fHeroHeight + 60 + F);
     if (const figure::BobDue due = figure::DueBobs(parts_); due.any())
-        figure::StartBob(parts_, t, due, bobEnds());
+        figure::StartBob(parts_, bob_, t, due, bobEnds());
     if (eng::Sprite* foot = parts_[figure::Foot]; foot && foot->getNumberOfRunningActions() == 0)
-        foot->runAction(eng::Sequence::create(eng::DelayTime::create(t), eng::DelayTime::create(t),
-                                                   eng::DelayTime::create(t),
-                                                   eng::CallFunc::create([this] { doFootActionEnd(nullptr); })));
+        foot->runAction(bob_.get(figure::Foot, {}, t, [&] {
+            return eng::Sequence::create(eng::DelayTime::create(t), eng::DelayTime::create(t), eng::DelayTime::create(t),
+                                         eng::CallFunc::create([this] { doFootActionEnd(nullptr); }));
+        }));
 }
 
 figure::BobEnds TankSprite::bobEnds() {

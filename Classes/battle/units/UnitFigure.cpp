@@ -1,5 +1,8 @@
 #include "battle/units/UnitFigure.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "ui/EffectSprite.h"
 #include "engine/Actions.h"
 #include "foundation/ResourcePath.h"
@@ -99,28 +102,47 @@ BobDue DueBobs(const Parts& parts) {
     return due;
 }
 
-void StartBob(Parts& parts, float t, const BobDue& due, const BobEnds& ends) {
+bool BobCache::sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+eng::Sequence* BobCache::keep(Kept& k, eng::Sequence* s, const eng::Vec2& from, float t) {
+    if (s) s->retain();
+    if (k.seq) k.seq->release();
+    k = {s, from, t};
+    return s;
+}
+
+BobCache::~BobCache() {
+    for (Kept& k : kept_)
+        if (k.seq) k.seq->release();
+}
+
+void StartBob(Parts& parts, BobCache& cache, float t, const BobDue& due, const BobEnds& ends) {
     eng::Sprite* body = parts[Body];
     if (!body) return;
     if (due.body) {
         eng::Vec2 p = body->getPosition();
-        auto dip = [&](float dy, const std::function<void()>& end) {
-            return eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - dy}), eng::DelayTime::create(t),
-                                         eng::MoveTo::create(t, p), call(end));
+        auto dip = [&](Part part, float dy, const std::function<void()>& end) {
+            return cache.get(part, p, t, [&] {
+                return eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - dy}), eng::DelayTime::create(t),
+                                             eng::MoveTo::create(t, p), call(end));
+            });
         };
-        body->runAction(dip(4, ends.body));
-        if (parts[Face]) parts[Face]->runAction(dip(4, ends.face));
-        if (parts[Kuzi]) parts[Kuzi]->runAction(dip(3, ends.kuzi));
+        body->runAction(dip(Body, 4, ends.body));
+        if (parts[Face]) parts[Face]->runAction(dip(Face, 4, ends.face));
+        if (parts[Kuzi]) parts[Kuzi]->runAction(dip(Kuzi, 3, ends.kuzi));
     }
-    auto nod = [&](bool isDue, eng::Sprite* s, float d1, float d2, const std::function<void()>& end) {
+    auto nod = [&](bool isDue, Part part, float d1, float d2, const std::function<void()>& end) {
         if (!isDue) return;
+        eng::Sprite* s = parts[part];
         eng::Vec2 p = s->getPosition();
-        s->runAction(eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - d1}),
-                                           eng::MoveTo::create(t, {p.x, p.y - d2}), eng::MoveTo::create(t, p),
-                                           call(end)));
+        s->runAction(cache.get(part, p, t, [&] {
+            return eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - d1}),
+                                         eng::MoveTo::create(t, {p.x, p.y - d2}), eng::MoveTo::create(t, p),
+                                         call(end));
+        }));
     };
-    nod(due.head, parts[Head], 4, 6, ends.head);
-    nod(due.weapon, parts[Weapon], 4, 7, ends.weapon);
+    nod(due.head, Head, 4, 6, ends.head);
+    nod(due.weapon, Weapon, 4, 7, ends.weapon);
 }
 
 bool RecoilOffsets(int facing, eng::Vec2& d1, eng::Vec2& d2) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Actions.h"
 #include "engine/Sprite.h"
 
 class EffectSprite;
@@ -63,7 +64,39 @@ struct BobDue {
     bool any() const { return body || head || weapon; }
 };
 BobDue DueBobs(const Parts& parts);
-void StartBob(Parts& parts, float t, const BobDue& due, const BobEnds& ends);
+
+// A figure's bob sequences, kept to run again: a bob starts again every few frames with the same
+// moves, and making its actions anew each time costs a frame of many units more than running
+// them. A kept sequence runs again only while nothing else holds it (it ended or was stopped) and
+// when it was made for the same start and time; a figure passes the same ends for a part always.
+class BobCache {
+public:
+    BobCache() = default;
+    BobCache(const BobCache&) = delete;
+    BobCache& operator=(const BobCache&) = delete;
+    ~BobCache();
+    // The part's kept sequence when it can run again as one made for `from` and `t`; else the
+    // one `make` returns, kept in its place.
+    template <class Make>
+    eng::Sequence* get(Part part, const eng::Vec2& from, float t, Make&& make) {
+        Kept& k = kept_[part];
+        if (k.seq && k.seq->getReferenceCount() == 1 && sameBits(k.from, from) && sameBits(k.t, t)) return k.seq;
+        return keep(k, make(), from, t);
+    }
+
+private:
+    struct Kept {
+        eng::Sequence* seq = nullptr;
+        eng::Vec2 from;
+        float t = 0;
+    };
+    static bool sameBits(float a, float b);
+    static bool sameBits(const eng::Vec2& a, const eng::Vec2& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y); }
+    static eng::Sequence* keep(Kept& k, eng::Sequence* s, const eng::Vec2& from, float t);
+    Kept kept_[kPartCount];
+};
+
+void StartBob(Parts& parts, BobCache& cache, float t, const BobDue& due, const BobEnds& ends);
 
 // The recoil's two offsets against a facing; false outside 2..5.
 bool RecoilOffsets(int facing, eng::Vec2& d1, eng::Vec2& d2);
@@ -107,6 +140,7 @@ public:
     eng::Sprite*& pHeroKuzi = parts_[Kuzi];
     // left, right, up (back) and down (front) view; retained, as an effect may end on its own
     ::EffectSprite* pClothesEffect[4] = {};
+    BobCache bob_;  // the idle bob's sequences, run again while they fit
     std::string strKeyName;  // folder and prefix of the part files
     int nTankRotaion = 0;    // facing; 0 until the first turn
     bool bShooting = false;
