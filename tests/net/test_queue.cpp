@@ -265,7 +265,9 @@ std::vector<int> Trace(SafeQueue& q) {
     next += 3;
     const int kept = q.reserve(4);  // two left: the burst is cut to them
     t.push_back(kept);
-    t.push_back(q.push(Item(9999)));  // refused while the room is kept
+    _MessageBuffer* refused = Item(9999);
+    t.push_back(q.push(refused));  // refused while the room is kept: still the caller's
+    if (t.back() != 0) delete refused;
     q.pushReserved(burst, kept, kept);
     for (int i = kept; i < 4; ++i) delete burst[i];
     t.push_back(q.count());
