@@ -4,7 +4,8 @@
 // each running one. Taken from the general heap they lie scattered, with a header before each and
 // most straddling an extra cache line. Here each size class is a whole number of 64-byte lines,
 // every action starts on a line of its own, and a freed action's room is the next one's of its
-// class. Blocks nothing lives in any more go back to the heap at a trim (a purge, a reset).
+// class. Blocks are cut from runs of consecutive ones; at a trim (a purge, a reset) empty blocks
+// leave use, and a run goes back to the heap once all of its blocks are empty.
 // Main thread only, like every engine object.
 #include <cstddef>
 
@@ -20,7 +21,7 @@ public:
     static void* allocate(size_t bytes);
     // `bytes` is the size allocate() was given.
     static void deallocate(void* p, size_t bytes);
-    // Gives the blocks no object lives in back to the heap.
+    // Takes the blocks no object lives in out of use; runs left wholly empty go back to the heap.
     static void trim();
 
     // For tests and figures: blocks held, and pooled objects alive.
