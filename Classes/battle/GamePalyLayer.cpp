@@ -407,6 +407,7 @@ void GamePalyLayer::initPhysics() {
         body->setMass(1);
         body->setCategoryBitmask(19);
         body->setContactTestBitmask(27);
+        body->setPassClass(BattlePassClass::MapEdge);
         edge->setPhysicsBody(body);
         addChild(edge, 0, BattleNodeTag::MapEdge);
     }

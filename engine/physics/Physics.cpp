@@ -152,19 +152,37 @@ void PhysicsBody::setVelocity(const Vec2& v) {
 
 Vec2 PhysicsBody::getVelocity() const { return ev(cpBodyGetVelocity(body_)); }
 
-void PhysicsBody::setCategoryBitmask(uint32_t m) { category_ = m; applyFilter(); }
-void PhysicsBody::setCollisionBitmask(uint32_t m) { collision_ = m; applyFilter(); }
-void PhysicsBody::setContactTestBitmask(uint32_t m) { contactTest_ = m; applyFilter(); }
+void PhysicsBody::setCategoryBitmask(uint32_t m) { category_ = m; }
+void PhysicsBody::setCollisionBitmask(uint32_t m) { collision_ = m; }
+void PhysicsBody::setContactTestBitmask(uint32_t m) { contactTest_ = m; }
 void PhysicsBody::setGroup(uintptr_t g) {
     if (g == group_) return;
     group_ = g;
     applyFilter();
 }
 
+void PhysicsBody::setPassClass(unsigned c) {
+    if (c >= kPassClasses) c = 0;
+    if (c == passClass_) return;
+    passClass_ = c;
+    applyFilter();
+}
+
+void PhysicsBody::setPassesThrough(uint32_t classes) {
+    classes &= ~1u;
+    if (classes == passes_) return;
+    passes_ = classes;
+    applyFilter();
+}
+
 void PhysicsBody::applyFilter() {
-    // Chipmunk's filter lets through pairs that collide or are reported; the begin callback
-    // tells the two apart.
-    cpShapeFilter f = cpShapeFilterNew(cpGroup(group_), category_, collision_ | contactTest_);
+    // Chipmunk's filter drops only the pairs that never meet: one non-zero group, or a pass class
+    // that the other body passes through. Its category is the body's pass class as one bit (bit 0
+    // for none) and its mask every class but those passed through, so the 32 bits carry the
+    // classes; the masks are the begin callback's to read (a pair they keep apart neither
+    // collides nor is reported there).
+    const cpBitmask category = cpBitmask(1) << passClass_;
+    cpShapeFilter f = cpShapeFilterNew(cpGroup(group_), category, ~cpBitmask(passes_));
     for (cpShape* s : shapes_) cpShapeSetFilter(s, f);
 }
 

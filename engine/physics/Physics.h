@@ -57,6 +57,7 @@ public:
     void setVelocity(const Vec2& v);
     Vec2 getVelocity() const;
 
+    // Read when a pair of bodies begins to touch: they decide whether it collides and is reported.
     void setCategoryBitmask(uint32_t m);
     void setCollisionBitmask(uint32_t m);
     void setContactTestBitmask(uint32_t m);
@@ -67,6 +68,14 @@ public:
     // either (the pair is dropped before Chipmunk looks at the shapes). 0, the default, is none.
     void setGroup(uintptr_t g);
     uintptr_t getGroup() const { return group_; }
+    // Pass-through: a body of pass class c (1..31; 0, the default, is none) and a body that passes
+    // through c never meet, dropped as early as one group's pair. For pairs that nothing in a
+    // world can ever make meet; the masks, read when a pair begins, decide every other pair.
+    static constexpr unsigned kPassClasses = 32;
+    void setPassClass(unsigned c);  // out of range: none
+    unsigned getPassClass() const { return passClass_; }
+    void setPassesThrough(uint32_t classes);  // bit c: passes through class c (bit 0 is ignored)
+    uint32_t getPassesThrough() const { return passes_; }
 
     // For a body its node carries along every step (a shot flown by a move action, its velocity
     // left at zero): the broad phase widens the body's box ahead of it by a few steps of its last
@@ -126,6 +135,8 @@ private:
     bool tagSet_ = false;
     uint32_t category_ = 0xffffffffu, collision_ = 0xffffffffu, contactTest_ = 0;
     uintptr_t group_ = 0;
+    unsigned passClass_ = 0;
+    uint32_t passes_ = 0;
     bool followsMotion_ = false;
     Vec2 lastMotion_;
     bool wanted_ = false;   // should be in the world's space
