@@ -416,6 +416,7 @@ void GamePalyLayer::initPhysics() {
     contacts->onContactBegin = [this](eng::PhysicsContact& c) { return cpBeginContact(c); };
     contacts->onContactPreSolve = [this](eng::PhysicsContact& c) { return cpPreSolveFunc(c); };
     contacts->onContactSeparate = [this](eng::PhysicsContact& c) { cpSeparateFunc(c); };
+    contacts->pointsAfterBegin = false;  // only the begin rules read a contact's point
     pPhysicsWorld->addContactListener(contacts);
 }
 

@@ -718,6 +718,12 @@ bool PhysicsWorld::bodiesOf(cpArbiter* arb, PhysicsContact& c) {
     return c.bodyA && c.bodyB;
 }
 
+bool PhysicsWorld::pointsAfterBeginWanted() const {
+    for (const PhysicsContactListener* l : listeners_)
+        if (l->pointsAfterBegin) return true;
+    return false;
+}
+
 void PhysicsWorld::fillPoints(cpArbiter* arb, PhysicsContact& c, const PairState* st) const {
     cpContactPointSet set = cpArbiterGetContactPointSet(arb);
     c.pointCount = std::min(set.count, PhysicsContact::kMaxPoints);
@@ -804,7 +810,8 @@ unsigned char PhysicsWorld::onPreSolve(cpArbiter* arb, cpSpace*, void* data) {
     PhysicsContact c;
     if (!bodiesOf(arb, c)) return cpTrue;
     if (!live(c.bodyA) || !live(c.bodyB)) return cpFalse;
-    w->fillPoints(arb, c, st);
+    const bool points = w->pointsAfterBeginWanted();
+    if (points) w->fillPoints(arb, c, st);
     bool keep = true;
     forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
         if (!live(c.bodyA) || !live(c.bodyB)) return false;
@@ -812,7 +819,7 @@ unsigned char PhysicsWorld::onPreSolve(cpArbiter* arb, cpSpace*, void* data) {
         return true;
     });
     if (pairOf(arb) != st) return cpFalse;
-    w->remember(c, *st);
+    if (points) w->remember(c, *st);
     // A pair that is only reported, not collided, never gets a response.
     return keep && st->collides ? cpTrue : cpFalse;
 }
@@ -824,7 +831,7 @@ void PhysicsWorld::onPostSolve(cpArbiter* arb, cpSpace*, void* data) {
     if (!st) return;
     PhysicsContact c;
     if (!bodiesOf(arb, c) || !live(c.bodyA) || !live(c.bodyB)) return;
-    w->fillPoints(arb, c, st);
+    if (w->pointsAfterBeginWanted()) w->fillPoints(arb, c, st);
     forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
         if (!live(c.bodyA) || !live(c.bodyB)) return false;
         if (l->onContactPostSolve) l->onContactPostSolve(c);
@@ -841,7 +848,7 @@ void PhysicsWorld::onSeparate(cpArbiter* arb, cpSpace*, void* data) {
     PhysicsContact c;
     // Balances a reported begin, also when one side is being removed.
     if (!bodiesOf(arb, c) || !c.nodeA() || !c.nodeB()) return;
-    w->fillPoints(arb, c, &st);
+    if (w->pointsAfterBeginWanted()) w->fillPoints(arb, c, &st);
     forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
         if (l->onContactSeparate) l->onContactSeparate(c);
         return true;

@@ -175,6 +175,11 @@ public:
     std::function<bool(PhysicsContact&)> onContactPreSolve;
     std::function<void(PhysicsContact&)> onContactPostSolve;
     std::function<void(PhysicsContact&)> onContactSeparate;
+    // Off: this listener reads no points after a pair's begin. While every listener says so,
+    // pre-solve, post-solve and separate reports come without points (counts 0, normal zero),
+    // which spares filling Chipmunk's point set on every step of every touching pair. A begin
+    // always carries its points; previous points are those of the last report that had any.
+    bool pointsAfterBegin = true;
 };
 
 class PhysicsWorld : public NodeAttachment {
@@ -230,6 +235,7 @@ private:
         int curCount = 0, prevCount = 0;
     };
     static bool bodiesOf(cpArbiter* arb, PhysicsContact& c);
+    bool pointsAfterBeginWanted() const;
     void fillPoints(cpArbiter* arb, PhysicsContact& c, const PairState* st) const;
     static PairState* pairOf(const cpArbiter* arb);
     PairState* newPair(cpArbiter* arb);
