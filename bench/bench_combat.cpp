@@ -22,13 +22,18 @@
 
 namespace {
 
-// Fires from the heroes in turn until `bullets` fly.
+// Fires from the heroes in turn until `bullets` fly, each shot along one of the four ways in turn.
+// The hero faces the way only for its shot and gets its own facing back once the shot has left:
+// a facing written past the figure would make the measured frame turn the hero back (a figure
+// rebuild for the heroes pressing on bricks), which no shot causes and the baseline never pays.
 void topUpBullets(GamePalyLayer* layer, int& next, int bullets) {
     for (int tries = 0; tries < 16 && int(layer->vecBulletThrow.size()) < bullets; ++tries) {
         if (layer->vecHeroList.empty()) return;
         TankSprite* hero = layer->vecHeroList[size_t(next++) % layer->vecHeroList.size()].get();
+        const int facing = hero->nTankRotaion;
         hero->nTankRotaion = 2 + next % 4;
         layer->SendBulletBomb(hero->nPlayerID, 6, 1, hero->getPosition());
+        hero->nTankRotaion = facing;
     }
 }
 

@@ -80,9 +80,10 @@ int BulletHitsBlock(BattleField& field, BulletFacts& bullet, BlockSprite& block,
     const int piercing = weapon->nWeaponKind;
     _pyItemInfo* obstacle = tables()->GetPyItemInfo(block.nPyItemID);
     const eng::Vec2 at = (obstacle && obstacle->bHitAtContact != 0) ? contactPoint : block.getPosition();
+    // The kinds flown over are kept from ever meeting weapon bullets (their pass class); any
+    // other shot reaching this rule ignores them alike.
+    if (BlockSprite::WeaponBulletsFlyOver(block.nBlockKind)) return R::Ignore;
     switch (block.nBlockKind) {
-        case 3: case 5: case 6: case 8:
-            return R::Ignore;
         case 1: case 4: case 7: {
             field.ShowAttackParticleExple(bullet.weaponId, at);
             block.AttackChangeColor();

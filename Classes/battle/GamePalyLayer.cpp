@@ -407,6 +407,7 @@ void GamePalyLayer::initPhysics() {
         body->setMass(1);
         body->setCategoryBitmask(19);
         body->setContactTestBitmask(27);
+        body->setPassClass(BattlePassClass::MapEdge);
         edge->setPhysicsBody(body);
         addChild(edge, 0, BattleNodeTag::MapEdge);
     }
@@ -415,6 +416,7 @@ void GamePalyLayer::initPhysics() {
     contacts->onContactBegin = [this](eng::PhysicsContact& c) { return cpBeginContact(c); };
     contacts->onContactPreSolve = [this](eng::PhysicsContact& c) { return cpPreSolveFunc(c); };
     contacts->onContactSeparate = [this](eng::PhysicsContact& c) { cpSeparateFunc(c); };
+    contacts->pointsAfterBegin = false;  // only the begin rules read a contact's point
     pPhysicsWorld->addContactListener(contacts);
 }
 

@@ -9,6 +9,7 @@
 #include "battle/units/TankSprite.h"
 #include "engine/Actions.h"
 #include "engine/Sprite.h"
+#include "engine/physics/Physics.h"
 #include "foundation/GlobalData.h"
 #include "foundation/ResourcePath.h"
 #include "foundation/TablesManager.h"
@@ -52,6 +53,13 @@ SkillBulletSprite* itemShot(GamePalyLayer& layer, _item_data_Info& item, TankSpr
     shot->SetBulletTag(tag);
     return shot;
 }
+
+// The physics group of one barrage item's shots. Any two of them meet as Ignore and nothing else
+// (bomb against bomb of one item, skill shot against skill shot), so they are kept from meeting at
+// all, which spares the physics a test of every touching pair. The tag bit keeps it apart from the
+// weapon bullets' side groups.
+constexpr uintptr_t kBarrageGroupBit = uintptr_t(1) << (sizeof(uintptr_t) * 8 - 1);
+uintptr_t barrageGroup(const _item_data_Info& item) { return kBarrageGroupBit | uintptr_t(uint32_t(item.nID)); }
 
 void removeAfterMove(GamePalyLayer* layer, eng::Node* shot, float seconds, const eng::Vec2& to) {
     shot->runAction(eng::Sequence::create(eng::MoveTo::create(seconds, to),
@@ -249,6 +257,7 @@ void GamePalyLayer::barrage(_item_data_Info& item, TankSprite* user, int f, cons
         const int tag = kind == 6 ? BattleNodeTag::SkillShot : BattleNodeTag::BombShot;
         SkillBulletSprite* shot = itemShot(*this, item, user, f, item.nShapeType, tag);
         if (!shot) break;
+        if (eng::PhysicsBody* body = shot->getPhysicsBody()) body->setGroup(barrageGroup(item));
         shot->nFlySoundID = sound;
         const float line = float(i) * t;
         eng::Vec2 start, end;

@@ -2,6 +2,7 @@
 #include "battle/SolveRules.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "Protocol/Packing.h"
 #include "battle/BattleGlobals.h"
@@ -107,6 +108,15 @@ int fillSlot(BattleField& field, const BulletSprite& drop, TankSprite& unit, int
 }
 }  // namespace
 
+TankSprite* UnitOf(eng::Node* node) {
+    if (!node) return nullptr;
+    // A flying shot touches blocks and the map's edges (plain nodes) for most of its way; their
+    // exact types say "no unit" at the price of a type compare, not of a failing cast.
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(BlockSprite) || type == typeid(eng::Node)) return nullptr;
+    return dynamic_cast<TankSprite*>(node);
+}
+
 bool Centred(const eng::Vec2& a, const eng::Vec2& b, float tile) {
     const int half = int(tile * 0.5f);
     return int(std::fabs(a.x - b.x)) < half && int(std::fabs(a.y - b.y)) < half;
@@ -140,20 +150,21 @@ int DropSolveUnit(BattleField& field, const BulletSprite& drop, TankSprite& unit
 
 int BeginSolveRule(BattleField& field, eng::Node* first, eng::Node* second) {
     if (!first || !second) return R::NotHandled;
-    auto* unit = dynamic_cast<TankSprite*>(second);
     switch (first->getTag()) {
         case Tag::Hero: {
-            auto* hero = dynamic_cast<TankSprite*>(first);
+            if (second->getTag() != Tag::Block) return R::NotHandled;
             auto* block = dynamic_cast<BlockSprite*>(second);
-            if (!hero || !block || second->getTag() != Tag::Block) return R::NotHandled;
+            auto* hero = block ? dynamic_cast<TankSprite*>(first) : nullptr;
+            if (!hero) return R::NotHandled;
             return UnitSolveBlock(field, *hero, *block);
         }
         case Tag::BombShot:
-            if (auto* bomb = dynamic_cast<SkillBulletSprite*>(first); bomb && unit) return BombSolveUnit(*bomb, *unit);
+            if (TankSprite* unit = UnitOf(second))
+                if (auto* bomb = dynamic_cast<SkillBulletSprite*>(first)) return BombSolveUnit(*bomb, *unit);
             return R::NotHandled;
         case Tag::DroppedItem:
-            if (auto* drop = dynamic_cast<BulletSprite*>(first); drop && unit)
-                return DropSolveUnit(field, *drop, *unit);
+            if (TankSprite* unit = UnitOf(second))
+                if (auto* drop = dynamic_cast<BulletSprite*>(first)) return DropSolveUnit(field, *drop, *unit);
             return R::NotHandled;
         default:
             return R::NotHandled;

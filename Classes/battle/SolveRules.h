@@ -14,5 +14,8 @@ int DropSolveUnit(BattleField& field, const BulletSprite& drop, TankSprite& unit
 int BeginSolveRule(BattleField& field, eng::Node* first, eng::Node* second);
 // The separation rule of an ordered pair: 0 handled, 1 when the swapped order is to be asked.
 int BeginSeparateRule(eng::Node* first, eng::Node* second);
+// The node as a unit, or null when it is none (the same answer as dynamic_cast, cheaper for blocks
+// and plain nodes).
+TankSprite* UnitOf(eng::Node* node);
 // Two positions within half a tile of each other on both axes.
 bool Centred(const eng::Vec2& a, const eng::Vec2& b, float tile);

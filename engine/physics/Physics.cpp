@@ -152,25 +152,64 @@ void PhysicsBody::setVelocity(const Vec2& v) {
 
 Vec2 PhysicsBody::getVelocity() const { return ev(cpBodyGetVelocity(body_)); }
 
-void PhysicsBody::setCategoryBitmask(uint32_t m) { category_ = m; applyFilter(); }
-void PhysicsBody::setCollisionBitmask(uint32_t m) { collision_ = m; applyFilter(); }
-void PhysicsBody::setContactTestBitmask(uint32_t m) { contactTest_ = m; applyFilter(); }
+void PhysicsBody::setCategoryBitmask(uint32_t m) { category_ = m; }
+void PhysicsBody::setCollisionBitmask(uint32_t m) { collision_ = m; }
+void PhysicsBody::setContactTestBitmask(uint32_t m) { contactTest_ = m; }
 void PhysicsBody::setGroup(uintptr_t g) {
     if (g == group_) return;
     group_ = g;
     applyFilter();
 }
 
+void PhysicsBody::setPassClass(unsigned c) {
+    if (c >= kPassClasses) c = 0;
+    if (c == passClass_) return;
+    passClass_ = c;
+    applyFilter();
+}
+
+void PhysicsBody::setPassesThrough(uint32_t classes) {
+    classes &= ~1u;
+    if (classes == passes_) return;
+    passes_ = classes;
+    applyFilter();
+}
+
 void PhysicsBody::applyFilter() {
-    // Chipmunk's filter lets through pairs that collide or are reported; the begin callback
-    // tells the two apart.
-    cpShapeFilter f = cpShapeFilterNew(cpGroup(group_), category_, collision_ | contactTest_);
+    // Chipmunk's filter drops only the pairs that never meet: one non-zero group, or a pass class
+    // that the other body passes through. Its category is the body's pass class as one bit (bit 0
+    // for none) and its mask every class but those passed through, so the 32 bits carry the
+    // classes; the masks are the begin callback's to read (a pair they keep apart neither
+    // collides nor is reported there).
+    const cpBitmask category = cpBitmask(1) << passClass_;
+    cpShapeFilter f = cpShapeFilterNew(cpGroup(group_), category, ~cpBitmask(passes_));
     for (cpShape* s : shapes_) cpShapeSetFilter(s, f);
 }
+
+namespace {
+// A body its node carries has no motion of its own. While nothing moves it (no velocity, force or
+// contact push-out, no gravity) Chipmunk's integration would leave it exactly as it is, so the
+// step skips it; anything else runs Chipmunk's own integration.
+bool still(const cpBody* b) {
+    return b->v.x == 0 && b->v.y == 0 && b->w == 0 && b->v_bias.x == 0 && b->v_bias.y == 0 && b->w_bias == 0;
+}
+
+void carriedVelocity(cpBody* b, cpVect gravity, cpFloat damping, cpFloat dt) {
+    if (still(b) && b->f.x == 0 && b->f.y == 0 && b->t == 0 && gravity.x == 0 && gravity.y == 0) return;
+    cpBodyUpdateVelocity(b, gravity, damping, dt);
+}
+
+void carriedPosition(cpBody* b, cpFloat dt) {
+    if (still(b)) return;
+    cpBodyUpdatePosition(b, dt);
+}
+}  // namespace
 
 void PhysicsBody::setFollowsNodeMotion(bool on) {
     followsMotion_ = on;
     if (!on) lastMotion_ = Vec2();
+    cpBodySetVelocityUpdateFunc(body_, on ? carriedVelocity : cpBodyUpdateVelocity);
+    cpBodySetPositionUpdateFunc(body_, on ? carriedPosition : cpBodyUpdatePosition);
 }
 
 void PhysicsBody::setDynamic(bool d) {
@@ -679,6 +718,12 @@ bool PhysicsWorld::bodiesOf(cpArbiter* arb, PhysicsContact& c) {
     return c.bodyA && c.bodyB;
 }
 
+bool PhysicsWorld::pointsAfterBeginWanted() const {
+    for (const PhysicsContactListener* l : listeners_)
+        if (l->pointsAfterBegin) return true;
+    return false;
+}
+
 void PhysicsWorld::fillPoints(cpArbiter* arb, PhysicsContact& c, const PairState* st) const {
     cpContactPointSet set = cpArbiterGetContactPointSet(arb);
     c.pointCount = std::min(set.count, PhysicsContact::kMaxPoints);
@@ -765,7 +810,8 @@ unsigned char PhysicsWorld::onPreSolve(cpArbiter* arb, cpSpace*, void* data) {
     PhysicsContact c;
     if (!bodiesOf(arb, c)) return cpTrue;
     if (!live(c.bodyA) || !live(c.bodyB)) return cpFalse;
-    w->fillPoints(arb, c, st);
+    const bool points = w->pointsAfterBeginWanted();
+    if (points) w->fillPoints(arb, c, st);
     bool keep = true;
     forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
         if (!live(c.bodyA) || !live(c.bodyB)) return false;
@@ -773,7 +819,7 @@ unsigned char PhysicsWorld::onPreSolve(cpArbiter* arb, cpSpace*, void* data) {
         return true;
     });
     if (pairOf(arb) != st) return cpFalse;
-    w->remember(c, *st);
+    if (points) w->remember(c, *st);
     // A pair that is only reported, not collided, never gets a response.
     return keep && st->collides ? cpTrue : cpFalse;
 }
@@ -785,7 +831,7 @@ void PhysicsWorld::onPostSolve(cpArbiter* arb, cpSpace*, void* data) {
     if (!st) return;
     PhysicsContact c;
     if (!bodiesOf(arb, c) || !live(c.bodyA) || !live(c.bodyB)) return;
-    w->fillPoints(arb, c, st);
+    if (w->pointsAfterBeginWanted()) w->fillPoints(arb, c, st);
     forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
         if (!live(c.bodyA) || !live(c.bodyB)) return false;
         if (l->onContactPostSolve) l->onContactPostSolve(c);
@@ -802,7 +848,7 @@ void PhysicsWorld::onSeparate(cpArbiter* arb, cpSpace*, void* data) {
     PhysicsContact c;
     // Balances a reported begin, also when one side is being removed.
     if (!bodiesOf(arb, c) || !c.nodeA() || !c.nodeB()) return;
-    w->fillPoints(arb, c, &st);
+    if (w->pointsAfterBeginWanted()) w->fillPoints(arb, c, &st);
     forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
         if (l->onContactSeparate) l->onContactSeparate(c);
         return true;

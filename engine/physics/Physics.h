@@ -57,6 +57,7 @@ public:
     void setVelocity(const Vec2& v);
     Vec2 getVelocity() const;
 
+    // Read when a pair of bodies begins to touch: they decide whether it collides and is reported.
     void setCategoryBitmask(uint32_t m);
     void setCollisionBitmask(uint32_t m);
     void setContactTestBitmask(uint32_t m);
@@ -67,11 +68,20 @@ public:
     // either (the pair is dropped before Chipmunk looks at the shapes). 0, the default, is none.
     void setGroup(uintptr_t g);
     uintptr_t getGroup() const { return group_; }
+    // Pass-through: a body of pass class c (1..31; 0, the default, is none) and a body that passes
+    // through c never meet, dropped as early as one group's pair. For pairs that nothing in a
+    // world can ever make meet; the masks, read when a pair begins, decide every other pair.
+    static constexpr unsigned kPassClasses = 32;
+    void setPassClass(unsigned c);  // out of range: none
+    unsigned getPassClass() const { return passClass_; }
+    void setPassesThrough(uint32_t classes);  // bit c: passes through class c (bit 0 is ignored)
+    uint32_t getPassesThrough() const { return passes_; }
 
     // For a body its node carries along every step (a shot flown by a move action, its velocity
     // left at zero): the broad phase widens the body's box ahead of it by a few steps of its last
-    // move, so the index re-files it every few steps instead of every one. Contacts are still
-    // found on the exact shapes; off by default.
+    // move, so the index re-files it every few steps instead of every one; and the step skips
+    // integrating it while nothing else moves it (no velocity, force, push-out or gravity), which
+    // would leave it where it is. Contacts are still found on the exact shapes; off by default.
     void setFollowsNodeMotion(bool on);
     bool followsNodeMotion() const { return followsMotion_; }
     Vec2 getLastNodeMotion() const { return lastMotion_; }  // one step's move, as the index leads it
@@ -126,6 +136,8 @@ private:
     bool tagSet_ = false;
     uint32_t category_ = 0xffffffffu, collision_ = 0xffffffffu, contactTest_ = 0;
     uintptr_t group_ = 0;
+    unsigned passClass_ = 0;
+    uint32_t passes_ = 0;
     bool followsMotion_ = false;
     Vec2 lastMotion_;
     bool wanted_ = false;   // should be in the world's space
@@ -163,6 +175,11 @@ public:
     std::function<bool(PhysicsContact&)> onContactPreSolve;
     std::function<void(PhysicsContact&)> onContactPostSolve;
     std::function<void(PhysicsContact&)> onContactSeparate;
+    // Off: this listener reads no points after a pair's begin. While every listener says so,
+    // pre-solve, post-solve and separate reports come without points (counts 0, normal zero),
+    // which spares filling Chipmunk's point set on every step of every touching pair. A begin
+    // always carries its points; previous points are those of the last report that had any.
+    bool pointsAfterBegin = true;
 };
 
 class PhysicsWorld : public NodeAttachment {
@@ -218,6 +235,7 @@ private:
         int curCount = 0, prevCount = 0;
     };
     static bool bodiesOf(cpArbiter* arb, PhysicsContact& c);
+    bool pointsAfterBeginWanted() const;
     void fillPoints(cpArbiter* arb, PhysicsContact& c, const PairState* st) const;
     static PairState* pairOf(const cpArbiter* arb);
     PairState* newPair(cpArbiter* arb);

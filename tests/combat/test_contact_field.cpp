@@ -2,6 +2,7 @@
 // engine's random seam, and a bullet reads its shooter through a handle that outlives nothing.
 #include "battle/battle_fixture.h"
 #include "battle/units/BlockAttackBullet.h"
+#include "battle/units/BlockSprite.h"
 #include "battle/units/BulletSprite.h"
 #include "battle/units/TankSprite.h"
 #include "engine/physics/Physics.h"
@@ -11,6 +12,7 @@ using namespace battletest;
 
 namespace {
 constexpr int kSlime = 200001, kLavaBoss = 300005, kReflectSkill = 1100, kShotObstacle = 1, kGun = 1;
+constexpr int kBrickObstacle = 1, kGrassObstacle = 3;
 
 class ContactFieldTest : public BattleTest {
 protected:
@@ -162,5 +164,61 @@ TEST_F(ContactFieldTest, BulletsOfOneSidePassThroughEachOtherAndASideChangeMeets
     EXPECT_TRUE(turned->bReleased);
     EXPECT_EQ(int(first->bReleased) + int(second->bReleased), 1);
     for (BulletSprite* b : {first.get(), second.get(), turned.get()})
+        if (!b->bReleased) layer->release_sprite(b);
+}
+
+// Weapon bullets fly over grass and across the map's edges, pairs their rules ignore for as long
+// as they touch: the world never even reports them. What meets still meets: a brick stops a
+// bullet and takes its damage, and a hero standing on the grass hides in it.
+TEST_F(ContactFieldTest, BulletsFlyOverGrassAndEdgesUnreportedWhileBricksAndHidingStillMeet) {
+    ASSERT_EQ(tables()->GetPyItemInfo(kGrassObstacle)->nBlockKind, 3);
+    ASSERT_EQ(tables()->GetPyItemInfo(kBrickObstacle)->nBlockKind, 1);
+    eng::Node* edge = nullptr;  // the first edge lies along the bottom, outside the field
+    for (eng::Node* n : layer->getChildren())
+        if (n->getTag() == BattleNodeTag::MapEdge && !edge) edge = n;
+    ASSERT_NE(edge, nullptr);
+    const eng::Rect line = edge->getPhysicsBody()->getShapesBoundingBox();
+    const eng::Vec2 away(-600, -600), brickAt = away + eng::Vec2(0, 400), heroAt = away + eng::Vec2(600, 0);
+    auto block = [&](int obstacle, const eng::Vec2& at) {
+        BlockSprite* b = BlockSprite::initBlockType(obstacle, "x", 0);
+        EXPECT_NE(b, nullptr);
+        b->setPosition(at);
+        layer->addChild(b, 3);
+        return eng::RefPtr<BlockSprite>(b);
+    };
+    const eng::RefPtr<BlockSprite> grass = block(kGrassObstacle, away), brick = block(kBrickObstacle, brickAt),
+                                   cover = block(kGrassObstacle, heroAt);
+    // Every begin the world reports for one of the bullets, with what it met.
+    std::vector<eng::Node*> met;
+    const eng::RefPtr<BulletSprite> overGrass(bullet(hero, 10)), overEdge(bullet(hero, 10)), atBrick(bullet(hero, 10));
+    auto* spy = eng::PhysicsContactListener::create();
+    spy->onContactBegin = [&](eng::PhysicsContact& c) {
+        for (BulletSprite* b : {overGrass.get(), overEdge.get(), atBrick.get()}) {
+            if (c.nodeA() == b) met.push_back(c.nodeB());
+            if (c.nodeB() == b) met.push_back(c.nodeA());
+        }
+        return true;
+    };
+    eng::PhysicsWorld::of(layer)->addContactListener(spy);
+    overGrass->setPosition(away);
+    overEdge->setPosition(line.getMidX(), line.getMidY());
+    atBrick->setPosition(brickAt);
+    hero->setPosition(heroAt);
+    const int brickHp = brick->nBlockHp;
+    frames(3);
+    eng::PhysicsWorld::of(layer)->removeContactListener(spy);
+    for (eng::Node* n : met) {
+        EXPECT_NE(n, grass.get()) << "a bullet over grass is never reported";
+        EXPECT_NE(n->getTag(), BattleNodeTag::MapEdge) << "nor one across an edge";
+    }
+    EXPECT_FALSE(overGrass->bReleased);
+    EXPECT_FALSE(overEdge->bReleased);
+    EXPECT_EQ(grass->nBlockHp, tables()->GetPyItemInfo(kGrassObstacle)->nHp);
+    EXPECT_TRUE(atBrick->bReleased) << "a brick still stops a bullet";
+    EXPECT_EQ(brick->nBlockHp, brickHp - 10);
+    EXPECT_EQ(hero->bHidingInBlock, 1) << "units still meet the grass";
+    EXPECT_FALSE(hero->isVisible());
+    for (BulletSprite* b : {overGrass.get(), overEdge.get()}) layer->release_sprite(b);
+    for (BlockSprite* b : {grass.get(), brick.get(), cover.get()})
         if (!b->bReleased) layer->release_sprite(b);
 }

@@ -15,6 +15,7 @@
 #include "combat/item_rows.h"
 #include "combat/shot_record.h"
 #include "engine/Platform.h"
+#include "engine/physics/Physics.h"
 #include "engine/Sprite.h"
 #include "ui/EffectSprite.h"
 
@@ -98,6 +99,46 @@ TEST_F(ItemUseTest, ThrowsStartAheadAndTakeTheirKindsDepthAndTurn) {
     hero->nTankRotaion = 0;
     layer->UseItemWeapon(hero, 8, itemOfKind(9)->nID, nullptr, at);
     EXPECT_TRUE(shots().empty());
+}
+
+// The shots of one barrage meet one another only as Ignore, so the physics never pairs them; they
+// still meet everything else on the field.
+TEST_F(ItemUseTest, BarrageShotsNeverMeetEachOtherButStillMeetUnits) {
+    layer->nColor = 1;
+    hero->nTankRotaion = 2;
+    _item_data_Info* sweep = itemOfKind(4);
+    ASSERT_NE(sweep, nullptr);
+    sweep->nShotCount = 4;
+    layer->UseItemWeapon(hero, 8, sweep->nID, nullptr, hero->getPosition());
+    auto made = shots();
+    ASSERT_EQ(made.size(), 4u);
+    for (SkillBulletSprite* s : made) ASSERT_NE(s->getPhysicsBody(), nullptr);
+    const uintptr_t group = made[0]->getPhysicsBody()->getGroup();
+    EXPECT_NE(group, 0u);
+    for (SkillBulletSprite* s : made) EXPECT_EQ(s->getPhysicsBody()->getGroup(), group);
+    for (uintptr_t side = 0; side < 4; ++side) EXPECT_NE(group, side + 1) << "a weapon bullets' side group";
+
+    int shotPairs = 0, withHero = 0;
+    auto* tally = eng::PhysicsContactListener::create();
+    tally->onContactBegin = [&](eng::PhysicsContact& c) {
+        const bool a = std::count(made.begin(), made.end(), c.nodeA()) != 0;
+        const bool b = std::count(made.begin(), made.end(), c.nodeB()) != 0;
+        shotPairs += a && b;
+        withHero += (a && c.nodeB() == hero) || (b && c.nodeA() == hero);
+        return true;
+    };
+    ASSERT_NE(layer->pPhysicsWorld, nullptr);
+    layer->pPhysicsWorld->addContactListener(tally);
+    const eng::Vec2 away(hero->getPosition().x, hero->getPosition().y + 6 * T());
+    made[0]->setPosition(away);
+    made[1]->setPosition(away);
+    made[2]->setPosition(away + eng::Vec2(4, 4));
+    made[3]->setPosition(hero->getPosition());
+    frames(2);
+    layer->pPhysicsWorld->removeContactListener(tally);
+    EXPECT_EQ(shotPairs, 0) << "three shots of the barrage lay on one another";
+    EXPECT_GE(withHero, 1) << "the shot laid on the hero met it";
+    clearShots();
 }
 
 TEST_F(ItemUseTest, BarrageSweepsEveryRowAndNeedsRangeAboveThree) {

@@ -220,6 +220,55 @@ TEST_F(SolveTest, PassModeBombContactFromEdgeTouchToSeparation) {
     EXPECT_TRUE(solve()) << "out of pass mode the list counts for nothing";
 }
 
+// A unit is known by what it is, not by its tag: the quick answers for blocks and plain nodes
+// (the map's edges) agree with the full cast, and a bomb lets its listed unit through whatever
+// the unit's or the partner's tag.
+TEST_F(SolveTest, UnitsAreKnownByTypeWhateverTheirTag) {
+    TankSprite* taggedAsBlock = unit(kHero, 1);
+    ASSERT_NE(taggedAsBlock, nullptr);
+    taggedAsBlock->setTag(Tag::Block);
+    BlockSprite* brick = block(kBrick);
+    ASSERT_NE(brick, nullptr);
+    BlockSprite* brickAsHero = block(kBrick);
+    ASSERT_NE(brickAsHero, nullptr);
+    brickAsHero->setTag(Tag::Hero);
+    eng::Node* edge = node(Tag::MapEdge);
+    eng::Node* plainAsHero = node(Tag::Hero);
+    SkillBulletSprite* other = shot(Tag::BombShot, 500, 1);
+    struct Case { const char* name; eng::Node* node; TankSprite* unit; };
+    const Case cases[] = {
+        {"hero", hero, hero},
+        {"unit tagged as a block", taggedAsBlock, taggedAsBlock},
+        {"brick", brick, nullptr},
+        {"brick tagged as a hero", brickAsHero, nullptr},
+        {"map edge", edge, nullptr},
+        {"plain node tagged as a hero", plainAsHero, nullptr},
+        {"shot", other, nullptr},
+        {"none", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UnitOf(c.node), c.unit) << c.name;
+        if (c.node) EXPECT_EQ(UnitOf(c.node), dynamic_cast<TankSprite*>(c.node)) << c.name;
+    }
+
+    _item_data_Info& timed = item(500);
+    timed.nEffectType = 54;
+    SkillBulletSprite* bomb = shot(Tag::BombShot, 500, 1, hero);
+    bomb->nPassMode = 1;
+    taggedAsBlock->nPlayerID = 77;
+    bomb->AddContactPlayer(77);
+    bomb->AddContactPlayer(31);
+    EXPECT_EQ(BeginSolveRule(field, bomb, taggedAsBlock), R::Ignore) << "a listed unit tagged as a block";
+    EXPECT_EQ(BeginSolveRule(field, bomb, hero), R::Ignore);
+    EXPECT_EQ(BeginSolveRule(field, bomb, brickAsHero), R::NotHandled) << "a block tagged as a hero is no unit";
+    EXPECT_EQ(BeginSolveRule(field, bomb, plainAsHero), R::NotHandled);
+    EXPECT_EQ(BeginSolveRule(field, bomb, brick), R::NotHandled);
+    EXPECT_EQ(BeginSolveRule(field, hero, brickAsHero), R::NotHandled) << "a hero rests on blocks by tag";
+    EXPECT_EQ(BeginSolveRule(field, hero, brick), R::Collide);
+    bomb->DelContactPlayer(77);
+    EXPECT_EQ(BeginSolveRule(field, bomb, taggedAsBlock), R::Collide) << "no longer listed";
+}
+
 struct SlotCase {
     const char* name;
     int slots[3];

@@ -214,6 +214,15 @@ TEST_F(PhysicsFixture, EveryDynamicBodyIsWrittenBackThroughTypeSwitchesJoinsAndL
 
 // ---- masks
 
+// A table case's name as a test name: anything but letters and digits becomes '_'.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& i) {
+    std::string s = i.param.name;
+    for (char& ch : s)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return s;
+}
+
 struct MaskCase {
     const char* name;
     uint32_t catA, collA, testA, catB, collB, testB;
@@ -251,12 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"category outside test", 4, kAll, kAll, kAll, kAll, 3, true, false},
                       MaskCase{"reported, not collided", 1, kAll, kAll, kAll, 2, kAll, false, true},
                       MaskCase{"neither", 1, 0, 0, kAll, kAll, 0, false, false}),
-    [](const ::testing::TestParamInfo<MaskCase>& i) {
-        std::string s = i.param.name;
-        for (char& ch : s)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return s;
-    });
+    caseName<MaskCase>);
 
 // Groups: two bodies of one non-zero group never meet, whatever their masks; a group set while
 // they touch parts them at the next steps (the separate balances the begin).
@@ -300,6 +304,75 @@ TEST_F(PhysicsFixture, GroupSetWhileTouchingPartsThePair) {
     EXPECT_EQ(log.begins, 1);
     EXPECT_EQ(log.separates, 1);
     a->getPhysicsBody()->setGroup(0);
+    for (int i = 0; i < 2; ++i) world->step(1.0f);
+    EXPECT_EQ(log.begins, 2);
+}
+
+// Pass classes: a body that passes through the other's class never meets it, whichever of the
+// two passes and whatever their masks; a class it does not pass, or no class, meets as before.
+struct PassCase {
+    const char* name;
+    unsigned classA;
+    uint32_t passesA;
+    unsigned classB;
+    uint32_t passesB;
+    bool meet;
+};
+
+class PassClasses : public PhysicsFixture, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(PassClasses, APassedClassNeverMeets) {
+    const PassCase pc = GetParam();
+    ContactLog log;
+    logInto(log);
+    Node* a = circle(20, Vec2(430, 400));
+    Node* b = box(Size(76, 76), Vec2(400, 400));
+    a->getPhysicsBody()->setPassClass(pc.classA);
+    a->getPhysicsBody()->setPassesThrough(pc.passesA);
+    b->getPhysicsBody()->setPassClass(pc.classB);
+    b->getPhysicsBody()->setPassesThrough(pc.passesB);
+    for (int i = 0; i < 3; ++i) world->step(1.0f);
+    EXPECT_EQ(log.begins > 0, pc.meet) << pc.name;
+    EXPECT_EQ(a->getPositionX() != 430, pc.meet) << pc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PassClasses,
+    ::testing::Values(PassCase{"none", 0, 0, 0, 0, true},
+                      PassCase{"mover passes the block", 0, 1u << 3, 3, 0, false},
+                      PassCase{"block passes the mover", 5, 0, 0, 1u << 5, false},
+                      PassCase{"another class", 0, 1u << 3, 4, 0, true},
+                      PassCase{"passes but has no class to meet", 0, 1u << 3, 0, 0, true},
+                      PassCase{"both of one class", 3, 0, 3, 0, true},
+                      PassCase{"class zero cannot be passed", 0, 1u, 0, 1u, true},
+                      PassCase{"out of range is none", 40, 0, 0, ~0u, true},
+                      PassCase{"one of several", 2, 0, 0, (1u << 2) | (1u << 7), false}),
+    caseName<PassCase>);
+
+// Masks keep deciding the pairs that meet: a passing body and a body of another class still
+// follow the mask rule; and a class set while two touch parts them (the separate balances the
+// begin), as a group does, while taking it off lets them meet again.
+TEST_F(PhysicsFixture, PassClassesLeaveMasksAloneAndPartATouchingPair) {
+    ContactLog log;
+    logInto(log, [](PhysicsContact&) { return false; });  // reported only: they stay overlapping
+    Node* a = circle(20, Vec2(410, 400));
+    Node* b = circle(20, Vec2(400, 400));
+    Node* c = circle(20, Vec2(800, 400));
+    Node* d = circle(20, Vec2(810, 400));
+    c->getPhysicsBody()->setPassesThrough(1u << 6);
+    c->getPhysicsBody()->setContactTestBitmask(0);  // collides, unreported
+    d->getPhysicsBody()->setPassClass(2);
+    for (int i = 0; i < 2; ++i) world->step(1.0f);  // a push-out moves at the next step
+    ASSERT_EQ(log.begins, 1) << "a and b; c and d collide without a report";
+    EXPECT_NE(c->getPositionX(), 800) << "c and d pushed apart";
+    b->getPhysicsBody()->setPassClass(6);
+    a->getPhysicsBody()->setPassesThrough(1u << 6);
+    EXPECT_EQ(b->getPhysicsBody()->getPassClass(), 6u);
+    EXPECT_EQ(a->getPhysicsBody()->getPassesThrough(), 1u << 6);
+    for (int i = 0; i < 6; ++i) world->step(1.0f);
+    EXPECT_EQ(log.begins, 1);
+    EXPECT_EQ(log.separates, 1);
+    a->getPhysicsBody()->setPassesThrough(0);
     for (int i = 0; i < 2; ++i) world->step(1.0f);
     EXPECT_EQ(log.begins, 2);
 }
@@ -356,6 +429,51 @@ INSTANTIATE_TEST_SUITE_P(Table, LedFlight,
                          ::testing::Values(FlightCase{"right", {12, 0}}, FlightCase{"left", {-12, 0}},
                                            FlightCase{"up", {0, 9}}, FlightCase{"down_fast", {0, -30}}),
                          [](const ::testing::TestParamInfo<FlightCase>& i) { return std::string(i.param.name); });
+
+// A body its node carries skips the step's integration only while nothing moves it: pushed out
+// of a block, given a velocity or under gravity it moves step by step exactly as any body does,
+// and left alone it stays where its node put it.
+struct CarriedCase {
+    const char* name;
+    Vec2 start, velocity, gravity;
+};
+
+class CarriedBody : public PhysicsFixture, public ::testing::WithParamInterface<CarriedCase> {
+protected:
+    // The circle's position after each of eight steps, the node carried by a move every step.
+    std::vector<Vec2> run(bool carried) {
+        const CarriedCase cc = GetParam();
+        box(Size(76, 76), Vec2(400, 400));
+        Node* shot = circle(12, cc.start);
+        PhysicsBody* body = shot->getPhysicsBody();
+        body->setFollowsNodeMotion(carried);
+        body->setVelocity(cc.velocity);
+        world->setGravity(cc.gravity);
+        std::vector<Vec2> at;
+        for (int i = 0; i < 8; ++i) {
+            if (i < 4) shot->setPosition(shot->getPosition() + Vec2(0, 2));
+            world->step(1.0f);
+            at.push_back(shot->getPosition());
+        }
+        return at;
+    }
+};
+
+TEST_P(CarriedBody, MovesAsAnyBodyOnceSomethingMovesIt) {
+    const std::vector<Vec2> plain = run(false);
+    TearDown();
+    SetUp();
+    const std::vector<Vec2> carried = run(true);
+    EXPECT_EQ(carried, plain) << GetParam().name;
+    if (std::string(GetParam().name) == "alone") EXPECT_EQ(carried.back(), GetParam().start + Vec2(0, 8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CarriedBody,
+                         ::testing::Values(CarriedCase{"alone", {700, 200}, {}, {}},
+                                           CarriedCase{"pushed_out", {440, 400}, {}, {}},
+                                           CarriedCase{"velocity", {700, 200}, {3, -1}, {}},
+                                           CarriedCase{"gravity", {700, 200}, {}, {0, -2}}),
+                         [](const ::testing::TestParamInfo<CarriedCase>& i) { return std::string(i.param.name); });
 
 TEST_F(PhysicsFixture, ALedBodyKeepsItsLastMoveAndAJumpLeadsNothing) {
     Node* shot = circle(6, Vec2(100, 100));

@@ -280,6 +280,56 @@ TEST_F(PhysicsFixture, ContactPointsAreInWorldSpaceWithThePreviousStepsPoints) {
     EXPECT_NE(second.points[0], seen[1].points[0]);
 }
 
+// A listener may say it reads no points after a pair's begin: while every listener says so, the
+// later reports of the pair come without points; one listener that reads them brings them back.
+struct PointsCase {
+    const char* name;
+    std::vector<bool> readers;  // pointsAfterBegin of each listener
+    bool laterPoints;
+};
+class PointsAfterBegin : public PhysicsFixture, public ::testing::WithParamInterface<PointsCase> {};
+
+TEST_P(PointsAfterBegin, LaterReportsCarryPointsWhileAnyListenerReadsThem) {
+    const PointsCase& pc = GetParam();
+    world->removeAllContactListeners();
+    std::vector<PhysicsContact> begins, pres, seps;
+    for (bool reads : pc.readers) {
+        auto* l = PhysicsContactListener::create();
+        l->pointsAfterBegin = reads;
+        l->onContactBegin = [&](PhysicsContact& c) { begins.push_back(c); return true; };
+        l->onContactPreSolve = [&](PhysicsContact& c) { pres.push_back(c); return true; };
+        l->onContactSeparate = [&](PhysicsContact& c) { seps.push_back(c); };
+        world->addContactListener(l);
+    }
+    box(Size(76, 76), kWall);
+    Node* hero = circle(20, kWall + Vec2(50, 0));
+    world->step(1.0f);
+    hero->setPosition(kWall + Vec2(46, 0));
+    world->step(1.0f);
+    hero->setPosition(kWall + Vec2(200, 0));
+    world->step(1.0f);
+    const size_t n = pc.readers.size();
+    ASSERT_EQ(begins.size(), n) << pc.name;
+    ASSERT_EQ(pres.size(), 2 * n) << pc.name;
+    ASSERT_EQ(seps.size(), n) << pc.name;
+    for (const PhysicsContact& c : begins) EXPECT_GE(c.pointCount, 1) << pc.name << ": a begin has its points";
+    for (const PhysicsContact& c : pres) {
+        EXPECT_EQ(c.pointCount > 0, pc.laterPoints) << pc.name;
+        EXPECT_EQ(c.normal != Vec2(), pc.laterPoints) << pc.name;
+    }
+    const PhysicsContact& second = pres.back();
+    EXPECT_EQ(second.previousCount > 0, pc.laterPoints) << pc.name << ": the first pre-solve's points";
+    if (pc.laterPoints) EXPECT_EQ(second.previousPoints[0], pres[0].points[0]) << pc.name;
+    EXPECT_EQ(seps.back().previousCount > 0, pc.laterPoints) << pc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PointsAfterBegin,
+                         ::testing::Values(PointsCase{"one reader (the default)", {true}, true},
+                                           PointsCase{"one listener that reads none", {false}, false},
+                                           PointsCase{"two that read none", {false, false}, false},
+                                           PointsCase{"one of two reads them", {false, true}, true}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
 TEST_F(PhysicsFixture, ListenerRemovedByItsOwnCallbackHearsNothingMore) {
     int calls = 0;
     listener->onContactPreSolve = [&](PhysicsContact&) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Shared words of the battle objects: node tags, facings and the small records units carry.
 
 // The node tag of every battle object, equal to its physics body's tag.
@@ -16,6 +17,14 @@ struct BattleNodeTag {
         DroppedItem = 23,
         ColorFlag = 9999,
     };
+};
+
+// The physics pass classes of battle bodies. A weapon bullet passes through the blocks it flies
+// over and the map's edges: the contact rules ignore those pairs for as long as they touch, so
+// the world drops them before it tests the shapes.
+struct BattlePassClass {
+    enum : unsigned { None = 0, OpenBlock = 1, MapEdge = 2 };
+    static constexpr uint32_t kWeaponBulletPasses = (1u << OpenBlock) | (1u << MapEdge);
 };
 
 // Facings; 0 before a unit's first turn.

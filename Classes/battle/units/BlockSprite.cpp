@@ -84,6 +84,7 @@ void BlockSprite::createcpSpaceObject() {
     body->setTag(getTag());
     body->setMass(1.0f);
     body->setContactTestBitmask(0xffffffffu);
+    if (WeaponBulletsFlyOver(nBlockKind)) body->setPassClass(BattlePassClass::OpenBlock);
 }
 
 void BlockSprite::MoveAction() {

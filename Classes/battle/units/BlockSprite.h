@@ -15,6 +15,10 @@ public:
     // The new block with one extra reference for its caller, or null without an obstacle record
     // or base picture. The kind argument is unused: the kind comes from the record.
     static BlockSprite* initBlockType(int obstacleId, const char* frameName, int kind);
+    // Kinds a weapon bullet flies over without a hit (grass and the other open kinds).
+    static bool WeaponBulletsFlyOver(int blockKind) {
+        return blockKind == 3 || blockKind == 5 || blockKind == 6 || blockKind == 8;
+    }
     ~BlockSprite() override;
     void update(float) override {}
     bool init() override { return eng::Sprite::init(); }

@@ -129,6 +129,7 @@ void BulletSprite::groupBySide() {
     if (!body || getTag() != BattleNodeTag::WeaponBullet) return;
     // Non-zero for every side; nothing else on the field has a group.
     body->setGroup(uintptr_t(uint32_t(nBulletColor)) + 1);
+    body->setPassesThrough(BattlePassClass::kWeaponBulletPasses);
 }
 
 void BulletSprite::setEffectFlipX(bool flip) {
