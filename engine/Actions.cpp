@@ -362,6 +362,8 @@ bool MoveLegs::init(float legDuration, std::initializer_list<Leg> legs) {
         if (leg.move) moves_ |= uint8_t(1u << i);
         to_[i++] = leg.to;
     }
+    const float duration = getDuration();
+    keepDone(duration - endEps(duration));
     return true;
 }
 
@@ -376,11 +378,13 @@ void MoveLegs::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     elapsed_ = 0;
     leg_ = 0;
-    started_ = false;
+    started(false);
+    const float duration = getDuration();
+    keepDone(duration - endEps(duration));
 }
 
 void MoveLegs::stop() {
-    started_ = false;
+    started(false);
     Action::stop();
 }
 
@@ -389,15 +393,27 @@ void MoveLegs::step(float dt) {
     elapsed_ += dt;
     const float duration = getDuration();
     const double eps = endEps(duration);
+    const double bound = duration - eps;
     float t = 1;
-    if (duration > 0 && elapsed_ < duration - eps) t = float(std::clamp(elapsed_ / duration, 0.0, 1.0));
+    if (duration > 0 && elapsed_ < bound) {
+        t = float(std::clamp(elapsed_ / duration, 0.0, 1.0));
+        // Most frames fall inside a leg that has begun: update()'s last case, taken here.
+        if (t < 1 && (state_ & kStarted) && leg_ < count_) {
+            const double now = double(t) * duration;
+            const double end = endOf(leg_);
+            if (now < end - eps) {
+                const double begin = end - legTime_;
+                if (now >= begin && isMove(leg_)) moveTo(float((now - begin) / legTime_));
+                keepDone(bound);
+                return;
+            }
+        }
+    }
     update(t, duration, eps);
+    keepDone(bound);  // after the update: an end may have started this action again
 }
 
-bool MoveLegs::isDone() const {
-    const float duration = getDuration();
-    return elapsed_ >= duration - endEps(duration);
-}
+bool MoveLegs::isDone() const { return state_ & kDone; }
 
 void MoveLegs::update(float t, float duration, double eps) {
     // Sequence::update over the legs and the arrival, each leg's start and updates those of its
@@ -406,12 +422,12 @@ void MoveLegs::update(float t, float duration, double eps) {
     while (target_ && leg_ <= count_) {
         const bool arrival = leg_ == count_;
         const bool move = !arrival && isMove(leg_);
-        if (!started_) {
+        if (!(state_ & kStarted)) {
             if (move) {
                 start_ = previous_ = initialStart_ = target_->getPosition();
                 delta_ = to_[leg_] - target_->getPosition();
             }
-            started_ = true;
+            started(true);
         }
         const double end = endOf(leg_);
         const float legDuration = arrival ? 0.0f : legTime_;
@@ -420,7 +436,7 @@ void MoveLegs::update(float t, float duration, double eps) {
             if (arrival) arrived();
             else if (move) moveTo(1);
             if (!target_) return;  // stopped by what it called
-            started_ = false;
+            started(false);
             ++leg_;
             continue;
         }
@@ -877,11 +893,6 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     for (auto& s : e->slots)
         if (s.a && s.a->getTag() == tag) return s.a;
     return nullptr;
-}
-
-size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    // The node holds the count: asking costs no read of its record.
-    return target && target->actionOwner_ == id_ ? target->actionsRunning_ : 0;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {

@@ -267,7 +267,11 @@ protected:
     virtual void arrived() {}
 
 private:
+    static constexpr uint8_t kStarted = 1;  // the current leg has begun
+    static constexpr uint8_t kDone = 2;     // isDone(), kept up with every change of elapsed_
     bool isMove(unsigned leg) const { return (moves_ >> leg) & 1u; }
+    void started(bool b) { state_ = uint8_t(b ? state_ | kStarted : state_ & ~kStarted); }
+    void keepDone(double bound) { state_ = uint8_t(elapsed_ >= bound ? state_ | kDone : state_ & ~kDone); }
     double endOf(unsigned leg) const;  // the time the leg ends, the arrival being the last leg's end
     void update(float t, float duration, double eps);  // eps: the end's margin for the duration
     void moveTo(float t);  // the current move's update, as MoveTo's
@@ -278,7 +282,7 @@ private:
     uint8_t count_ = 0;     // legs; leg_ == count_ is the arrival
     uint8_t leg_ = 0;       // past the arrival once it ran
     uint8_t moves_ = 0;     // bit i: leg i is a move
-    bool started_ = false;  // the current leg has begun
+    uint8_t state_ = 0;     // kStarted, kDone
     Vec2 start_, previous_, delta_;  // the current move, as MoveBy keeps them
     // Read as a leg begins or ends.
     Vec2 to_[kMaxLegs];
@@ -500,7 +504,10 @@ public:
     // The target is being destroyed: release its actions without stopping them.
     void dropTarget(Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // The node holds the count: asking costs no read of its record.
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const {
+        return target && target->actionOwner_ == id_ ? target->actionsRunning_ : 0;
+    }
     size_t getNumberOfRunningActions() const;
     void update(float dt);
     void reset();

@@ -16,22 +16,13 @@
 
 namespace eng {
 
-// Never destroyed, and made on first use: nodes released during static construction or
-// destruction still find them.
-Director* Director::getInstance() {
-    static Director* d = new Director();
-    return d;
-}
 
 Scheduler* Director::getScheduler() {
     static Scheduler* s = new Scheduler();
     return s;
 }
 
-ActionManager* Director::getActionManager() {
-    static ActionManager* a = new ActionManager();
-    return a;
-}
+ActionManager* Director::makeActionManager() { return new ActionManager(); }
 
 EventDispatcher* Director::getEventDispatcher() {
     static EventDispatcher* e = new EventDispatcher();

@@ -18,7 +18,12 @@ class Scheduler;
 
 class Director {
 public:
-    static Director* getInstance();
+    // Never destroyed, and made on first use: nodes released during static construction or
+    // destruction still find them. Inline, as every node's action calls ask for the manager.
+    static Director* getInstance() {
+        static Director* d = new Director();
+        return d;
+    }
     static constexpr float kFrameDt = 1.0f / 60.0f;
 
     void runWithScene(Scene* s);
@@ -50,7 +55,10 @@ public:
     bool saveScreenshot(const std::string& path);
 
     Scheduler* getScheduler();
-    ActionManager* getActionManager();
+    static ActionManager* getActionManager() {
+        static ActionManager* a = makeActionManager();
+        return a;
+    }
     EventDispatcher* getEventDispatcher();
     void setBackend(Backend* b) { backend_ = b; }
     Backend* getBackend() const { return backend_; }
@@ -60,6 +68,7 @@ public:
 
 private:
     Director() = default;
+    static ActionManager* makeActionManager();
     void setNextScene();
 
     Scene* running_ = nullptr;

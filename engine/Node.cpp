@@ -17,7 +17,7 @@ namespace {
 // children that were there before it.
 unsigned g_arrival = 0;
 
-ActionManager& actions() { return *Director::getInstance()->getActionManager(); }
+ActionManager& actions() { return *Director::getActionManager(); }
 Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
 }  // namespace
 

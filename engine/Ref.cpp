@@ -7,10 +7,7 @@ namespace eng {
 
 Ref::~Ref() = default;
 
-void Ref::release() {
-    assert(refs_ > 0);
-    if (--refs_ == 0) delete this;
-}
+void Ref::destroy() { delete this; }
 
 Ref* Ref::autorelease() {
     AutoreleasePool::instance().add(this);

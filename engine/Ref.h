@@ -2,6 +2,7 @@
 // Reference counting. Factories build an object, run an init that may fail (then null),
 // and autorelease it; parents and engine containers retain. The pool drains at frame end,
 // so an object released during a frame stays valid until the frame is over.
+#include <cassert>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -13,7 +14,11 @@ class Ref {
 public:
     virtual ~Ref();
     void retain() { ++refs_; }
-    void release();
+    // Inline: the frame's action pass holds and lets go of every running action and its node.
+    void release() {
+        assert(refs_ > 0);
+        if (--refs_ == 0) destroy();
+    }
     Ref* autorelease();
     unsigned getReferenceCount() const { return refs_; }
 
@@ -23,6 +28,7 @@ protected:
     Ref& operator=(const Ref&) = delete;
 
 private:
+    void destroy();  // the last reference went
     unsigned refs_ = 1;
 };
 

@@ -138,32 +138,38 @@ TEST_F(MoveLegsTest, MovesAndEndsOnTheSameFramesAsTheSequenceItStandsFor) {
     }
 }
 
-TEST_F(MoveLegsTest, AnEndMayStopOrRemoveItsNode) {
-    for (bool remove : {false, true}) {
-        SCOPED_TRACE(remove ? "removes" : "stops");
+TEST_F(MoveLegsTest, AnEndMayStopRemoveOrRunAgainItsNode) {
+    enum Mode { Stop, Remove, Again };
+    for (Mode mode : {Stop, Remove, Again}) {
+        SCOPED_TRACE(mode);
         Node* a = Node::create();
         Node* b = Node::create();
         for (Node* n : {a, b}) scene->addChild(n);
         int endsA = 0, endsB = 0;
-        auto end = [&](Node* n, int& count) {
-            return [n, &count, remove] {
+        Action* legs = nullptr;
+        Action* seq = nullptr;
+        auto end = [&](Node* n, int& count, Action** self) {
+            return [n, &count, mode, self] {
                 ++count;
-                if (remove) n->removeFromParent();
-                else n->stopAllActions();
+                if (mode == Remove) n->removeFromParent();
+                else if (mode == Stop) n->stopAllActions();
+                else if (count < 3) n->runAction(*self);  // while it still runs: a second slot
             };
         };
-        a->runAction(Legs::create(0.05f, {{true, {10, 0}}, {false, {}}}, end(a, endsA)));
-        b->runAction(sequenceOf(0.05f, {{true, {10, 0}}, {false, {}}}, end(b, endsB)));
-        for (int f = 0; f < 12; ++f) {
+        legs = Legs::create(0.05f, {{true, {10, 0}}, {false, {}}}, end(a, endsA, &legs));
+        seq = sequenceOf(0.05f, {{true, {10, 0}}, {false, {}}}, end(b, endsB, &seq));
+        a->runAction(legs);
+        b->runAction(seq);
+        for (int f = 0; f < 40; ++f) {
             director()->drawScene(1.0f / 60);
             ASSERT_EQ(bits(a), bits(b)) << "frame " << f;
             ASSERT_EQ(endsA, endsB) << "frame " << f;
+            ASSERT_EQ(a->getNumberOfRunningActions(), b->getNumberOfRunningActions()) << "frame " << f;
         }
-        EXPECT_EQ(endsA, 1);
+        EXPECT_EQ(endsA, mode == Again ? 3 : 1);
         EXPECT_EQ(a->getNumberOfRunningActions(), 0u);
-        EXPECT_EQ(a->getPosition(), Vec2(10, 0));
-        EXPECT_EQ(a->getParent() == nullptr, remove);
-        if (!remove) {
+        EXPECT_EQ(a->getParent() == nullptr, mode == Remove);
+        if (mode != Remove) {
             a->removeFromParent();
             b->removeFromParent();
         }
