@@ -186,9 +186,30 @@ void PhysicsBody::applyFilter() {
     for (cpShape* s : shapes_) cpShapeSetFilter(s, f);
 }
 
+namespace {
+// A body its node carries has no motion of its own. While nothing moves it (no velocity, force or
+// contact push-out, no gravity) Chipmunk's integration would leave it exactly as it is, so the
+// step skips it; anything else runs Chipmunk's own integration.
+bool still(const cpBody* b) {
+    return b->v.x == 0 && b->v.y == 0 && b->w == 0 && b->v_bias.x == 0 && b->v_bias.y == 0 && b->w_bias == 0;
+}
+
+void carriedVelocity(cpBody* b, cpVect gravity, cpFloat damping, cpFloat dt) {
+    if (still(b) && b->f.x == 0 && b->f.y == 0 && b->t == 0 && gravity.x == 0 && gravity.y == 0) return;
+    cpBodyUpdateVelocity(b, gravity, damping, dt);
+}
+
+void carriedPosition(cpBody* b, cpFloat dt) {
+    if (still(b)) return;
+    cpBodyUpdatePosition(b, dt);
+}
+}  // namespace
+
 void PhysicsBody::setFollowsNodeMotion(bool on) {
     followsMotion_ = on;
     if (!on) lastMotion_ = Vec2();
+    cpBodySetVelocityUpdateFunc(body_, on ? carriedVelocity : cpBodyUpdateVelocity);
+    cpBodySetPositionUpdateFunc(body_, on ? carriedPosition : cpBodyUpdatePosition);
 }
 
 void PhysicsBody::setDynamic(bool d) {

@@ -79,8 +79,9 @@ public:
 
     // For a body its node carries along every step (a shot flown by a move action, its velocity
     // left at zero): the broad phase widens the body's box ahead of it by a few steps of its last
-    // move, so the index re-files it every few steps instead of every one. Contacts are still
-    // found on the exact shapes; off by default.
+    // move, so the index re-files it every few steps instead of every one; and the step skips
+    // integrating it while nothing else moves it (no velocity, force, push-out or gravity), which
+    // would leave it where it is. Contacts are still found on the exact shapes; off by default.
     void setFollowsNodeMotion(bool on);
     bool followsNodeMotion() const { return followsMotion_; }
     Vec2 getLastNodeMotion() const { return lastMotion_; }  // one step's move, as the index leads it

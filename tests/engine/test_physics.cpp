@@ -430,6 +430,51 @@ INSTANTIATE_TEST_SUITE_P(Table, LedFlight,
                                            FlightCase{"up", {0, 9}}, FlightCase{"down_fast", {0, -30}}),
                          [](const ::testing::TestParamInfo<FlightCase>& i) { return std::string(i.param.name); });
 
+// A body its node carries skips the step's integration only while nothing moves it: pushed out
+// of a block, given a velocity or under gravity it moves step by step exactly as any body does,
+// and left alone it stays where its node put it.
+struct CarriedCase {
+    const char* name;
+    Vec2 start, velocity, gravity;
+};
+
+class CarriedBody : public PhysicsFixture, public ::testing::WithParamInterface<CarriedCase> {
+protected:
+    // The circle's position after each of eight steps, the node carried by a move every step.
+    std::vector<Vec2> run(bool carried) {
+        const CarriedCase cc = GetParam();
+        box(Size(76, 76), Vec2(400, 400));
+        Node* shot = circle(12, cc.start);
+        PhysicsBody* body = shot->getPhysicsBody();
+        body->setFollowsNodeMotion(carried);
+        body->setVelocity(cc.velocity);
+        world->setGravity(cc.gravity);
+        std::vector<Vec2> at;
+        for (int i = 0; i < 8; ++i) {
+            if (i < 4) shot->setPosition(shot->getPosition() + Vec2(0, 2));
+            world->step(1.0f);
+            at.push_back(shot->getPosition());
+        }
+        return at;
+    }
+};
+
+TEST_P(CarriedBody, MovesAsAnyBodyOnceSomethingMovesIt) {
+    const std::vector<Vec2> plain = run(false);
+    TearDown();
+    SetUp();
+    const std::vector<Vec2> carried = run(true);
+    EXPECT_EQ(carried, plain) << GetParam().name;
+    if (std::string(GetParam().name) == "alone") EXPECT_EQ(carried.back(), GetParam().start + Vec2(0, 8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CarriedBody,
+                         ::testing::Values(CarriedCase{"alone", {700, 200}, {}, {}},
+                                           CarriedCase{"pushed_out", {440, 400}, {}, {}},
+                                           CarriedCase{"velocity", {700, 200}, {3, -1}, {}},
+                                           CarriedCase{"gravity", {700, 200}, {}, {0, -2}}),
+                         [](const ::testing::TestParamInfo<CarriedCase>& i) { return std::string(i.param.name); });
+
 TEST_F(PhysicsFixture, ALedBodyKeepsItsLastMoveAndAJumpLeadsNothing) {
     Node* shot = circle(6, Vec2(100, 100));
     PhysicsBody* body = shot->getPhysicsBody();
