@@ -352,6 +352,94 @@ void MoveTo::update(float t) {
     }
 }
 
+bool MoveLegs::init(float legDuration, std::initializer_list<Leg> legs) {
+    if (legs.size() == 0 || legs.size() > kMaxLegs) return false;
+    legTime_ = std::max(0.0f, legDuration);  // as each leg's initWithDuration
+    count_ = uint8_t(legs.size());
+    moves_ = 0;
+    unsigned i = 0;
+    for (const Leg& leg : legs) {
+        if (leg.move) moves_ |= uint8_t(1u << i);
+        to_[i++] = leg.to;
+    }
+    return true;
+}
+
+// A sequence adds its children's durations one by one in double (Sequence::init and enter, the
+// arrival adding 0). Up to three copies of a float add up exactly in double, so a product gives
+// the same sums.
+float MoveLegs::getDuration() const { return std::max(0.0f, float(double(legTime_) * count_)); }
+
+double MoveLegs::endOf(unsigned leg) const { return double(legTime_) * std::min<unsigned>(leg + 1, count_); }
+
+void MoveLegs::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    elapsed_ = 0;
+    leg_ = 0;
+    started_ = false;
+}
+
+void MoveLegs::stop() {
+    started_ = false;
+    Action::stop();
+}
+
+void MoveLegs::step(float dt) {
+    // ActionInterval::step and applyElapsed with the sequence's duration.
+    elapsed_ += dt;
+    const float duration = getDuration();
+    const double eps = endEps(duration);
+    float t = 1;
+    if (duration > 0 && elapsed_ < duration - eps) t = float(std::clamp(elapsed_ / duration, 0.0, 1.0));
+    update(t, duration, eps);
+}
+
+bool MoveLegs::isDone() const {
+    const float duration = getDuration();
+    return elapsed_ >= duration - endEps(duration);
+}
+
+void MoveLegs::update(float t, float duration, double eps) {
+    // Sequence::update over the legs and the arrival, each leg's start and updates those of its
+    // MoveTo (a pause's do nothing).
+    const double now = double(t) * duration;
+    while (target_ && leg_ <= count_) {
+        const bool arrival = leg_ == count_;
+        const bool move = !arrival && isMove(leg_);
+        if (!started_) {
+            if (move) {
+                start_ = previous_ = initialStart_ = target_->getPosition();
+                delta_ = to_[leg_] - target_->getPosition();
+            }
+            started_ = true;
+        }
+        const double end = endOf(leg_);
+        const float legDuration = arrival ? 0.0f : legTime_;
+        const double begin = end - legDuration;
+        if (t >= 1 || now >= end - eps) {
+            if (arrival) arrived();
+            else if (move) moveTo(1);
+            if (!target_) return;  // stopped by what it called
+            started_ = false;
+            ++leg_;
+            continue;
+        }
+        if (now >= begin && move) moveTo(float((now - begin) / legDuration));
+        return;
+    }
+}
+
+void MoveLegs::moveTo(float t) {
+    start_ += target_->getPosition() - previous_;
+    Vec2 p = start_ + delta_ * t;
+    target_->setPosition(p);
+    previous_ = p;
+    if (target_ && t >= 1 && start_ == initialStart_) {
+        target_->setPosition(to_[leg_]);
+        previous_ = to_[leg_];
+    }
+}
+
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return makeRef<ScaleTo>(duration, sx, sy); }
 
 bool ScaleTo::init(float duration, float sx, float sy) {

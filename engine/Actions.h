@@ -6,6 +6,7 @@
 // startWithTarget() to read the start state, update(t) to apply it.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -236,6 +237,52 @@ public:
 
 private:
     Vec2 end_;
+};
+
+// Up to three legs of one duration each, every leg a move to a point or a pause, and then
+// arrived(), which a subclass overrides. Frame by frame it does what a Sequence of the same MoveTo
+// and DelayTime actions and a CallFunc of arrived() does: the moves are relative and land exactly
+// when undisturbed, every end a frame's time passes is taken in order, and stop() leaves the node
+// where it stands. It is one object of two cache lines, and a frame inside a leg reads only the
+// first: such a sequence is five objects, two of whose lines every frame reads, and the ones it
+// enters later lie cold. Made for small moves repeated on many nodes (the idle bob of every part
+// of hundreds of units).
+class MoveLegs : public Action {
+public:
+    struct Leg {
+        bool move = false;  // false: a pause
+        Vec2 to;            // where a move ends
+    };
+    static constexpr unsigned kMaxLegs = 3;
+    // False without legs or with more than kMaxLegs.
+    bool init(float legDuration, std::initializer_list<Leg> legs);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override;
+    float getDuration() const;  // the legs' durations added as a sequence adds them
+
+protected:
+    MoveLegs() = default;
+    virtual void arrived() {}
+
+private:
+    bool isMove(unsigned leg) const { return (moves_ >> leg) & 1u; }
+    double endOf(unsigned leg) const;  // the time the leg ends, the arrival being the last leg's end
+    void update(float t, float duration, double eps);  // eps: the end's margin for the duration
+    void moveTo(float t);  // the current move's update, as MoveTo's
+
+    // What a frame inside a leg reads, on the first line after the action's own fields.
+    double elapsed_ = 0;
+    float legTime_ = 0;
+    uint8_t count_ = 0;     // legs; leg_ == count_ is the arrival
+    uint8_t leg_ = 0;       // past the arrival once it ran
+    uint8_t moves_ = 0;     // bit i: leg i is a move
+    bool started_ = false;  // the current leg has begun
+    Vec2 start_, previous_, delta_;  // the current move, as MoveBy keeps them
+    // Read as a leg begins or ends.
+    Vec2 to_[kMaxLegs];
+    Vec2 initialStart_;
 };
 
 class ScaleTo : public ActionInterval {

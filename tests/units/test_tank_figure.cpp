@@ -462,3 +462,45 @@ TEST_F(TankFigureTest, RunAgainTheBobMovesEveryPartAsFreshOnesWould) {
         held.clear();
     }
 }
+
+// One bob, leg by leg (0.2 s, twelve frames each): body, face and trousers dip from the body's
+// position (4, 4 and 3 down), wait and come back; head and weapon nod from their own (4 down, on
+// to 6 and 7, and back); after the last leg each part is put back by the body's width and runs
+// nothing from the next frame.
+TEST_F(TankFigureTest, TheBobDipsAndNodsEachPartOnItsLegEnds) {
+    TankSprite* unit = make(kZuzu);
+    ASSERT_NE(unit, nullptr);
+    const std::vector<eng::Vec2> at0 = partPositions(unit);
+    const eng::Vec2 body = at0[figure::Body];
+    auto down = [](eng::Vec2 p, float d) { return eng::Vec2(p.x, p.y - d); };
+    auto dipped = [&](const std::vector<eng::Vec2>& now, float dip, float kuzi) {
+        EXPECT_EQ(now[figure::Body], down(body, dip));
+        EXPECT_EQ(now[figure::Face], down(body, dip));
+        EXPECT_EQ(now[figure::Kuzi], down(body, kuzi));
+        EXPECT_EQ(now[figure::Foot], at0[figure::Foot]);
+    };
+    unit->doBodyAction(0.2f);
+    for (eng::Sprite* part : unit->parts_) EXPECT_EQ(running(part), 1u);
+    frames(12);  // the first leg's end
+    std::vector<eng::Vec2> now = partPositions(unit);
+    dipped(now, 4, 3);
+    EXPECT_EQ(now[figure::Head], down(at0[figure::Head], 4));
+    EXPECT_EQ(now[figure::Weapon], down(at0[figure::Weapon], 4));
+    frames(11);  // a frame short of the second leg's end
+    now = partPositions(unit);
+    dipped(now, 4, 3);
+    for (auto [part, to] : {std::pair{figure::Head, 6.0f}, {figure::Weapon, 7.0f}}) {
+        const float y = now[part].y, start = at0[part].y;
+        EXPECT_LT(y, start - 4) << part;
+        EXPECT_GT(y, start - to) << part;
+        EXPECT_LT(y - (start - to), (to - 4) / 6) << part << ": most of the way";
+    }
+    for (eng::Sprite* part : unit->parts_) EXPECT_EQ(running(part), 1u);
+    frames(13);  // the last leg's end
+    const float width = unit->pHeroBody->getContentSize().width;
+    EXPECT_EQ(unit->pHeroBody->getPosition(), body);
+    EXPECT_FLOAT_EQ(unit->pHeroHead->getPosition().x, (unit->fHeroWidth - width) / 2);
+    EXPECT_FLOAT_EQ(unit->pHeroWeapon->getPosition().x, (unit->fHeroWidth - width) / 2);
+    EXPECT_EQ(unit->pHeroHead->getPosition().y, at0[figure::Head].y);
+    for (eng::Sprite* part : unit->parts_) EXPECT_EQ(running(part), 0u);
+}

@@ -57,12 +57,11 @@ void TankNBodySprite::stopFootAction() {
 }
 
 void TankNBodySprite::doBodyAction(float t) {
-    const figure::BobDue due = figure::DueBobs(parts_);
-    if (!due.any()) return;
-    figure::BobEnds ends{[this] { doBodyActionEnd(nullptr); }, [this] { doFaceActionEnd(nullptr); },
-                         [this] { doheroKuziActionEnd(nullptr); }, [this] { doheroHeadActionEnd(nullptr); },
-                         [this] { doheroWeaponActionEnd(nullptr); }};
-    figure::StartBob(parts_, bob_, t, due, ends);
+    if (const figure::BobDue due = figure::DueBobs(parts_); due.any()) figure::StartBob(*this, t, due);
+}
+
+void TankNBodySprite::bobEnded(figure::Part part) {
+    if (part != figure::Foot) toCentre(parts_[part]);
 }
 
 void TankNBodySprite::stopBodyAction() {

@@ -19,6 +19,7 @@ public:
     void stopFootAction() override;
     void doBodyAction(float t);
     void stopBodyAction() override;
+    void bobEnded(figure::Part part) override;
     // Replaces the four clothes effects (left, right, back and front view).
     void AddClothesEffect(int left, int right, int back, int front);
     void doBodyActionEnd(void*) { toCentre(pHeroBody); }

@@ -146,6 +146,7 @@ public:
     void doWeaponActionCached(int facing);
     void doBodyAction(float t);
     void stopBodyAction() override;
+    void bobEnded(figure::Part part) override;
     void doAttckAction();
     void ShowHeroFaceAction() {}
     void doBodyActionEnd(void*);
@@ -232,6 +233,7 @@ public:
     int nSpeedSlow = 0, nSpeedBoost = 0;
     int nSpeedValue = 0;  // speed figure; GetHeroSpeedValue turns it into time per tile
     int nBaseSpeed = 0;
+    int nFigureParam[7] = {};  // [1] walk frames, [2] animated weapon, [6] centre the parts (read by bob ends)
     NodeHandle<BossBloodBar> pBossBlood;  // the HUD's boss bar; not owned
     uint8_t bDeleteBodyData = 1;
     bool bActionValue = false;
@@ -291,7 +293,6 @@ public:
     int nWeaponSlotID[3] = {};
     int nMonsterValue17 = 0;
     int nWeaponAttack = 0, nWeaponRange = 0, nWeaponFlyTime = 0, nOrgSpeed = 0;
-    int nFigureParam[7] = {};  // [1] walk frames, [2] animated weapon, [6] centre the parts
     bool bTankSpriteCached = false;
     uint8_t bMoveStatus = 0;
     int nFireRecover = 20;
@@ -310,7 +311,6 @@ private:
     void addSkillPicture(_skill_data_Info* skill, int effect, int height);
     void showFaceForStatus(eng::Sprite* face);
     figure::BuildStyle buildStyle();
-    figure::BobEnds bobEnds();
     void showParts(int facing, bool fromFrameCache);
     void setBarsVisible(bool visible);
 };

@@ -196,44 +196,28 @@ void TankSprite::doBodyAction(float t) {
     if (pChatBubble) pChatBubble->setPosition(fHeroWidth / 2, fHeroHeight + 85 + F);
     for (eng::Node* bar : {(eng::Node*)pBloodProcess, (eng::Node*)pDefensProcess})
         if (bar) bar->setPosition(fHeroWidth / 2, fHeroHeight + 60 + F);
-    if (const figure::BobDue due = figure::DueBobs(parts_); due.any())
-        figure::StartBob(parts_, bob_, t, due, bobEnds());
+    if (const figure::BobDue due = figure::DueBobs(parts_); due.any()) figure::StartBob(*this, t, due);
     if (eng::Sprite* foot = parts_[figure::Foot]; foot && foot->getNumberOfRunningActions() == 0)
         foot->runAction(bob_.get(figure::Foot, {}, t, [&] {
-            return eng::Sequence::create(eng::DelayTime::create(t), eng::DelayTime::create(t), eng::DelayTime::create(t),
-                                         eng::CallFunc::create([this] { doFootActionEnd(nullptr); }));
+            return figure::PartBob::create(this, figure::Foot, {}, t, {{false, {}}, {false, {}}, {false, {}}});
         }));
 }
 
-figure::BobEnds TankSprite::bobEnds() {
-    return {[this] { doBodyActionEnd(nullptr); }, [this] { doFaceActionEnd(nullptr); },
-            [this] { doheroKuziActionEnd(nullptr); }, [this] { doheroHeadActionEnd(nullptr); },
-            [this] { doheroWeaponActionEnd(nullptr); }};
+void TankSprite::bobEnded(Part part) {
+    // The bob's ends put a part back by the body's width. The parts are read from parts_: the
+    // reference members lie on a line of their own, which a frame of bob ends would reach for.
+    eng::Sprite* s = parts_[part];
+    if (bReleased || !s) return;
+    eng::Sprite* body = parts_[figure::Body];
+    placeBack(s, (body ? body : s)->getContentSize().width);
 }
 
-// The bob's ends put a part back by the body's width.
-static float bodyWidthOr(eng::Sprite* body, eng::Sprite* part) {
-    return (body ? body : part)->getContentSize().width;
-}
-
-void TankSprite::doBodyActionEnd(void*) {
-    if (!bReleased && pHeroBody) placeBack(pHeroBody, bodyWidthOr(pHeroBody, pHeroBody));
-}
-void TankSprite::doFaceActionEnd(void*) {
-    if (!bReleased && pHeroFace) placeBack(pHeroFace, bodyWidthOr(pHeroBody, pHeroFace));
-}
-void TankSprite::doheroKuziActionEnd(void*) {
-    if (!bReleased && pHeroKuzi) placeBack(pHeroKuzi, bodyWidthOr(pHeroBody, pHeroKuzi));
-}
-void TankSprite::doheroHeadActionEnd(void*) {
-    if (!bReleased && pHeroHead) placeBack(pHeroHead, bodyWidthOr(pHeroBody, pHeroHead));
-}
-void TankSprite::doheroWeaponActionEnd(void*) {
-    if (!bReleased && pHeroWeapon) placeBack(pHeroWeapon, bodyWidthOr(pHeroBody, pHeroWeapon));
-}
-void TankSprite::doFootActionEnd(void*) {
-    if (!bReleased && pHeroFoot) placeBack(pHeroFoot, bodyWidthOr(pHeroBody, pHeroFoot));
-}
+void TankSprite::doBodyActionEnd(void*) { bobEnded(figure::Body); }
+void TankSprite::doFaceActionEnd(void*) { bobEnded(figure::Face); }
+void TankSprite::doheroKuziActionEnd(void*) { bobEnded(figure::Kuzi); }
+void TankSprite::doheroHeadActionEnd(void*) { bobEnded(figure::Head); }
+void TankSprite::doheroWeaponActionEnd(void*) { bobEnded(figure::Weapon); }
+void TankSprite::doFootActionEnd(void*) { bobEnded(figure::Foot); }
 
 void TankSprite::stopBodyAction() {
     if (bReleased) return;

@@ -88,10 +88,6 @@ void BuildParts(eng::Node* owner, Parts& parts, const std::string& key, int faci
     }
 }
 
-static eng::FiniteTimeAction* call(const std::function<void()>& fn) {
-    return eng::CallFunc::create(fn ? fn : [] {});
-}
-
 BobDue DueBobs(const Parts& parts) {
     BobDue due;
     if (!parts[Body]) return due;
@@ -102,47 +98,63 @@ BobDue DueBobs(const Parts& parts) {
     return due;
 }
 
-bool BobCache::sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+PartBob* PartBob::create(FigureSprite* owner, Part part, const eng::Vec2& from, float t,
+                         std::initializer_list<Leg> legs) {
+    auto* b = new PartBob();
+    if (!b->init(t, legs)) {
+        delete b;
+        return nullptr;
+    }
+    b->owner_ = owner;
+    b->part_ = uint8_t(part);
+    b->from_ = from;
+    b->t_ = t;
+    b->autorelease();
+    return b;
+}
 
-eng::Sequence* BobCache::keep(Kept& k, eng::Sequence* s, const eng::Vec2& from, float t) {
-    if (s) s->retain();
-    if (k.seq) k.seq->release();
-    k = {s, from, t};
-    return s;
+bool PartBob::madeFor(const eng::Vec2& from, float t) const {
+    auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    return same(from_.x, from.x) && same(from_.y, from.y) && same(t_, t);
+}
+
+void PartBob::arrived() { owner_->bobEnded(Part(part_)); }
+
+PartBob* BobCache::keep(Part part, PartBob* b) {
+    if (b) b->retain();
+    if (kept_[part]) kept_[part]->release();
+    kept_[part] = b;
+    return b;
 }
 
 BobCache::~BobCache() {
-    for (Kept& k : kept_)
-        if (k.seq) k.seq->release();
+    for (PartBob* b : kept_)
+        if (b) b->release();
 }
 
-void StartBob(Parts& parts, BobCache& cache, float t, const BobDue& due, const BobEnds& ends) {
+void StartBob(FigureSprite& figure, float t, const BobDue& due) {
+    Parts& parts = figure.parts_;
     eng::Sprite* body = parts[Body];
     if (!body) return;
+    using Leg = eng::MoveLegs::Leg;
+    auto bob = [&](Part part, const eng::Vec2& p, std::initializer_list<Leg> legs) {
+        return figure.bob_.get(part, p, t, [&] { return PartBob::create(&figure, part, p, t, legs); });
+    };
     if (due.body) {
-        eng::Vec2 p = body->getPosition();
-        auto dip = [&](Part part, float dy, const std::function<void()>& end) {
-            return cache.get(part, p, t, [&] {
-                return eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - dy}), eng::DelayTime::create(t),
-                                             eng::MoveTo::create(t, p), call(end));
-            });
-        };
-        body->runAction(dip(Body, 4, ends.body));
-        if (parts[Face]) parts[Face]->runAction(dip(Face, 4, ends.face));
-        if (parts[Kuzi]) parts[Kuzi]->runAction(dip(Kuzi, 3, ends.kuzi));
+        const eng::Vec2 p = body->getPosition();
+        auto dip = [&](Part part, float dy) { return bob(part, p, {{true, {p.x, p.y - dy}}, {false, {}}, {true, p}}); };
+        body->runAction(dip(Body, 4));
+        if (parts[Face]) parts[Face]->runAction(dip(Face, 4));
+        if (parts[Kuzi]) parts[Kuzi]->runAction(dip(Kuzi, 3));
     }
-    auto nod = [&](bool isDue, Part part, float d1, float d2, const std::function<void()>& end) {
+    auto nod = [&](bool isDue, Part part, float d1, float d2) {
         if (!isDue) return;
         eng::Sprite* s = parts[part];
-        eng::Vec2 p = s->getPosition();
-        s->runAction(cache.get(part, p, t, [&] {
-            return eng::Sequence::create(eng::MoveTo::create(t, {p.x, p.y - d1}),
-                                         eng::MoveTo::create(t, {p.x, p.y - d2}), eng::MoveTo::create(t, p),
-                                         call(end));
-        }));
+        const eng::Vec2 p = s->getPosition();
+        s->runAction(bob(part, p, {{true, {p.x, p.y - d1}}, {true, {p.x, p.y - d2}}, {true, p}}));
     };
-    nod(due.head, Head, 4, 6, ends.head);
-    nod(due.weapon, Weapon, 4, 7, ends.weapon);
+    nod(due.head, Head, 4, 6);
+    nod(due.weapon, Weapon, 4, 7);
 }
 
 bool RecoilOffsets(int facing, eng::Vec2& d1, eng::Vec2& d2) {

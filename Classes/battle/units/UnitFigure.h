@@ -2,7 +2,9 @@
 // The six-part figure shared by battle units and the display-only hero figure: part file names
 // by kind and facing, the build and re-skin of the parts, frame animations and the idle bob.
 // What differs between the two (depths, placement, face visibility) comes in as data.
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -51,52 +53,65 @@ struct BuildStyle {
 // face is hidden and not loaded.
 void BuildParts(eng::Node* owner, Parts& parts, const std::string& key, int facing, const BuildStyle& style);
 
-// One idle bob: body, face and trousers together from the body's position, while the body runs
-// no action; head and weapon each from their own position, while they run none. Each sequence
-// ends with its callback.
-struct BobEnds {
-    std::function<void()> body, face, kuzi, head, weapon;
-};
+class FigureSprite;
+
 // The parts whose bob is due now; none without a body. A figure asks every frame and most frames
-// start nothing, so the ends are made only when something is due.
+// start nothing.
 struct BobDue {
     bool body = false, head = false, weapon = false;
     bool any() const { return body || head || weapon; }
 };
 BobDue DueBobs(const Parts& parts);
 
-// A figure's bob sequences, kept to run again: a bob starts again every few frames with the same
-// moves, and making its actions anew each time costs a frame of many units more than running
-// them. A kept sequence runs again only while nothing else holds it (it ended or was stopped) and
-// when it was made for the same start and time; a figure passes the same ends for a part always.
+// One part's idle bob: three legs of `t` seconds, then the figure's end for the part
+// (FigureSprite::bobEnded). One action where a sequence of four was, so that a frame of hundreds
+// of bobbing units reads one line a part (see eng::MoveLegs).
+class PartBob final : public eng::MoveLegs {
+public:
+    // Autoreleased; `from` and `t` are what it is made for (see madeFor).
+    static PartBob* create(FigureSprite* owner, Part part, const eng::Vec2& from, float t,
+                           std::initializer_list<Leg> legs);
+    // Made for the same start and pace, to the bit.
+    bool madeFor(const eng::Vec2& from, float t) const;
+
+protected:
+    void arrived() override;
+
+private:
+    PartBob() = default;
+    FigureSprite* owner_ = nullptr;  // the figure; it holds its parts, which hold their bobs
+    eng::Vec2 from_;
+    float t_ = 0;
+    uint8_t part_ = Body;
+};
+
+// A figure's bobs, kept to run again: a bob starts again every few frames with the same moves,
+// and making its action anew each time costs a frame of many units more than running it. A kept
+// bob runs again only while nothing else holds it (it ended or was stopped) and when it was made
+// for the same start and time.
 class BobCache {
 public:
     BobCache() = default;
     BobCache(const BobCache&) = delete;
     BobCache& operator=(const BobCache&) = delete;
     ~BobCache();
-    // The part's kept sequence when it can run again as one made for `from` and `t`; else the
-    // one `make` returns, kept in its place.
+    // The part's kept bob when it can run again as one made for `from` and `t`; else the one
+    // `make` returns, kept in its place.
     template <class Make>
-    eng::Sequence* get(Part part, const eng::Vec2& from, float t, Make&& make) {
-        Kept& k = kept_[part];
-        if (k.seq && k.seq->getReferenceCount() == 1 && sameBits(k.from, from) && sameBits(k.t, t)) return k.seq;
-        return keep(k, make(), from, t);
+    PartBob* get(Part part, const eng::Vec2& from, float t, Make&& make) {
+        PartBob* k = kept_[part];
+        if (k && k->getReferenceCount() == 1 && k->madeFor(from, t)) return k;
+        return keep(part, make());
     }
 
 private:
-    struct Kept {
-        eng::Sequence* seq = nullptr;
-        eng::Vec2 from;
-        float t = 0;
-    };
-    static bool sameBits(float a, float b);
-    static bool sameBits(const eng::Vec2& a, const eng::Vec2& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y); }
-    static eng::Sequence* keep(Kept& k, eng::Sequence* s, const eng::Vec2& from, float t);
-    Kept kept_[kPartCount];
+    PartBob* keep(Part part, PartBob* b);
+    PartBob* kept_[kPartCount] = {};
 };
 
-void StartBob(Parts& parts, BobCache& cache, float t, const BobDue& due, const BobEnds& ends);
+// One idle bob of the due parts: body, face and trousers dip together from the body's position;
+// head and weapon each nod from their own.
+void StartBob(FigureSprite& figure, float t, const BobDue& due);
 
 // The recoil's two offsets against a facing; false outside 2..5.
 bool RecoilOffsets(int facing, eng::Vec2& d1, eng::Vec2& d2);
@@ -111,6 +126,8 @@ public:
     virtual void doFootAction(int facing) = 0;
     virtual void stopFootAction() = 0;
     virtual void stopBodyAction() = 0;
+    // A part's idle bob ended (on its last frame, while it still counts as running).
+    virtual void bobEnded(Part part) = 0;
     void HeroMoveLeft() { SetTankRotation(2); }
     void HeroMoveRight() { SetTankRotation(3); }
     void HeroMoveUp() { SetTankRotation(4); }
@@ -140,7 +157,7 @@ public:
     eng::Sprite*& pHeroKuzi = parts_[Kuzi];
     // left, right, up (back) and down (front) view; retained, as an effect may end on its own
     ::EffectSprite* pClothesEffect[4] = {};
-    BobCache bob_;  // the idle bob's sequences, run again while they fit
+    BobCache bob_;  // the idle bob's actions, run again while they fit
     std::string strKeyName;  // folder and prefix of the part files
     int nTankRotaion = 0;    // facing; 0 until the first turn
     bool bShooting = false;
