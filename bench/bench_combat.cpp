@@ -9,7 +9,7 @@
 // The same frame during a barrage: an item of effect kind 4 sends 26 shots along every row of
 // the field, and a new barrage goes when the last one is over; `shots` is the mean in flight.
 // With chains: two more heroes keep a chain each running beside the barrage (skill kinds 29 and
-// 30, cast again when one ends); `chains` is the mean running.
+// 30, cast again when one ends); `chains` is the mean running when a frame is topped up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -144,6 +144,7 @@ void barrageFrames(benchmark::State& state, bool withChains) {
     TankSprite* hero = layer->vecHeroList[0].get();
     TankSprite* casters[] = {layer->vecHeroList[1].get(), layer->vecHeroList[2].get()};
     double chains = 0;
+    long topUps = 0;  // the untimed top-ups between bursts count too, so the mean is over all
     framesAgainstTheEmptyField(
         state,
         [&] {
@@ -151,6 +152,7 @@ void barrageFrames(benchmark::State& state, bool withChains) {
                 hero->nTankRotaion = hero->nTankRotaion == 3 ? 2 : 3;
                 layer->UseItemWeapon(hero, 8, kBarrageItem, nullptr, hero->getPosition());
             }
+            ++topUps;
             if (withChains)
                 for (int i = 0; i < 2; ++i) {
                     if (!chainRunning(*casters[i], kChainSkills[i])) {
@@ -168,7 +170,7 @@ void barrageFrames(benchmark::State& state, bool withChains) {
             return going;
         },
         "shots");
-    if (withChains) state.counters["chains"] = state.iterations() ? chains / double(state.iterations()) : 0;
+    if (withChains) state.counters["chains"] = topUps ? chains / double(topUps) : 0;
     *item = saved;
     eng::Director::getInstance()->reset();
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -261,6 +263,59 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"reported, not collided", 1, kAll, kAll, kAll, 2, kAll, false, true},
                       MaskCase{"neither", 1, 0, 0, kAll, kAll, 0, false, false}),
     caseName<MaskCase>);
+
+// The begin alone reads the masks (Chipmunk's filter carries only groups and pass classes), so
+// the rule must hold for every pair: 120 pairs with masks drawn from the values that matter (none,
+// single bits, the map edge's, the top bit, all), some of them in a pass class that the other does
+// not pass, collide and are reported exactly as the rule says.
+TEST_F(PhysicsFixture, EveryPairFollowsTheMaskRule) {
+    const uint32_t values[] = {0, 1, 2, 3, 19, 27, 1u << 31, ~0u};
+    std::mt19937 draw(17);
+    auto pick = [&] { return values[draw() % std::size(values)]; };
+    struct Pair {
+        Node *a, *b;
+        float x;
+        uint32_t catA, collA, testA, catB, collB, testB;
+    };
+    std::vector<Pair> pairs;
+    for (int i = 0; i < 120; ++i) {
+        const float x = 60 + float(i % 12) * 90, y = 60 + float(i / 12) * 90;
+        Pair p{circle(20, Vec2(x + 15, y)), box(Size(40, 40), Vec2(x, y)), x + 15, pick(), pick(), pick(),
+               pick(), pick(), pick()};
+        PhysicsBody* a = p.a->getPhysicsBody();
+        PhysicsBody* b = p.b->getPhysicsBody();
+        a->setCategoryBitmask(p.catA);
+        a->setCollisionBitmask(p.collA);
+        a->setContactTestBitmask(p.testA);
+        b->setCategoryBitmask(p.catB);
+        b->setCollisionBitmask(p.collB);
+        b->setContactTestBitmask(p.testB);
+        if (i % 2) b->setPassClass(4);
+        if (i % 3 == 0) a->setPassesThrough(1u << 5);
+        pairs.push_back(p);
+    }
+    std::map<Node*, int> begins;
+    listener->onContactBegin = [&](PhysicsContact& c) {
+        ++begins[c.nodeA()];
+        ++begins[c.nodeB()];
+        return true;
+    };
+    for (int i = 0; i < 3; ++i) world->step(1.0f);
+    int collided = 0, reported = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        const bool collides = (p.catA & p.collB) && (p.catB & p.collA);
+        const bool reports = (p.catA & p.testB) && (p.catB & p.testA);
+        EXPECT_EQ(p.a->getPositionX() != p.x, collides) << i;
+        EXPECT_EQ(begins[p.a] > 0, reports) << i;
+        collided += collides;
+        reported += reports;
+    }
+    EXPECT_GT(collided, 20);
+    EXPECT_GT(reported, 20);
+    EXPECT_LT(collided, 110);
+    EXPECT_LT(reported, 110);
+}
 
 // Groups: two bodies of one non-zero group never meet, whatever their masks; a group set while
 // they touch parts them at the next steps (the separate balances the begin).
