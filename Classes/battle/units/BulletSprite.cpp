@@ -127,7 +127,7 @@ void BulletSprite::SetBulletColor(int side) {
 void BulletSprite::groupBySide() {
     eng::PhysicsBody* body = getPhysicsBody();
     if (!body || getTag() != BattleNodeTag::WeaponBullet) return;
-    // Non-zero for every side; nothing else on the field has a group.
+    // Non-zero for every side; the only other groups, the barrages', carry a tag bit no side reaches.
     body->setGroup(uintptr_t(uint32_t(nBulletColor)) + 1);
     body->setPassesThrough(BattlePassClass::kWeaponBulletPasses);
 }
