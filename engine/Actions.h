@@ -9,7 +9,9 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/ActionPool.h"
@@ -288,6 +290,40 @@ private:
     Vec2 to_[kMaxLegs];
     Vec2 initialStart_;
 };
+
+// One move to a point or one pause of `duration` seconds, then call(node): frame by frame what
+// Sequence(MoveTo or DelayTime, CallFuncN) does, as one pooled object where that sequence is three
+// and a std::function (on the heap for a member function and its object). Made for the timers and
+// flights that shots and effects start and end by the dozen every frame. The callable is kept in
+// the action, so it must be small: the whole stays within two lines.
+template <class F>
+class LegThenCall final : public MoveLegs {
+public:
+    static LegThenCall* create(float duration, Leg leg, F call) {
+        static_assert(sizeof(LegThenCall) <= 2 * ActionPool::kLine, "two pool lines at most");
+        auto* a = new LegThenCall(std::move(call));
+        a->init(duration, {leg});  // one leg: never refused
+        a->autorelease();
+        return a;
+    }
+
+protected:
+    void arrived() override { call_(target_); }
+
+private:
+    explicit LegThenCall(F call) : call_(std::move(call)) {}
+    F call_;
+};
+
+template <class F>
+LegThenCall<std::decay_t<F>>* moveThenCall(float duration, const Vec2& to, F&& call) {
+    return LegThenCall<std::decay_t<F>>::create(duration, {true, to}, std::forward<F>(call));
+}
+
+template <class F>
+LegThenCall<std::decay_t<F>>* delayThenCall(float duration, F&& call) {
+    return LegThenCall<std::decay_t<F>>::create(duration, {false, {}}, std::forward<F>(call));
+}
 
 class ScaleTo : public ActionInterval {
 public:
