@@ -379,18 +379,27 @@ void MoveLegs::startWithTarget(Node* target) {
     elapsed_ = 0;
     leg_ = 0;
     started(false);
+    state_ = uint8_t(state_ & ~kPausing);
     const float duration = getDuration();
     keepDone(duration - endEps(duration));
 }
 
 void MoveLegs::stop() {
     started(false);
+    state_ = uint8_t(state_ & ~kPausing);
     Action::stop();
 }
 
 void MoveLegs::step(float dt) {
     // ActionInterval::step and applyElapsed with the sequence's duration.
     elapsed_ += dt;
+    if (state_ & kPausing) {
+        if (elapsed_ < pauseBound_) {
+            state_ = uint8_t(state_ & ~kDone);  // as keepDone: pauseBound_ is under its bound
+            return;
+        }
+        state_ = uint8_t(state_ & ~kPausing);
+    }
     const float duration = getDuration();
     const double eps = endEps(duration);
     const double bound = duration - eps;
@@ -404,13 +413,25 @@ void MoveLegs::step(float dt) {
             if (now < end - eps) {
                 const double begin = end - legTime_;
                 if (now >= begin && isMove(leg_)) moveTo(float((now - begin) / legTime_));
+                else holdPause(duration, eps);
                 keepDone(bound);
                 return;
             }
         }
     }
     update(t, duration, eps);
+    holdPause(duration, eps);
     keepDone(bound);  // after the update: an end may have started this action again
+}
+
+// In a begun pause a frame changes nothing until the full path would take the pause's end: frames
+// are only counted while elapsed_ stays under both ends that path tests, the legs' end and the
+// pause's end through the float progress (which rounds by at most one part in 2^24; the margin is
+// far wider), as Sequence::idleBound. A bound at or under 0 lets no frame through.
+void MoveLegs::holdPause(float duration, double eps) {
+    if (!target_ || !(state_ & kStarted) || leg_ >= count_ || isMove(leg_)) return;
+    pauseBound_ = std::min(double(duration) - eps, (endOf(leg_) - eps) * (1 - 1e-6));
+    state_ = uint8_t(state_ | kPausing);
 }
 
 bool MoveLegs::isDone() const { return state_ & kDone; }

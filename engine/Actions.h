@@ -9,7 +9,9 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/ActionPool.h"
@@ -269,12 +271,14 @@ protected:
 private:
     static constexpr uint8_t kStarted = 1;  // the current leg has begun
     static constexpr uint8_t kDone = 2;     // isDone(), kept up with every change of elapsed_
+    static constexpr uint8_t kPausing = 4;  // in a begun pause, short of pauseBound_
     bool isMove(unsigned leg) const { return (moves_ >> leg) & 1u; }
     void started(bool b) { state_ = uint8_t(b ? state_ | kStarted : state_ & ~kStarted); }
     void keepDone(double bound) { state_ = uint8_t(elapsed_ >= bound ? state_ | kDone : state_ & ~kDone); }
     double endOf(unsigned leg) const;  // the time the leg ends, the arrival being the last leg's end
     void update(float t, float duration, double eps);  // eps: the end's margin for the duration
     void moveTo(float t);  // the current move's update, as MoveTo's
+    void holdPause(float duration, double eps);  // sets kPausing when a begun pause is the current leg
 
     // What a frame inside a leg reads, on the first line after the action's own fields.
     double elapsed_ = 0;
@@ -282,12 +286,51 @@ private:
     uint8_t count_ = 0;     // legs; leg_ == count_ is the arrival
     uint8_t leg_ = 0;       // past the arrival once it ran
     uint8_t moves_ = 0;     // bit i: leg i is a move
-    uint8_t state_ = 0;     // kStarted, kDone
-    Vec2 start_, previous_, delta_;  // the current move, as MoveBy keeps them
+    uint8_t state_ = 0;     // kStarted, kDone, kPausing
+    Vec2 start_, previous_;  // the current move, as MoveBy keeps them, with delta_
+    // A pause has no move: its frames read the bound in the move's place.
+    union {
+        Vec2 delta_{};
+        double pauseBound_;  // frames before it only count time (see holdPause)
+    };
     // Read as a leg begins or ends.
     Vec2 to_[kMaxLegs];
     Vec2 initialStart_;
 };
+
+// One move to a point or one pause of `duration` seconds, then call(node): frame by frame what
+// Sequence(MoveTo or DelayTime, CallFuncN) does, as one pooled object where that sequence is three
+// and a std::function (on the heap for a member function and its object). Made for the timers and
+// flights that shots and effects start and end by the dozen every frame. The callable is kept in
+// the action, so it must be small: the whole stays within two lines.
+template <class F>
+class LegThenCall final : public MoveLegs {
+public:
+    static LegThenCall* create(float duration, Leg leg, F call) {
+        static_assert(sizeof(LegThenCall) <= 2 * ActionPool::kLine, "two pool lines at most");
+        auto* a = new LegThenCall(std::move(call));
+        a->init(duration, {leg});  // one leg: never refused
+        a->autorelease();
+        return a;
+    }
+
+protected:
+    void arrived() override { call_(target_); }
+
+private:
+    explicit LegThenCall(F call) : call_(std::move(call)) {}
+    F call_;
+};
+
+template <class F>
+LegThenCall<std::decay_t<F>>* moveThenCall(float duration, const Vec2& to, F&& call) {
+    return LegThenCall<std::decay_t<F>>::create(duration, {true, to}, std::forward<F>(call));
+}
+
+template <class F>
+LegThenCall<std::decay_t<F>>* delayThenCall(float duration, F&& call) {
+    return LegThenCall<std::decay_t<F>>::create(duration, {false, {}}, std::forward<F>(call));
+}
 
 class ScaleTo : public ActionInterval {
 public:

@@ -42,8 +42,7 @@ BlockAttackBullet* projectile(GamePalyLayer& layer, const BlockSprite& block, co
 }
 
 void after(GamePalyLayer& layer, eng::Node* node, float seconds, void (GamePalyLayer::*then)(eng::Node*)) {
-    node->runAction(eng::Sequence::create(eng::DelayTime::create(seconds),
-                                          eng::CallFuncN::create([&layer, then](eng::Node* n) { (layer.*then)(n); })));
+    node->runAction(eng::delayThenCall(seconds, [&layer, then](eng::Node* n) { (layer.*then)(n); }));
 }
 
 float rotationOf(int d) { return d == 2 ? 180 : d == 3 ? 90 : d == 4 ? -90 : 0; }

@@ -62,8 +62,7 @@ constexpr uintptr_t kBarrageGroupBit = uintptr_t(1) << (sizeof(uintptr_t) * 8 - 
 uintptr_t barrageGroup(const _item_data_Info& item) { return kBarrageGroupBit | uintptr_t(uint32_t(item.nID)); }
 
 void removeAfterMove(GamePalyLayer* layer, eng::Node* shot, float seconds, const eng::Vec2& to) {
-    shot->runAction(eng::Sequence::create(eng::MoveTo::create(seconds, to),
-                                          eng::CallFuncN::create([layer](eng::Node* n) { layer->doWeaponShootEnd(n); })));
+    shot->runAction(eng::moveThenCall(seconds, to, [layer](eng::Node* n) { layer->doWeaponShootEnd(n); }));
 }
 }  // namespace
 
@@ -307,8 +306,7 @@ void GamePalyLayer::placedBlast(_item_data_Info& item, TankSprite* user, int f, 
     if (nColor == 0) shot->setRotation(180);
     shot->addItemEffect(&item);
     shot->nFlySoundID = PlaySoundsEffect(item.nSoundID, item.nSoundLoop != 0);
-    shot->runAction(eng::Sequence::create(eng::DelayTime::create(float(item.nFlyTime) / 100.0f),
-                                          eng::CallFuncN::create([this](eng::Node* n) { doWeaponShootEnd(n); })));
+    shot->runAction(eng::delayThenCall(float(item.nFlyTime) / 100.0f, [this](eng::Node* n) { doWeaponShootEnd(n); }));
 }
 
 void GamePalyLayer::timeBomb(_item_data_Info& item, TankSprite* user, int f, bool flying) {
@@ -326,8 +324,7 @@ void GamePalyLayer::timeBomb(_item_data_Info& item, TankSprite* user, int f, boo
     shot->addItemEffect(&item);
     shot->ptOrigin = user->getPosition();
     void (GamePalyLayer::*next)(eng::Node*) = flying ? &GamePalyLayer::DoItemShootBegin : &GamePalyLayer::DoItemCrossShootEnd;
-    shot->runAction(eng::Sequence::create(eng::DelayTime::create(float(item.nBurstDelay) / 100.0f),
-                                          eng::CallFuncN::create([this, next](eng::Node* n) { (this->*next)(n); })));
+    shot->runAction(eng::delayThenCall(float(item.nBurstDelay) / 100.0f, [this, next](eng::Node* n) { (this->*next)(n); }));
 }
 
 // A figure of the user at its feet that draws the enemies' fire while the item lasts.

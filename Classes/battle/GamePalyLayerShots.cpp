@@ -18,18 +18,18 @@
 namespace {
 TablesManager* tables() { return Singleton<TablesManager>::instance(); }
 
-eng::CallFuncN* stage(GamePalyLayer* layer, void (GamePalyLayer::*fn)(eng::Node*)) {
-    return eng::CallFuncN::create([layer, fn](eng::Node* n) { (layer->*fn)(n); });
+auto stage(GamePalyLayer* layer, void (GamePalyLayer::*fn)(eng::Node*)) {
+    return [layer, fn](eng::Node* n) { (layer->*fn)(n); };
 }
 
 // Stand (or wait) for the given seconds, then the stage.
 void after(GamePalyLayer* layer, eng::Node* shot, float seconds, void (GamePalyLayer::*fn)(eng::Node*)) {
-    shot->runAction(eng::Sequence::create(eng::DelayTime::create(seconds), stage(layer, fn)));
+    shot->runAction(eng::delayThenCall(seconds, stage(layer, fn)));
 }
 
 void moveThen(GamePalyLayer* layer, eng::Node* shot, float seconds, const eng::Vec2& to,
               void (GamePalyLayer::*fn)(eng::Node*)) {
-    shot->runAction(eng::Sequence::create(eng::MoveTo::create(seconds, to), stage(layer, fn)));
+    shot->runAction(eng::moveThenCall(seconds, to, stage(layer, fn)));
 }
 
 // A new shot carrying what its stage hands on: caster, id and side.

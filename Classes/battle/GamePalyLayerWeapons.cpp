@@ -174,8 +174,7 @@ void GamePalyLayer::fireEntry(uint64_t playerId, int kind, int id, const eng::Ve
     bullet->setLocalZOrder(depth);
     if (local && nColor == 0) bullet->setRotation(180);
     bullet->nSoundHandle = PlaySoundsEffect(weapon->nSoundID, weapon->nSoundLoop != 0);
-    bullet->runAction(eng::Sequence::create(eng::MoveTo::create(seconds, end),
-                                            eng::CallFuncN::create([this](eng::Node* n) { doWeaponShootEnd(n); })));
+    bullet->runAction(eng::moveThenCall(seconds, end, [this](eng::Node* n) { doWeaponShootEnd(n); }));
 }
 
 void GamePalyLayer::placeWeapon(TankSprite* hero, int weaponId, int facing, int direction, const eng::Vec2& position,

@@ -82,8 +82,7 @@ void EffectSprite::AddEffect() {
 
 void EffectSprite::scheduleSlot(int index, void (EffectSprite::*run)(void*)) {
     if (!pOverlayInfo || pOverlayInfo->slot[index].nEffectID == 0) return;
-    runAction(Sequence::create(DelayTime::create(seconds(pOverlayInfo->slot[index].nDelayTime)),
-                               CallFuncN::create([this, run](Node* n) { (this->*run)(n); })));
+    runAction(delayThenCall(seconds(pOverlayInfo->slot[index].nDelayTime), [this, run](Node* n) { (this->*run)(n); }));
 }
 
 void EffectSprite::effectFunc1() { scheduleSlot(0, &EffectSprite::RunEffectFunc1); }
@@ -99,8 +98,7 @@ void EffectSprite::effectFunc10() { scheduleSlot(9, &EffectSprite::RunEffectFunc
 
 void EffectSprite::effectFuncEnd() {
     if (!pOverlayInfo) return;
-    runAction(Sequence::create(DelayTime::create(seconds(pOverlayInfo->nTotalTime)),
-                               CallFuncN::create([this](Node* n) { RuneffectFuncEnd(n); })));
+    runAction(delayThenCall(seconds(pOverlayInfo->nTotalTime), [this](Node* n) { RuneffectFuncEnd(n); }));
 }
 
 void EffectSprite::runSlot(int index) {
@@ -380,12 +378,12 @@ void EffectSprite::RunEffect(_overlay_effect_data* slot) {
         default: break;  // kind 1: the particle system emits as its file says
     }
     if (timed) {
-        node->runAction(Sequence::create(DelayTime::create(seconds(slot->nPlayTime)), CallFuncN::create([this, kind](Node* x) {
-                                             if (kind == 1)
-                                                 SetParticleFunc(x);
-                                             else
-                                                 SetSpriteFunc(x);
-                                         })));
+        node->runAction(delayThenCall(seconds(slot->nPlayTime), [this, kind](Node* x) {
+            if (kind == 1)
+                SetParticleFunc(x);
+            else
+                SetSpriteFunc(x);
+        }));
         if (mode == 1 && kind != 14) turnForFacing(node, kind);
         if (kind == 11 && mode == 2) {
             auto* s = static_cast<Sprite*>(node);

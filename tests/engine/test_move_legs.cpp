@@ -142,8 +142,10 @@ TEST_F(MoveLegsTest, AnEndMayStopRemoveOrRunAgainItsNode) {
     enum Mode { Stop, Remove, Again };
     for (Mode mode : {Stop, Remove, Again}) {
         SCOPED_TRACE(mode);
-        Node* a = Node::create();
-        Node* b = Node::create();
+        // Held here too: a removed node is still looked at after its end.
+        RefPtr<Node> heldA(Node::create()), heldB(Node::create());
+        Node* a = heldA.get();
+        Node* b = heldB.get();
         for (Node* n : {a, b}) scene->addChild(n);
         int endsA = 0, endsB = 0;
         Action* legs = nullptr;
