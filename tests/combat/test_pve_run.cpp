@@ -35,7 +35,6 @@ TEST_F(PveRunTest, CrateBrokenMonsterKilledCopyWonWithoutReport) {
     ASSERT_TRUE(startTrainingCopy());
     TankSprite* hero = layer->GetMyHero();
     ASSERT_NE(hero, nullptr);
-    const float t = T();
 
     // a monster stands two cells right of the hero's start
     ASSERT_NE(standingMonster(5, 1), nullptr);
