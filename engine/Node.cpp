@@ -234,15 +234,17 @@ void Node::onEnter() {
     if (attachment_) attachment_->onNodeEnter(this);
     // Over a copy: a hook may add children (entered as they are added) or remove any of them,
     // itself included, and no other child may be skipped for it.
-    const std::vector<RefPtr<Node>> cs(children_.begin(), children_.end());
-    for (const auto& c : cs)
+    forEachHeld(children_, [this](Node* c) {
         if (c->parent_ == this && !c->running_) c->onEnter();
+        return true;
+    });
 }
 
 void Node::onExit() {
-    const std::vector<RefPtr<Node>> cs(children_.begin(), children_.end());
-    for (const auto& c : cs)
+    forEachHeld(children_, [this](Node* c) {
         if (c->parent_ == this && c->running_) c->onExit();
+        return true;
+    });
     if (attachment_) attachment_->onNodeExit(this);
     running_ = false;
 }

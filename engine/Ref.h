@@ -82,4 +82,24 @@ private:
     T* p_ = nullptr;
 };
 
+// Calls f on each of a retained copy of `items` until it answers false: f may add or remove
+// items, and none of the copy is freed while it runs. A few items (a node's children, a world's
+// listeners) are copied on the stack; they are let go in order.
+template <class T, class F>
+void forEachHeld(const std::vector<T*>& items, F&& f) {
+    constexpr size_t kInline = 8;
+    const size_t n = items.size();
+    if (n > kInline) {
+        const std::vector<RefPtr<T>> held(items.begin(), items.end());
+        for (const auto& p : held)
+            if (!f(p.get())) break;
+        return;
+    }
+    T* held[kInline];
+    for (size_t i = 0; i < n; ++i) (held[i] = items[i])->retain();
+    for (size_t i = 0; i < n; ++i)
+        if (!f(held[i])) break;
+    for (size_t i = 0; i < n; ++i) held[i]->release();
+}
+
 }  // namespace eng

@@ -1,7 +1,6 @@
 // The one way a battle object leaves the field, and what its leaving means for the battle:
 // the dead counted for the end rules, the local hero let go, effects, sounds and block drops.
 #include <algorithm>
-#include <map>
 
 #include "battle/BattleGlobals.h"
 #include "battle/GamePalyLayer.h"
@@ -96,19 +95,18 @@ constexpr int kDropBlinks = 7;
 // One function per kind of object, found by its node tag; a kind without one stays on the field.
 void GamePalyLayer::release_sprite(eng::Node* node) {
     if (!node) return;
-    using Release = void (GamePalyLayer::*)(eng::Node*);
-    static const std::map<int, Release> byTag = {
-        {BattleNodeTag::Hero, &GamePalyLayer::releaseUnit},
-        {BattleNodeTag::WeaponBullet, &GamePalyLayer::releaseWeaponBullet},
-        {BattleNodeTag::Block, &GamePalyLayer::releaseBlock},
-        {BattleNodeTag::DroppedItem, &GamePalyLayer::releaseDroppedItem},
-        {BattleNodeTag::SkillShot, &GamePalyLayer::releaseSkillShot},
-        {BattleNodeTag::BombShot, &GamePalyLayer::releaseSkillShot},
-        {BattleNodeTag::ExpandShot, &GamePalyLayer::releaseSkillShot},
-        {BattleNodeTag::ItemShot, &GamePalyLayer::releaseSkillShot},
-        {BattleNodeTag::BlockShot, &GamePalyLayer::releaseBlockShot},
-    };
-    if (auto it = byTag.find(node->getTag()); it != byTag.end()) (this->*it->second)(node);
+    switch (node->getTag()) {
+        case BattleNodeTag::Hero: releaseUnit(node); break;
+        case BattleNodeTag::WeaponBullet: releaseWeaponBullet(node); break;
+        case BattleNodeTag::Block: releaseBlock(node); break;
+        case BattleNodeTag::DroppedItem: releaseDroppedItem(node); break;
+        case BattleNodeTag::SkillShot:
+        case BattleNodeTag::BombShot:
+        case BattleNodeTag::ExpandShot:
+        case BattleNodeTag::ItemShot: releaseSkillShot(node); break;
+        case BattleNodeTag::BlockShot: releaseBlockShot(node); break;
+        default: break;
+    }
 }
 
 // Heroes and monsters share the hero tag; the colour tells them apart.

@@ -689,25 +689,6 @@ bool anyHandles(const std::vector<PhysicsContactListener*>& ls, H PhysicsContact
     return false;
 }
 
-// Listeners may be removed while one runs: calls `f` on a retained snapshot, until it says
-// false. A world has one or two listeners, so the snapshot lives on the stack.
-template <class F>
-void forEachListener(const std::vector<PhysicsContactListener*>& ls, F&& f) {
-    constexpr size_t kInline = 8;
-    if (ls.size() > kInline) {
-        std::vector<RefPtr<PhysicsContactListener>> snap(ls.begin(), ls.end());
-        for (auto& l : snap)
-            if (!f(l.get())) break;
-        return;
-    }
-    PhysicsContactListener* snap[kInline];
-    const size_t n = ls.size();
-    for (size_t i = 0; i < n; ++i) (snap[i] = ls[i])->retain();
-    for (size_t i = 0; i < n; ++i)
-        if (!f(snap[i])) break;
-    for (size_t i = 0; i < n; ++i) snap[i]->release();
-}
-
 }  // namespace
 
 bool PhysicsWorld::bodiesOf(cpArbiter* arb, PhysicsContact& c) {
@@ -794,7 +775,7 @@ unsigned char PhysicsWorld::onBegin(cpArbiter* arb, cpSpace*, void* data) {
     st->reported = true;
     st->collides = collides;
     bool keep = true;
-    forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
+    forEachHeld(w->listeners_, [&](PhysicsContactListener* l) {
         if (!live(c.bodyA) || !live(c.bodyB)) return false;
         if (l->onContactBegin && !l->onContactBegin(c)) keep = false;
         return true;
@@ -813,7 +794,7 @@ unsigned char PhysicsWorld::onPreSolve(cpArbiter* arb, cpSpace*, void* data) {
     const bool points = w->pointsAfterBeginWanted();
     if (points) w->fillPoints(arb, c, st);
     bool keep = true;
-    forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
+    forEachHeld(w->listeners_, [&](PhysicsContactListener* l) {
         if (!live(c.bodyA) || !live(c.bodyB)) return false;
         if (l->onContactPreSolve && !l->onContactPreSolve(c)) keep = false;
         return true;
@@ -832,7 +813,7 @@ void PhysicsWorld::onPostSolve(cpArbiter* arb, cpSpace*, void* data) {
     PhysicsContact c;
     if (!bodiesOf(arb, c) || !live(c.bodyA) || !live(c.bodyB)) return;
     if (w->pointsAfterBeginWanted()) w->fillPoints(arb, c, st);
-    forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
+    forEachHeld(w->listeners_, [&](PhysicsContactListener* l) {
         if (!live(c.bodyA) || !live(c.bodyB)) return false;
         if (l->onContactPostSolve) l->onContactPostSolve(c);
         return true;
@@ -849,7 +830,7 @@ void PhysicsWorld::onSeparate(cpArbiter* arb, cpSpace*, void* data) {
     // Balances a reported begin, also when one side is being removed.
     if (!bodiesOf(arb, c) || !c.nodeA() || !c.nodeB()) return;
     if (w->pointsAfterBeginWanted()) w->fillPoints(arb, c, &st);
-    forEachListener(w->listeners_, [&](PhysicsContactListener* l) {
+    forEachHeld(w->listeners_, [&](PhysicsContactListener* l) {
         if (l->onContactSeparate) l->onContactSeparate(c);
         return true;
     });
