@@ -23,7 +23,8 @@ namespace {
 
 constexpr size_t kLine = ActionPool::kLine;
 constexpr size_t kBlockBytes = ActionPool::kBlockBytes;
-constexpr size_t kClasses = ActionPool::kLargest / kLine;
+constexpr size_t kMostClasses = NodePool::kLargest / kLine;
+static_assert(ActionPool::kLine == NodePool::kLine && ActionPool::kBlockBytes == NodePool::kBlockBytes);
 static_assert((kBlockBytes & (kBlockBytes - 1)) == 0, "blocks are found by masking an address");
 
 // A block's header fills its first line; the slots of one class follow.
@@ -37,11 +38,11 @@ struct FreeSlot {
 };
 
 struct Pool {
-    FreeSlot* free[kClasses] = {};
+    FreeSlot* free[kMostClasses] = {};
     std::vector<Block*> blocks;   // the blocks the classes use
     std::vector<Block*> spare;    // empty blocks of chunks still held
     std::vector<char*> chunks;
-    uint32_t phase[kClasses] = {};  // blocks given to each class so far
+    uint32_t phase[kMostClasses] = {};  // blocks given to each class so far
     size_t live = 0;
 };
 
@@ -51,8 +52,9 @@ struct Pool {
 constexpr size_t kBlocksPerChunk = 16;
 constexpr size_t kChunkBytes = kBlocksPerChunk * kBlockBytes;
 
+template <size_t Lines>
 Pool& pool() {
-    // Never destroyed: an action a static holds may be freed after the pool would be.
+    // Never destroyed: an object a static holds may be freed after the pool would be.
     static Pool* p = new Pool;
     return *p;
 }
@@ -130,9 +132,10 @@ void grow(Pool& p, size_t cls) {
 
 }  // namespace
 
-void* ActionPool::allocate(size_t bytes) {
-    if (bytes == 0 || bytes > kLargest) return ::operator new(bytes);
-    Pool& p = pool();
+template <size_t Lines>
+void* LinePool<Lines>::allocate(size_t bytes) {
+    if (bytes == 0 || bytes > kLargest) return ::operator new(bytes, std::align_val_t(kLine));
+    Pool& p = pool<Lines>();
     const size_t cls = classOf(bytes);
     if (!p.free[cls]) grow(p, cls);
     FreeSlot* s = p.free[cls];
@@ -143,13 +146,14 @@ void* ActionPool::allocate(size_t bytes) {
     return s;
 }
 
-void ActionPool::deallocate(void* ptr, size_t bytes) {
+template <size_t Lines>
+void LinePool<Lines>::deallocate(void* ptr, size_t bytes) {
     if (!ptr) return;
     if (bytes == 0 || bytes > kLargest) {
-        ::operator delete(ptr);
+        ::operator delete(ptr, std::align_val_t(kLine));
         return;
     }
-    Pool& p = pool();
+    Pool& p = pool<Lines>();
     const size_t cls = classOf(bytes);
     Block* b = blockOf(ptr);
     assert(b->cls == cls && b->live > 0);
@@ -161,12 +165,13 @@ void ActionPool::deallocate(void* ptr, size_t bytes) {
     p.free[cls] = s;
 }
 
-void ActionPool::trim() {
-    Pool& p = pool();
+template <size_t Lines>
+void LinePool<Lines>::trim() {
+    Pool& p = pool<Lines>();
     auto empty = [](const Block* b) { return b->live == 0; };
     if (std::none_of(p.blocks.begin(), p.blocks.end(), empty)) return;
     // The free lists keep the slots of the blocks that stay, in their order.
-    for (size_t cls = 0; cls < kClasses; ++cls) {
+    for (size_t cls = 0; cls < Lines; ++cls) {
         FreeSlot* head = nullptr;
         FreeSlot* last = nullptr;
         for (FreeSlot* s = p.free[cls]; s;) {
@@ -202,8 +207,17 @@ void ActionPool::trim() {
     });
 }
 
-size_t ActionPool::blocksHeld() { return pool().blocks.size(); }
+template <size_t Lines>
+size_t LinePool<Lines>::blocksHeld() {
+    return pool<Lines>().blocks.size();
+}
 
-size_t ActionPool::liveCount() { return pool().live; }
+template <size_t Lines>
+size_t LinePool<Lines>::liveCount() {
+    return pool<Lines>().live;
+}
+
+template class LinePool<4>;
+template class LinePool<16>;
 
 }  // namespace eng

@@ -1,20 +1,25 @@
 #pragma once
-// The room actions live in. Actions are made and dropped by the thousand while units animate (an
-// idle bob is a sequence of four steps, made again every few frames), and every frame's pass reads
-// each running one. Taken from the general heap they lie scattered, with a header before each and
-// most straddling an extra cache line. Here each size class is a whole number of 64-byte lines,
-// every action starts on a line of its own, and a freed action's room is the next one's of its
-// class. Blocks are cut from runs of consecutive ones; at a trim (a purge, a reset) empty blocks
-// leave use, and a run goes back to the heap once all of its blocks are empty.
+// The rooms actions and nodes live in. Actions are made and dropped by the thousand while units
+// animate (an idle bob is a sequence of four steps, made again every few frames), and every
+// frame's pass reads each running one; a shot's hit makes and drops an effect of several sprites.
+// Taken from the general heap they lie scattered, with a header before each and most straddling an
+// extra cache line (and a node, aligned to a line, took the heap's slow aligned path and left
+// fragments behind). Here each size class is a whole number of 64-byte lines, every object starts
+// on a line of its own, and a freed object's room is the next one's of its class. Blocks are cut
+// from runs of consecutive ones; at a trim (a purge, a reset) empty blocks leave use, and a run
+// goes back to the heap once all of its blocks are empty. Larger objects come from the heap,
+// aligned to a line.
 // Main thread only, like every engine object.
 #include <cstddef>
 
 namespace eng {
 
-class ActionPool {
+// `Lines`: the largest pooled object, in lines. Each instance is a pool of its own.
+template <size_t Lines>
+class LinePool {
 public:
     static constexpr size_t kLine = 64;
-    static constexpr size_t kLargest = 4 * kLine;  // larger actions come from the heap
+    static constexpr size_t kLargest = Lines * kLine;
     static constexpr size_t kBlockBytes = 16 * 1024;
 
     // Room for an object of `bytes`, on a line of its own when it is pooled.
@@ -28,5 +33,11 @@ public:
     static size_t blocksHeld();
     static size_t liveCount();
 };
+
+using ActionPool = LinePool<4>;  // every action
+using NodePool = LinePool<16>;   // every node of up to 1 KiB
+
+extern template class LinePool<4>;
+extern template class LinePool<16>;
 
 }  // namespace eng

@@ -99,6 +99,7 @@ void Director::purgeCachedData() {
     SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     TextureCache::getInstance()->removeUnusedTextures();
     ActionPool::trim();
+    NodePool::trim();
 }
 
 void Director::drawScene(float dt) {
@@ -146,6 +147,7 @@ void Director::reset() {
     // Releasing one batch can autorelease more (removed children): drain until quiet.
     for (int i = 0; i < 64 && AutoreleasePool::instance().size() > 0; ++i) AutoreleasePool::instance().drain();
     ActionPool::trim();
+    NodePool::trim();
     frames_ = 0;
     gamelog::setFrame(0);
     animating_ = true;

@@ -23,6 +23,14 @@ Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
 
 Node::Node() = default;
 
+void* Node::operator new(size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept {
+    try {
+        return Node::operator new(bytes, al);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 Node* Node::create() { return makeRef<Node>(); }
 
 bool Node::init() { return true; }

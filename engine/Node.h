@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "engine/ActionPool.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
@@ -33,6 +35,17 @@ public:
 
 class alignas(64) Node : public Ref {
 public:
+    // Every node lives in the node pool (engine/ActionPool.h); those over 1 KiB, or aligned
+    // wider than a line, on the heap.
+    static void* operator new(size_t bytes, std::align_val_t al) {
+        return size_t(al) > NodePool::kLine ? ::operator new(bytes, al) : NodePool::allocate(bytes);
+    }
+    static void* operator new(size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, size_t bytes, std::align_val_t al) {
+        if (size_t(al) > NodePool::kLine) ::operator delete(p, al);
+        else NodePool::deallocate(p, bytes);
+    }
+
     static Node* create();
     virtual bool init();
     ~Node() override;

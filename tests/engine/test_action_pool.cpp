@@ -201,6 +201,64 @@ TEST_F(ActionPoolTest, ManyActionsOnOneNodeStepStopAndFinish) {
     EXPECT_EQ(ActionPool::blocksHeld(), blocks);
 }
 
+// Nodes of several sizes for the node pool: one past its largest class, and one aligned wider
+// than a line.
+class HugeNode : public Node {
+    char payload_[NodePool::kLargest] = {};
+};
+class alignas(128) WideNode : public Node {};
+
+// Every node starts on a line of its own in the node pool, a removed one's room is the next
+// one's of its size, and those too large or too widely aligned come from the heap aligned as
+// they ask; a purge gives the emptied blocks back.
+TEST_F(ActionPoolTest, NodesLiveInTheNodePoolAndTheirRoomIsReused) {
+    director()->purgeCachedData();
+    const size_t blocks = NodePool::blocksHeld();
+    const size_t live = NodePool::liveCount();
+    const size_t actions = ActionPool::liveCount();
+
+    std::vector<RefPtr<Node>> held;
+    for (int i = 0; i < 200; ++i) {
+        held.emplace_back(Node::create());
+        held.emplace_back(Sprite::create());
+        held.emplace_back(ProgressTimer::create(nullptr));
+    }
+    for (const auto& n : held) ASSERT_EQ(addr(n.get()) % NodePool::kLine, 0u);
+    EXPECT_EQ(NodePool::liveCount(), live + 600);
+    EXPECT_EQ(ActionPool::liveCount(), actions);  // nodes and actions keep to their own pools
+
+    auto* huge = new HugeNode();
+    auto* wide = new WideNode();
+    EXPECT_EQ(NodePool::liveCount(), live + 600);
+    EXPECT_EQ(addr(huge) % NodePool::kLine, 0u);
+    EXPECT_EQ(addr(wide) % 128, 0u);
+    scene->addChild(huge);
+    scene->addChild(wide);
+    huge->release();
+    wide->release();
+    frames(1);
+    huge->removeFromParent();
+    wide->removeFromParent();
+
+    Sprite* sprite = Sprite::create();
+    scene->addChild(sprite);
+    const void* room = sprite;
+    frames(1);
+    sprite->removeFromParent();
+    frames(1);  // freed when the frame's pool drained
+    static_assert(sizeof(Node) == sizeof(Sprite), "one class, so the room is taken again");
+    Node* next = Node::create();
+    EXPECT_EQ(static_cast<const void*>(next), room);
+    EXPECT_EQ(NodePool::liveCount(), live + 601);
+
+    held.clear();
+    frames(1);
+    EXPECT_EQ(NodePool::liveCount(), live);
+    EXPECT_GT(NodePool::blocksHeld(), blocks);
+    director()->purgeCachedData();
+    EXPECT_EQ(NodePool::blocksHeld(), blocks);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer still sees a use of a freed action's room.
 TEST_F(ActionPoolTest, FreedRoomIsPoisonedForTheAddressSanitizer) {
