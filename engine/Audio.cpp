@@ -25,58 +25,64 @@ AudioCall call(std::string op, std::string path = {}, bool loop = false, float a
 
 // ---- recording backend ----
 
+void RecordingAudio::record(AudioCall c) {
+    // A long headless run plays a sound at every hit: only the latest calls are kept.
+    if (calls_.size() >= kKeptCalls) calls_.erase(calls_.begin(), calls_.begin() + kKeptCalls / 2);
+    calls_.push_back(std::move(c));
+}
+
 void RecordingAudio::preloadBackgroundMusic(const std::string& path) {
-    calls_.push_back(call("preloadBackgroundMusic", resolve(path)));
+    record(call("preloadBackgroundMusic", resolve(path)));
 }
 
 void RecordingAudio::playBackgroundMusic(const std::string& path, bool loop) {
-    calls_.push_back(call("playBackgroundMusic", resolve(path), loop));
+    record(call("playBackgroundMusic", resolve(path), loop));
     musicPlaying_ = true;
     musicPaused_ = false;
 }
 
 void RecordingAudio::stopBackgroundMusic(bool releaseData) {
-    calls_.push_back(call("stopBackgroundMusic", "", false, releaseData ? 1.0f : 0.0f));
+    record(call("stopBackgroundMusic", "", false, releaseData ? 1.0f : 0.0f));
     musicPlaying_ = false;
     musicPaused_ = false;
 }
 
 void RecordingAudio::pauseBackgroundMusic() {
-    calls_.push_back(call("pauseBackgroundMusic"));
+    record(call("pauseBackgroundMusic"));
     if (musicPlaying_) musicPaused_ = true;
 }
 
 void RecordingAudio::resumeBackgroundMusic() {
-    calls_.push_back(call("resumeBackgroundMusic"));
+    record(call("resumeBackgroundMusic"));
     musicPaused_ = false;
 }
 
 void RecordingAudio::setBackgroundMusicVolume(float v) {
     musicVolume_ = clamp01(v);
-    calls_.push_back(call("setBackgroundMusicVolume", "", false, musicVolume_));
+    record(call("setBackgroundMusicVolume", "", false, musicVolume_));
 }
 
-void RecordingAudio::preloadEffect(const std::string& path) { calls_.push_back(call("preloadEffect", resolve(path))); }
+void RecordingAudio::preloadEffect(const std::string& path) { record(call("preloadEffect", resolve(path))); }
 
-void RecordingAudio::unloadEffect(const std::string& path) { calls_.push_back(call("unloadEffect", resolve(path))); }
+void RecordingAudio::unloadEffect(const std::string& path) { record(call("unloadEffect", resolve(path))); }
 
 unsigned RecordingAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     unsigned id = nextId_++;
-    calls_.push_back(call("playEffect", resolve(path), loop, pitch, pan, gain, id));
+    record(call("playEffect", resolve(path), loop, pitch, pan, gain, id));
     return id;
 }
 
-void RecordingAudio::stopEffect(unsigned id) { calls_.push_back(call("stopEffect", "", false, 0, 0, 0, id)); }
+void RecordingAudio::stopEffect(unsigned id) { record(call("stopEffect", "", false, 0, 0, 0, id)); }
 
-void RecordingAudio::stopAllEffects() { calls_.push_back(call("stopAllEffects")); }
+void RecordingAudio::stopAllEffects() { record(call("stopAllEffects")); }
 
-void RecordingAudio::pauseAllEffects() { calls_.push_back(call("pauseAllEffects")); }
+void RecordingAudio::pauseAllEffects() { record(call("pauseAllEffects")); }
 
-void RecordingAudio::resumeAllEffects() { calls_.push_back(call("resumeAllEffects")); }
+void RecordingAudio::resumeAllEffects() { record(call("resumeAllEffects")); }
 
 void RecordingAudio::setEffectsVolume(float v) {
     effectsVolume_ = clamp01(v);
-    calls_.push_back(call("setEffectsVolume", "", false, effectsVolume_));
+    record(call("setEffectsVolume", "", false, effectsVolume_));
 }
 
 // ---- SDL_mixer backend ----

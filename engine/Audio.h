@@ -1,6 +1,6 @@
 #pragma once
 // Music and sound effects. The SDL_mixer backend plays; the recording backend (headless runs and
-// tests) keeps a log of every call instead.
+// tests) keeps a log of the calls instead, the latest kKeptCalls at most.
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,10 +57,14 @@ public:
     void setEffectsVolume(float v) override;
     float getEffectsVolume() const override { return effectsVolume_; }
 
+    // Oldest first. Once kKeptCalls are held, the older half goes to make room.
     const std::vector<AudioCall>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
+    static constexpr size_t kKeptCalls = 4096;
 
 private:
+    void record(AudioCall c);
+
     std::vector<AudioCall> calls_;
     bool musicPlaying_ = false, musicPaused_ = false;
     float musicVolume_ = 1, effectsVolume_ = 1;

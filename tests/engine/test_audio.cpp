@@ -70,6 +70,18 @@ TEST_F(AudioTest, RecordsCallsWithResolvedPathsAndFreshIds) {
     EXPECT_EQ(a.calls()[2].id, id1);
 }
 
+// A long run keeps only the latest calls, oldest first, with nothing lost among them.
+TEST_F(AudioTest, RecordingKeepsTheLatestCallsInOrder) {
+    RecordingAudio a;
+    const size_t made = RecordingAudio::kKeptCalls * 3 + 7;
+    for (size_t i = 0; i < made; ++i) a.stopEffect(unsigned(i + 1));
+    const auto& calls = a.calls();
+    ASSERT_LE(calls.size(), RecordingAudio::kKeptCalls);
+    ASSERT_GE(calls.size(), RecordingAudio::kKeptCalls / 2);
+    EXPECT_EQ(calls.back().id, unsigned(made));
+    for (size_t i = 1; i < calls.size(); ++i) ASSERT_EQ(calls[i].id, calls[i - 1].id + 1) << i;
+}
+
 TEST_F(AudioTest, RecordingMusicStateAndVolumes) {
     RecordingAudio a;
     EXPECT_FALSE(a.isBackgroundMusicPlaying());
