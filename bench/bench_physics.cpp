@@ -2,6 +2,8 @@
 // static blocks, four map edges and 100 moving circles, every pair reported to a listener.
 // Beside it, the same bodies and handlers in a bare Chipmunk space (positions read back into an
 // array, as ours writes them to the nodes): ratio = our step / the bare step.
+// /0: the listener reads no points after a begin, as the battle's does and as the bare handlers
+// read none; /1: it asks for them, so every pre-solve also fills and converts the point set.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,7 +43,7 @@ struct Field : Walker {
     std::vector<Vec2> blocks, starts;  // what the bare space is built from
     long contacts = 0;
 
-    Field() {
+    explicit Field(bool readsPoints) {
         scene = Scene::create();
         scene->retain();
         world = PhysicsWorld::create(scene);
@@ -51,6 +53,7 @@ struct Field : Walker {
         auto* l = PhysicsContactListener::create();
         l->onContactBegin = [this](PhysicsContact&) { ++contacts; return true; };
         l->onContactPreSolve = [](PhysicsContact&) { return true; };
+        l->pointsAfterBegin = readsPoints;
         world->addContactListener(l);
 
         const PhysicsMaterial mat{0.01f, 0, 0};
@@ -183,7 +186,7 @@ struct BareField : Walker {
 };
 
 void BM_PhysicsStepBattleField(benchmark::State& state) {
-    Field f;
+    Field f(state.range(0) != 0);
     BareField bare(f);
     benchratio::SideBySide side;
     long frame = 0;
@@ -201,6 +204,6 @@ void BM_PhysicsStepBattleField(benchmark::State& state) {
     state.counters["begins"] = double(f.contacts);
     state.counters["base_begins"] = double(bare.contacts);
 }
-BENCHMARK(BM_PhysicsStepBattleField)->UseManualTime()->Iterations(3600);
+BENCHMARK(BM_PhysicsStepBattleField)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3600);
 
 }  // namespace
