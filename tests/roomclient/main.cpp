@@ -131,8 +131,8 @@ std::string MasterState(GamePalyLayer& layer) {
     for (const auto& b : layer.vecBlocks)
         if (!b->bReleased) cells.push_back(GamePalyLayer::CellKey(b->nColumn, b->nRow));
     std::sort(cells.begin(), cells.end());
-    long long sum = 0;
-    for (int c : cells) sum = sum * 31 + c;
+    unsigned long long sum = 0;  // wraps: both clients fold the same cells alike
+    for (int c : cells) sum = sum * 31 + unsigned(c);
     out << " blocks " << cells.size() << ":" << sum << " drops " << layer.vecDropItems.size() << " picks";
     for (int i = 0; i < 8; ++i) out << " " << CBattleRoom.nPickItemList[i];
     return out.str();
