@@ -6,13 +6,6 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ENG_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ENG_POOL_ASAN 1
-#endif
-#endif
 #ifdef ENG_POOL_ASAN
 #include <sanitizer/asan_interface.h>
 #endif

@@ -12,6 +12,15 @@
 // Main thread only, like every engine object.
 #include <cstddef>
 
+// Set in address-sanitizer builds: free room is poisoned, and nodes come from the heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define ENG_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENG_POOL_ASAN 1
+#endif
+#endif
+
 namespace eng {
 
 // `Lines`: the largest pooled object, in lines. Each instance is a pool of its own.

@@ -23,12 +23,31 @@ Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
 
 Node::Node() = default;
 
+namespace {
+#ifdef ENG_POOL_ASAN
+constexpr bool kNodesPooled = false;
+#else
+constexpr bool kNodesPooled = true;
+#endif
+
+bool pooled(std::align_val_t al) { return kNodesPooled && size_t(al) <= NodePool::kLine; }
+}  // namespace
+
+void* Node::operator new(size_t bytes, std::align_val_t al) {
+    return pooled(al) ? NodePool::allocate(bytes) : ::operator new(bytes, al);
+}
+
 void* Node::operator new(size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept {
     try {
         return Node::operator new(bytes, al);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+void Node::operator delete(void* p, size_t bytes, std::align_val_t al) {
+    if (pooled(al)) NodePool::deallocate(p, bytes);
+    else ::operator delete(p, al);
 }
 
 Node* Node::create() { return makeRef<Node>(); }

@@ -36,15 +36,11 @@ public:
 class alignas(64) Node : public Ref {
 public:
     // Every node lives in the node pool (engine/ActionPool.h); those over 1 KiB, or aligned
-    // wider than a line, on the heap.
-    static void* operator new(size_t bytes, std::align_val_t al) {
-        return size_t(al) > NodePool::kLine ? ::operator new(bytes, al) : NodePool::allocate(bytes);
-    }
+    // wider than a line, on the heap. Sanitizer builds take every node from the heap, so that a
+    // leaked node is reported and a freed one's room is not at once the next node's.
+    static void* operator new(size_t bytes, std::align_val_t al);
     static void* operator new(size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept;
-    static void operator delete(void* p, size_t bytes, std::align_val_t al) {
-        if (size_t(al) > NodePool::kLine) ::operator delete(p, al);
-        else NodePool::deallocate(p, bytes);
-    }
+    static void operator delete(void* p, size_t bytes, std::align_val_t al);
 
     static Node* create();
     virtual bool init();

@@ -211,6 +211,7 @@ class alignas(128) WideNode : public Node {};
 // Every node starts on a line of its own in the node pool, a removed one's room is the next
 // one's of its size, and those too large or too widely aligned come from the heap aligned as
 // they ask; a purge gives the emptied blocks back.
+#ifndef ENG_POOL_ASAN
 TEST_F(ActionPoolTest, NodesLiveInTheNodePoolAndTheirRoomIsReused) {
     director()->purgeCachedData();
     const size_t blocks = NodePool::blocksHeld();
@@ -258,6 +259,29 @@ TEST_F(ActionPoolTest, NodesLiveInTheNodePoolAndTheirRoomIsReused) {
     director()->purgeCachedData();
     EXPECT_EQ(NodePool::blocksHeld(), blocks);
 }
+#else
+// Sanitizer builds take nodes from the heap: none enters the pool, each is still aligned as it
+// asks, and a use of a freed one is seen.
+TEST_F(ActionPoolTest, SanitizerBuildsTakeNodesFromTheHeap) {
+    const size_t live = NodePool::liveCount();
+    std::vector<RefPtr<Node>> held;
+    for (int i = 0; i < 50; ++i) {
+        held.emplace_back(Sprite::create());
+        held.emplace_back(new WideNode());
+        held.back()->release();
+    }
+    EXPECT_EQ(NodePool::liveCount(), live);
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(addr(held[i].get()) % (i % 2 ? 128 : NodePool::kLine), 0u) << i;
+    EXPECT_DEATH(
+        {
+            Node* n = new WideNode();
+            n->release();
+            n->setTag(3);
+        },
+        "heap-use-after-free");
+}
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer still sees a use of a freed action's room.
