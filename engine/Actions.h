@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ActionPool.h"
+#include "engine/LinePool.h"
 #include "engine/Node.h"
 
 namespace eng {
@@ -22,7 +22,7 @@ namespace eng {
 class Animation;
 class SpriteFrame;
 
-// Every action lives in the action pool (engine/ActionPool.h): one or more whole cache lines each.
+// Every action lives in the action pool (engine/LinePool.h): one or more whole cache lines each.
 class Action : public Ref {
 public:
     static void* operator new(size_t bytes) { return ActionPool::allocate(bytes); }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ActionPool.h"
+#include "engine/LinePool.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
@@ -35,7 +35,7 @@ public:
 
 class alignas(64) Node : public Ref {
 public:
-    // Every node lives in the node pool (engine/ActionPool.h); those over 1 KiB, or aligned
+    // Every node lives in the node pool (engine/LinePool.h); those over 1 KiB, or aligned
     // wider than a line, on the heap. Sanitizer builds take every node from the heap, so that a
     // leaked node is reported and a freed one's room is not at once the next node's.
     static void* operator new(size_t bytes, std::align_val_t al);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ActionPool.h"
+#include "engine/LinePool.h"
 #include "engine/Actions.h"
 #include "scene_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ActionPool.h"
+#include "engine/LinePool.h"
 #include "engine/Actions.h"
 #include "engine/Sprite.h"
 #include "engine/widgets/ProgressTimer.h"

@@ -1,4 +1,4 @@
-#include "engine/ActionPool.h"
+#include "engine/LinePool.h"
 
 #include <algorithm>
 #include <cassert>
