@@ -52,6 +52,12 @@ protected:
     void TearDown() override { director()->reset(); }
     static Director* director() { return Director::getInstance(); }
     static void frames(int n) { director()->stepFrames(n); }
+    // A bare node on the scene.
+    Node* node() {
+        Node* n = Node::create();
+        scene->addChild(n);
+        return n;
+    }
 
     Scene* scene = nullptr;
     std::vector<std::string> log;  // outlives every probe: TearDown frees them first

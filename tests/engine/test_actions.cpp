@@ -12,11 +12,6 @@ namespace {
 
 class ActionsTest : public SceneFixture {
 public:
-    Node* node() {
-        Node* n = Node::create();
-        scene->addChild(n);
-        return n;
-    }
     CallFunc* note(const std::string& s) {
         return CallFunc::create([this, s] { log.push_back(s); });
     }

@@ -38,14 +38,7 @@ private:
 };
 static_assert(sizeof(BigAction) > ActionPool::kLargest);
 
-class ActionPoolTest : public SceneFixture {
-public:
-    Node* node() {
-        Node* n = Node::create();
-        scene->addChild(n);
-        return n;
-    }
-};
+class ActionPoolTest : public SceneFixture {};
 
 // Every kind of action, the engine's own and one from outside it, starts on a line of its own,
 // and no two live ones overlap, over more actions than one block of each class holds.
