@@ -53,21 +53,13 @@ Pool& pool() {
 }
 
 // Free room is poisoned for the address sanitizer, so a use after free still shows.
-void poison(const void* p, size_t n) {
 #ifdef ENG_POOL_ASAN
-    ASAN_POISON_MEMORY_REGION(p, n);
+void poison(const void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+void unpoison(const void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
 #else
-    (void)p, (void)n;
+void poison(const void*, size_t) {}
+void unpoison(const void*, size_t) {}
 #endif
-}
-
-void unpoison(const void* p, size_t n) {
-#ifdef ENG_POOL_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(p, n);
-#else
-    (void)p, (void)n;
-#endif
-}
 
 size_t classOf(size_t bytes) { return (bytes + kLine - 1) / kLine - 1; }
 size_t slotBytes(size_t cls) { return (cls + 1) * kLine; }
